@@ -1,0 +1,24 @@
+# Places a built file into the product folder, laid out like an installed product.
+function(tolvex_to_product target)
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${TOLVEX_PRODUCT_DIR}
+    LIBRARY_OUTPUT_DIRECTORY ${TOLVEX_PRODUCT_DIR})
+endfunction()
+
+# A GoogleTest executable registered with CTest under the given label.
+# tolvex_test(NAME name LABEL label SOURCES ... LIBS ...)
+function(tolvex_test)
+  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE tolvex_test_support ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${T_NAME} PRIVATE
+    TOLVEX_PRODUCT_DIR="${TOLVEX_PRODUCT_DIR}"
+    TOLVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    TOLVEX_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -1,0 +1,102 @@
+// Stand-in for the product's logging module. Each DebugToFile entry is appended to
+// $NORVA_LOG_FILE, else <folder of the executable>/Logs/<executable name>.log, as one
+// write of "<date> <time> [<thread>] <text>\n", so entries of concurrent writers never
+// interleave. Plain C++ only: this module must not drag a toolkit into its host.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#define EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+std::mutex g_lock;
+int g_fd = -1;
+
+std::string LogPath() {
+  const char* env = std::getenv("NORVA_LOG_FILE");
+  if (env && *env) return env;
+  char exe[4096] = {};
+  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  std::string path = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string("/tmp/unknown");
+  const size_t slash = path.rfind('/');
+  const std::string folder = path.substr(0, slash + 1) + "Logs";
+  ::mkdir(folder.c_str(), 0700);
+  return folder + "/" + path.substr(slash + 1) + ".log";
+}
+
+void AppendUtf8(std::string& out, const char16_t* text) {
+  for (const char16_t* p = text; *p; ++p) {
+    uint32_t c = *p;
+    if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(p[1]) - 0xDC00);
+      ++p;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+}
+
+}  // namespace
+
+EXPORT intptr_t DebugToFile(const char16_t* text, int64_t /*channel*/) {
+  if (!text) return 0;
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  tm local {};
+  ::localtime_r(&now.tv_sec, &local);
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03ld [%ld] ", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, now.tv_nsec / 1000000,
+                static_cast<long>(::syscall(SYS_gettid)));
+  std::string line = stamp;
+  AppendUtf8(line, text);
+  line += '\n';
+  std::lock_guard guard(g_lock);
+  if (g_fd < 0) g_fd = ::open(LogPath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (g_fd < 0) return 0;
+  size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t n = ::write(g_fd, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return 0;
+    done += static_cast<size_t>(n);
+  }
+  return 1;
+}
+
+EXPORT intptr_t LockDebugLogging(void*) { return 1; }
+EXPORT intptr_t UnlockDebugLogging(void*) { return 1; }
+// Resolved by the host but never called by this program.
+EXPORT intptr_t DebugToFileEx(const char16_t*, int64_t, int64_t) { return 0; }
+EXPORT intptr_t DebugNamedToFile(const char16_t*, const char16_t*, int64_t) { return 0; }
+EXPORT intptr_t InitLogging(void*) { return 0; }
+EXPORT intptr_t FinishLogging(void*) { return 0; }
+EXPORT intptr_t GetLogsDirectory(void*) { return 0; }
+EXPORT intptr_t ComposeLogFileName(void*) { return 0; }
+EXPORT intptr_t RedirectLoggingToFile(void*) { return 0; }

@@ -1,0 +1,16 @@
+// File version information and the user's temporary folder.
+#pragma once
+
+#include <QString>
+
+namespace tolvex::host {
+
+// The file's "FileVersion" text from its version section, cut to the given number of
+// dot-separated components when that number is 1, 2 or 3. Empty when the file does
+// not exist or has no readable version string. Never raises.
+QString GetFileVersionString(const QString& path, int components);
+
+// The user's temporary folder, always ending in "/".
+QString GetTempFolder();
+
+}  // namespace tolvex::host

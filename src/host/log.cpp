@@ -1,0 +1,210 @@
+#include "host/log.h"
+
+#include "host/error.h"
+#include "platform/errno_text.h"
+#include "platform/paths.h"
+#include "platform/registry_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <mutex>
+#include <shared_mutex>
+#include <typeinfo>
+
+#include <cxxabi.h>
+
+namespace tolvex::host {
+
+namespace {
+
+using DebugToFileFn = intptr_t (*)(const char16_t* text, int64_t channel);
+using LockFn = intptr_t (*)(void*);
+
+// The ten exports of the logging module; only three are ever called.
+struct Binding {
+  platform::ModuleHandle module = nullptr;
+  DebugToFileFn debug_to_file = nullptr;
+  void* debug_to_file_ex = nullptr;
+  void* debug_named_to_file = nullptr;
+  void* init_logging = nullptr;
+  void* finish_logging = nullptr;
+  LockFn lock_debug_logging = nullptr;
+  LockFn unlock_debug_logging = nullptr;
+  void* get_logs_directory = nullptr;
+  void* compose_log_file_name = nullptr;
+  void* redirect_logging_to_file = nullptr;
+};
+
+struct State {
+  std::mutex load_section;        // serialises loading the module
+  std::shared_mutex binding_lock; // writers shared, unloading exclusive
+  Binding binding;
+  std::atomic<bool> enabled{false};
+  std::atomic<qint64> filter{0};
+};
+
+State& S() {
+  static State* state = new State;  // lives until the very end: other units log from destructors
+  return *state;
+}
+
+bool IsBound(const Binding& b) { return b.module && b.debug_to_file; }
+
+void Unload() {
+  State& s = S();
+  s.enabled = false;
+  std::unique_lock lock(s.binding_lock);
+  if (s.binding.module) platform::UnloadModule(s.binding.module);
+  s.binding = Binding{};
+}
+
+void Bind() {
+  State& s = S();
+  {
+    std::lock_guard guard(s.load_section);
+    if (!s.binding.module) {
+      const QString path = platform::ExecutableFolder() + QStringLiteral("logging.so");
+      s.binding.module = platform::LoadModule(path).handle;
+      if (s.binding.module) {
+        auto sym = [&](const char* name) { return platform::ModuleSymbol(s.binding.module, name); };
+        s.binding.debug_to_file = reinterpret_cast<DebugToFileFn>(sym("DebugToFile"));
+        s.binding.debug_to_file_ex = sym("DebugToFileEx");
+        s.binding.debug_named_to_file = sym("DebugNamedToFile");
+        s.binding.init_logging = sym("InitLogging");
+        s.binding.finish_logging = sym("FinishLogging");
+        s.binding.lock_debug_logging = reinterpret_cast<LockFn>(sym("LockDebugLogging"));
+        s.binding.unlock_debug_logging = reinterpret_cast<LockFn>(sym("UnlockDebugLogging"));
+        s.binding.get_logs_directory = sym("GetLogsDirectory");
+        s.binding.compose_log_file_name = sym("ComposeLogFileName");
+        s.binding.redirect_logging_to_file = sym("RedirectLoggingToFile");
+      }
+    }
+  }
+  if (!s.binding.debug_to_file) Unload();
+}
+
+void WriteEntry(const QString& text, qint64 channel) {
+  State& s = S();
+  if (s.enabled && !IsBound(s.binding)) Bind();
+  std::shared_lock lock(s.binding_lock);
+  if (!IsBound(s.binding)) return;
+  const qint64 filter = s.filter;
+  if (filter != 0 && filter != channel) return;
+  s.binding.debug_to_file(reinterpret_cast<const char16_t*>(text.utf16()), channel);
+}
+
+QString Demangle(const char* name) {
+  int status = 0;
+  char* out = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+  QString text = QString::fromLatin1(status == 0 && out ? out : name);
+  std::free(out);
+  return text;
+}
+
+}  // namespace
+
+void LogTrace(const QString& text) { WriteEntry(text, 0); }
+
+void LogTraceFmt(const QString& format, std::initializer_list<FormatArg> args) {
+  if (!IsLoggingEnabled()) return;
+  LogTrace(platform::FormatText(format, args));
+}
+
+void LogException(const std::exception* error, const QString& place) {
+  QString block;
+  if (error) {
+    QString stack, class_name;
+    if (const auto* own = dynamic_cast<const Error*>(error)) {
+      try {
+        stack = own->CallStack();
+      } catch (...) {
+        stack.clear();
+      }
+      class_name = QString::fromLatin1(own->ClassName());
+    } else {
+      class_name = Demangle(typeid(*error).name());
+    }
+    block = QStringLiteral("Exception: \r\n    ClassName = %1\r\n    Message   = %2\r\n    CallStack:\r\n%3")
+                .arg(class_name, QString::fromUtf8(error->what()), stack);
+  }
+  if (!place.isEmpty()) block = place + QLatin1String("\r\n") + block;
+  if (!block.isEmpty()) LogTrace(block);
+}
+
+QString EnglishErrorText(int code) {
+  QString text = platform::ErrnoText(code);
+  while (!text.isEmpty() && (text.back().unicode() < 33 || text.back() == u'.')) text.chop(1);
+  return text;
+}
+
+int LogLastError(const QString& text, std::optional<int> code) {
+  const int value = code.value_or(errno);
+  LogTraceFmt(QStringLiteral("%s; LastError = %d(%s)"), {text, value, EnglishErrorText(value)});
+  return value;
+}
+
+void LockDebugLogging() {
+  State& s = S();
+  if (!s.enabled) return;
+  std::shared_lock lock(s.binding_lock);
+  if (s.binding.lock_debug_logging) s.binding.lock_debug_logging(nullptr);
+}
+
+void UnlockDebugLogging() {
+  State& s = S();
+  if (!s.enabled) return;
+  std::shared_lock lock(s.binding_lock);
+  if (s.binding.unlock_debug_logging) s.binding.unlock_debug_logging(nullptr);
+}
+
+void SetLoggingEnabled(bool enable, bool announce) {
+  State& s = S();
+  if (enable) {
+    if (s.enabled) return;
+    s.enabled = true;
+    if (announce) {
+      LogTrace(QStringLiteral("------------------- Logging started by user -------------------"));
+      LogApplicationCommonInfo();
+    }
+    return;
+  }
+  if (announce && s.enabled) LogTrace(QStringLiteral("------------------- Logging stopped by user -------------------"));
+  Unload();
+}
+
+bool IsLoggingEnabled() { return S().enabled; }
+void SetChannelFilter(qint64 filter) { S().filter = filter; }
+qint64 ChannelFilter() { return S().filter; }
+
+void UnloadLoggingModule() {
+  const bool was_enabled = S().enabled;
+  Unload();
+  S().enabled = was_enabled;
+}
+
+void ApplyLoggingSwitchFromRegistry() {
+  const QString key = QStringLiteral("SOFTWARE\\Norva Software GmbH");
+  const auto hive = platform::RegistryFile::LoadHive(platform::RegHiveId::LocalMachine);
+  auto is_set = [&](const char* name) {
+    const auto value = hive.Value(key, QString::fromLatin1(name));
+    return value && value->type == platform::RegValue::Type::Dword && value->dword == 1;
+  };
+  const bool generate = is_set("GenerateDebugOutput");
+  if (!is_set("ServiceTestMode")) {
+    SetLoggingEnabled(generate, false);
+  } else if (generate) {
+    SetChannelFilter(1);
+    SetLoggingEnabled(true, false);
+  } else {
+    SetLoggingEnabled(false, false);
+  }
+}
+
+void InitializeLogging() {
+  ApplyLoggingSwitchFromRegistry();
+  LogApplicationCommonInfo();
+  LogTrace(QStringLiteral("OsUnit.Initialization finished"));
+}
+
+}  // namespace tolvex::host

@@ -1,0 +1,65 @@
+// The debug log facade: trace lines go to the product's logging module "logging.so"
+// next to the executable, bound on the first write while logging is on. Every call is
+// a no-op when logging is off or the module is missing. Any thread may write.
+#pragma once
+
+#include "platform/module_loader.h"
+#include "platform/text_format.h"
+
+#include <QString>
+
+#include <exception>
+#include <initializer_list>
+#include <optional>
+
+namespace tolvex::host {
+
+using platform::FormatArg;
+
+void LogTrace(const QString& text);
+// "%s" text, "%d" integer; Booleans arrive as "True"/"False".
+void LogTraceFmt(const QString& format, std::initializer_list<FormatArg> args);
+// The exception block (class name, message, call stack) after the place name.
+void LogException(const std::exception* error, const QString& place);
+// "<text>; LastError = <code>(<English text>)"; the code is errno unless given. Returns it.
+int LogLastError(const QString& text, std::optional<int> code = std::nullopt);
+// The errno text in English, without trailing blanks, control characters and full stops.
+QString EnglishErrorText(int code);
+
+void LockDebugLogging();
+void UnlockDebugLogging();
+
+void SetLoggingEnabled(bool enable, bool announce);
+bool IsLoggingEnabled();
+// 0 passes every entry; any other value passes only entries of that channel.
+void SetChannelFilter(qint64 filter);
+qint64 ChannelFilter();
+
+// The start-up switch: reads "GenerateDebugOutput" and "ServiceTestMode" from the
+// HKEY_LOCAL_MACHINE registry file and sets the switch and the filter.
+void ApplyLoggingSwitchFromRegistry();
+// The start-up step: the switch, then the header block and "OsUnit.Initialization finished".
+void InitializeLogging();
+
+// The header block: OS, user, command line, hash and version of the executable, parent.
+void LogApplicationCommonInfo();
+
+// Loads a run-time module with the restricted search, writing its trace lines.
+platform::ModuleHandle LoadLibrarySecured(const QString& name);
+
+// Test seam: the raw loads LoadLibrarySecured performs. The restricted load gets the
+// search flags (0x900, then 0x800); the usual load has none.
+struct SecuredLoaderHooks {
+  platform::ModuleLoadResult (*restricted)(const QString& name, unsigned flags) = nullptr;
+  platform::ModuleLoadResult (*usual)(const QString& name) = nullptr;
+};
+void SetSecuredLoaderHooksForTest(const SecuredLoaderHooks& hooks);
+// The code that means "the system does not know the search flags".
+inline constexpr int kSearchFlagsRejected = 22;  // EINVAL
+bool SecuredSearchModeForTest();
+void ResetSecuredSearchModeForTest();
+
+// Frees the module (used at process end and by tests that switch modules).
+void UnloadLoggingModule();
+
+}  // namespace tolvex::host

@@ -1,0 +1,17 @@
+#include "platform/errno_text.h"
+
+#include <locale.h>
+#include <string.h>
+
+namespace tolvex::platform {
+
+QString ErrnoText(int code) {
+  // strerror_l with the C locale gives the English text whatever the user's locale is.
+  locale_t c_locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  if (!c_locale) return QString::fromLatin1("Unknown error %1").arg(code);
+  const QString text = QString::fromLocal8Bit(::strerror_l(code, c_locale));
+  ::freelocale(c_locale);
+  return text;
+}
+
+}  // namespace tolvex::platform

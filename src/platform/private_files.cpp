@@ -1,0 +1,65 @@
+#include "platform/private_files.h"
+
+#include "platform/errno_text.h"
+#include <QFile>
+#include "platform/paths.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tolvex::platform {
+
+namespace {
+
+[[noreturn]] void Fail(const QString& what, const QString& path, int code) {
+  throw PrivatePathError(QString::fromLatin1("%1 '%2': %3").arg(what, path, ErrnoText(code)).toStdString());
+}
+
+void MakeParents(const QByteArray& path) {
+  // Parents are created like mkdir -p; only the last component is made private.
+  for (qsizetype i = 1; i < path.size(); ++i) {
+    if (path[i] != '/') continue;
+    const QByteArray parent = path.left(i);
+    if (::mkdir(parent.constData(), 0755) != 0 && errno != EEXIST)
+      Fail(QStringLiteral("Cannot create folder"), QFile::decodeName(parent), errno);
+  }
+}
+
+}  // namespace
+
+void EnsurePrivateFolder(const QString& folder) {
+  QByteArray path = NativePath(folder);
+  while (path.size() > 1 && path.endsWith('/')) path.chop(1);
+  if (path.isEmpty()) throw PrivatePathError("Empty folder name");
+  MakeParents(path);
+  if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+    Fail(QStringLiteral("Cannot create folder"), folder, errno);
+  struct stat st {};
+  if (::lstat(path.constData(), &st) != 0) Fail(QStringLiteral("Cannot inspect folder"), folder, errno);
+  if (S_ISLNK(st.st_mode)) Fail(QStringLiteral("Refusing symbolic link"), folder, ELOOP);
+  if (!S_ISDIR(st.st_mode)) Fail(QStringLiteral("Not a folder"), folder, ENOTDIR);
+  if (st.st_uid != ::geteuid()) Fail(QStringLiteral("Folder owned by another user"), folder, EPERM);
+  if ((st.st_mode & 07777) != 0700 && ::chmod(path.constData(), 0700) != 0)
+    Fail(QStringLiteral("Cannot restrict folder"), folder, errno);
+}
+
+int CreatePrivateFile(const QString& path) {
+  const int fd = ::open(NativePath(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) Fail(QStringLiteral("Cannot create file"), path, errno);
+  ::fchmod(fd, 0600);
+  return fd;
+}
+
+void MakeFilePrivate(const QString& path) {
+  if (::chmod(NativePath(path).constData(), 0600) != 0) Fail(QStringLiteral("Cannot restrict file"), path, errno);
+}
+
+bool RemoveFileIfExists(const QString& path) {
+  if (::unlink(NativePath(path).constData()) == 0) return true;
+  return errno == ENOENT;
+}
+
+}  // namespace tolvex::platform

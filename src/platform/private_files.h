@@ -1,0 +1,32 @@
+// Working folders and files that only the running user may read.
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace tolvex::platform {
+
+// Raised when a folder or file cannot be made private; what() says why.
+class PrivatePathError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Creates the folder and its missing parents; the folder itself (not its parents) is
+// mode 0700. An existing folder is accepted only when it is a real folder (not a
+// symbolic link) owned by the effective user; its mode is then narrowed to 0700.
+// Raises PrivatePathError otherwise.
+void EnsurePrivateFolder(const QString& folder);
+
+// Opens (creating or truncating) a file for writing with mode 0600 without following a
+// symbolic link at the last component. Returns the descriptor; raises PrivatePathError.
+int CreatePrivateFile(const QString& path);
+
+// Sets mode 0600 on an existing file that some library created with the umask's mode.
+void MakeFilePrivate(const QString& path);
+
+// Removes a file if it exists; true when it is gone afterwards.
+bool RemoveFileIfExists(const QString& path);
+
+}  // namespace tolvex::platform

@@ -1,0 +1,22 @@
+// Facts about processes read from /proc.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace tolvex::platform {
+
+// Parent of the process; 0 when the process is not found or its record is unreadable.
+uint32_t ParentProcessId(uint32_t pid);
+// File name of the process's executable (from /proc/<pid>/exe, else /proc/<pid>/comm);
+// empty when the process does not exist.
+QString ProcessImageName(uint32_t pid);
+// The process's command line, arguments joined by single blanks.
+QString ProcessCommandLine(uint32_t pid);
+// "<host>\<user>" for the effective user; empty when the account cannot be looked up.
+QString CurrentAccountName();
+// "PRETTY_NAME of /etc/os-release, kernel release x64", e.g. "Debian GNU/Linux 12 (bookworm) 6.1.0 x64".
+QString LinuxOsName();
+
+}  // namespace tolvex::platform

@@ -1,0 +1,15 @@
+// Reading what the stand-in logging module wrote: the entries without their time stamps.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tolvex::test {
+
+// Each entry's text, in file order. An entry that holds line breaks comes back whole.
+QStringList ReadLogEntries(const QString& log_path);
+
+// Index of the first entry at or after `from` that equals `text`, or -1.
+qsizetype FindEntry(const QStringList& entries, const QString& text, qsizetype from = 0);
+
+}  // namespace tolvex::test
