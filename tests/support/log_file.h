@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QString>
+
+#include "support/qt_print.h"
 #include <QStringList>
 
 namespace tolvex::test {

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "support/qt_print.h"
+
 namespace tolvex::test {
 
 class TempDir {

@@ -1,0 +1,55 @@
+// Drives the log facade as the program does: the start-up switch from the registry
+// file, then one action named on the command line.
+#include "host/error.h"
+#include "host/log.h"
+
+#include <QString>
+
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+using namespace tolvex::host;
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  InitializeLogging();
+  const QString action = QString::fromLocal8Bit(argv[1]);
+  const QString arg = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+  if (action == QLatin1String("trace")) {
+    LogTrace(arg);
+    LogTraceFmt(QStringLiteral("fmt %s %d %s"), {arg, 42, true});
+  } else if (action == QLatin1String("exception")) {
+    const tolvex::Error error(QStringLiteral("disk full"), "EInOutError");
+    LogException(&error, QStringLiteral("PlaceName"));
+    LogException(nullptr, QStringLiteral("OnlyPlace"));
+    LogException(nullptr, QString());
+    const std::runtime_error std_error("plain");
+    LogException(&std_error, QString());
+  } else if (action == QLatin1String("lasterror")) {
+    std::printf("%d\n", LogLastError(QStringLiteral("Opening"), 13));
+  } else if (action == QLatin1String("concurrent")) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+      threads.emplace_back([t] {
+        for (int i = 0; i < 500; ++i) LogTraceFmt(QStringLiteral("thread %d entry %d"), {t, i});
+      });
+    // Switching logging off while writers run must neither crash nor lose the module under them.
+    if (arg == QLatin1String("toggle")) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      SetLoggingEnabled(false, true);
+    }
+    for (auto& th : threads) th.join();
+  } else if (action == QLatin1String("toggle")) {
+    SetLoggingEnabled(false, true);
+    LogTrace(QStringLiteral("while off"));
+    SetLoggingEnabled(true, true);
+    LogTrace(QStringLiteral("on again"));
+  } else if (action == QLatin1String("secured")) {
+    LoadLibrarySecured(arg);
+  } else {
+    return 2;
+  }
+  return 0;
+}

@@ -1,0 +1,98 @@
+#include "host/log.h"
+
+#include "support/env_guard.h"
+#include "support/log_file.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+using namespace tolvex::host;
+using tolvex::platform::ModuleLoadResult;
+
+namespace {
+
+// Logging on, into a fresh file, for the life of the fixture.
+class SecuredLoader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tolvex::test::WriteFileBytes(dir_.File(QStringLiteral("hklm.reg")),
+                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norva Software GmbH]\n\"GenerateDebugOutput\"=dword:00000001\n");
+    hklm_ = std::make_unique<tolvex::test::EnvGuard>("NORVA_HKLM_FILE", dir_.File(QStringLiteral("hklm.reg")).toStdString());
+    log_ = std::make_unique<tolvex::test::EnvGuard>("NORVA_LOG_FILE", dir_.File(QStringLiteral("t.log")).toStdString());
+    ApplyLoggingSwitchFromRegistry();
+    ResetSecuredSearchModeForTest();
+  }
+  void TearDown() override {
+    SetLoggingEnabled(false, false);
+    SetSecuredLoaderHooksForTest({});
+    ResetSecuredSearchModeForTest();
+  }
+  QStringList Entries() const { return tolvex::test::ReadLogEntries(dir_.File(QStringLiteral("t.log"))); }
+
+  tolvex::test::TempDir dir_;
+  std::unique_ptr<tolvex::test::EnvGuard> hklm_, log_;
+};
+
+int g_restricted_calls = 0;
+int g_usual_calls = 0;
+
+ModuleLoadResult Reject(const QString&, unsigned) {
+  ++g_restricted_calls;
+  return {nullptr, kSearchFlagsRejected, QString()};
+}
+ModuleLoadResult NotFound(const QString&, unsigned) {
+  ++g_restricted_calls;
+  return {nullptr, ENOENT, QString()};
+}
+ModuleLoadResult UsualFails(const QString&) {
+  ++g_usual_calls;
+  return {nullptr, ENOENT, QString()};
+}
+
+TEST_F(SecuredLoader, LoadsSystemLibraryByBareName) {
+  const auto handle = LoadLibrarySecured(QStringLiteral("libz.so.1"));
+  EXPECT_NE(handle, nullptr);
+  const QStringList e = Entries();
+  ASSERT_EQ(e.size(), 2);
+  EXPECT_EQ(e[0], QStringLiteral("-> LoadLibrarySecured()"));
+  EXPECT_EQ(e[1], QStringLiteral("<- LoadLibrarySecured('libz.so.1')=%1").arg(reinterpret_cast<qint64>(handle)));
+}
+
+TEST_F(SecuredLoader, BareNameIsNotSearchedInTheCurrentOrLibraryPath) {
+  // logging.so lies next to this test; a bare name must not find it there.
+  tolvex::test::EnvGuard path("LD_LIBRARY_PATH", QStringLiteral(TOLVEX_PRODUCT_DIR).toStdString());
+  EXPECT_EQ(LoadLibrarySecured(QStringLiteral("logging.so")), nullptr);
+  const QStringList e = Entries();
+  EXPECT_TRUE(e.contains(QStringLiteral("LoadLibraryEx warning:; LastError = 2(No such file or directory)")))
+      << e.join(u'|').toStdString();
+  EXPECT_EQ(e.last(), QStringLiteral("<- LoadLibrarySecured('logging.so')=0"));
+  EXPECT_TRUE(SecuredSearchModeForTest());  // a code other than the rejected-flags code keeps the mode
+}
+
+TEST_F(SecuredLoader, RejectedFlagsSwitchToTheUsualLoadOnce) {
+  g_restricted_calls = g_usual_calls = 0;
+  SetSecuredLoaderHooksForTest({&Reject, &UsualFails});
+  EXPECT_EQ(LoadLibrarySecured(QStringLiteral("a.so")), nullptr);
+  EXPECT_EQ(LoadLibrarySecured(QStringLiteral("b.so")), nullptr);
+  EXPECT_EQ(g_restricted_calls, 2);  // both flag sets once, never again
+  EXPECT_EQ(g_usual_calls, 2);
+  EXPECT_FALSE(SecuredSearchModeForTest());
+  const QStringList e = Entries();
+  EXPECT_EQ(e.count(QStringLiteral("LoadLibraryEx warning:; LastError = 22(Invalid argument)")), 1);
+  EXPECT_EQ(e.count(QStringLiteral("-> UsualLoad(); Warning:")), 2);
+  EXPECT_EQ(e.count(QStringLiteral("LoadLibrary failed; LastError = 2(No such file or directory)")), 2);
+}
+
+TEST_F(SecuredLoader, OtherFailuresKeepTheModeOn) {
+  g_restricted_calls = g_usual_calls = 0;
+  SetSecuredLoaderHooksForTest({&NotFound, &UsualFails});
+  EXPECT_EQ(LoadLibrarySecured(QStringLiteral("a.so")), nullptr);
+  EXPECT_EQ(LoadLibrarySecured(QStringLiteral("a.so")), nullptr);
+  EXPECT_EQ(g_restricted_calls, 4);
+  EXPECT_EQ(g_usual_calls, 0);
+  EXPECT_TRUE(SecuredSearchModeForTest());
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+#include "platform/private_files.h"
+
+#include "support/temp_dir.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using tolvex::platform::EnsurePrivateFolder;
+using tolvex::platform::PrivatePathError;
+
+namespace {
+
+mode_t ModeOf(const QString& path) {
+  struct stat st {};
+  ::lstat(QFile::encodeName(path).constData(), &st);
+  return st.st_mode & 07777;
+}
+
+TEST(PrivateFiles, FolderIsCreatedWithParentsAndNarrowedTo0700) {
+  tolvex::test::TempDir dir;
+  const QString folder = dir.File(QStringLiteral("a/b/kvCrReps/"));
+  EnsurePrivateFolder(folder);
+  EXPECT_EQ(ModeOf(folder), 0700u);
+  ::chmod(QFile::encodeName(folder).constData(), 0777);
+  EnsurePrivateFolder(folder);  // an existing folder of ours is narrowed again
+  EXPECT_EQ(ModeOf(folder), 0700u);
+}
+
+TEST(PrivateFiles, SymbolicLinksAndForeignFoldersAreRefused) {
+  tolvex::test::TempDir dir;
+  const QString real = dir.File(QStringLiteral("real"));
+  const QString link = dir.File(QStringLiteral("kvCrReps"));
+  ASSERT_TRUE(QDir().mkpath(real));
+  ASSERT_EQ(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(link).constData()), 0);
+  EXPECT_THROW(EnsurePrivateFolder(link + u'/'), PrivatePathError);
+  tolvex::test::WriteFileBytes(dir.File(QStringLiteral("file")), "x");
+  EXPECT_THROW(EnsurePrivateFolder(dir.File(QStringLiteral("file"))), PrivatePathError);
+  if (::geteuid() == 0) {
+    const QString foreign = dir.File(QStringLiteral("foreign"));
+    ASSERT_TRUE(QDir().mkpath(foreign));
+    ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+    EXPECT_THROW(EnsurePrivateFolder(foreign), PrivatePathError);
+  }
+}
+
+TEST(PrivateFiles, FilesAre0600AndLinksAreNotFollowed) {
+  tolvex::test::TempDir dir;
+  const QString path = dir.File(QStringLiteral("Dump.dmp"));
+  const int fd = tolvex::platform::CreatePrivateFile(path);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  EXPECT_EQ(ModeOf(path), 0600u);
+  const QString victim = dir.File(QStringLiteral("victim"));
+  tolvex::test::WriteFileBytes(victim, "keep");
+  const QString link = dir.File(QStringLiteral("ExtraData.xml"));
+  ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(link).constData()), 0);
+  EXPECT_THROW(tolvex::platform::CreatePrivateFile(link), PrivatePathError);
+  EXPECT_EQ(tolvex::test::ReadFileBytes(victim), QByteArray("keep"));
+}
+
+}  // namespace

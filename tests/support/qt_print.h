@@ -1,0 +1,14 @@
+// Lets GoogleTest print Qt strings as text in failure messages.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+  *os << '{';
+  for (const QString& s : list) *os << '"' << s.toStdString() << "\", ";
+  *os << '}';
+}
