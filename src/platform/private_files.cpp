@@ -47,9 +47,19 @@ void EnsurePrivateFolder(const QString& folder) {
 }
 
 int CreatePrivateFile(const QString& path) {
-  const int fd = ::open(NativePath(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd = ::open(NativePath(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) Fail(QStringLiteral("Cannot create file"), path, errno);
-  ::fchmod(fd, 0600);
+  // Only a plain file is ours to narrow; a device or pipe at the path is refused untouched.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    Fail(QStringLiteral("Not a plain file"), path, EINVAL);
+  }
+  if (::fchmod(fd, 0600) != 0) {
+    const int code = errno;
+    ::close(fd);
+    Fail(QStringLiteral("Cannot restrict file"), path, code);
+  }
   return fd;
 }
 

@@ -20,7 +20,8 @@ class PrivatePathError : public std::runtime_error {
 void EnsurePrivateFolder(const QString& folder);
 
 // Opens (creating or truncating) a file for writing with mode 0600 without following a
-// symbolic link at the last component. Returns the descriptor; raises PrivatePathError.
+// symbolic link at the last component; anything but a plain file at the path is refused.
+// Returns the descriptor; raises PrivatePathError.
 int CreatePrivateFile(const QString& path);
 
 // Sets mode 0600 on an existing file that some library created with the umask's mode.

@@ -60,6 +60,11 @@ TEST(PrivateFiles, FilesAre0600AndLinksAreNotFollowed) {
   ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(link).constData()), 0);
   EXPECT_THROW(tolvex::platform::CreatePrivateFile(link), PrivatePathError);
   EXPECT_EQ(tolvex::test::ReadFileBytes(victim), QByteArray("keep"));
+  // Anything but a plain file is refused without blocking or changing its mode.
+  const QString fifo = dir.File(QStringLiteral("fifo"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+  EXPECT_THROW(tolvex::platform::CreatePrivateFile(fifo), PrivatePathError);
+  EXPECT_EQ(ModeOf(fifo), 0644u);
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+// The daily report limit: at most 20 reports a local calendar day for each pair of
+// executable file name and exception code, counted in a machine-wide INI file.
+#pragma once
+
+#include "report/report_data.h"
+
+#include <QString>
+
+namespace tolvex::report {
+
+// Reports booked per executable file name and exception code on one local day.
+inline constexpr int kDailyDumpLimit = 20;
+
+// True when the report must be refused. A report that passes is booked at once. Never
+// raises: any failure is logged at "IsDumpLimitReached" and the report is not refused.
+bool IsDumpLimitReached(const TReportData& report);
+
+// The machine-wide folder of the limit files: the all-users folder + "Norvalis/".
+QString GetLimitFolder();
+
+}  // namespace tolvex::report
