@@ -1,0 +1,52 @@
+// The output side of the writer: records are appended as they are made, through a small
+// buffer, and a few fixed records (the header) are patched in place at the end. A write
+// error is remembered and reported once by Finish.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/minidump/minidump_format.h"
+
+namespace tolvex::minidump {
+
+class DumpFile {
+ public:
+  explicit DumpFile(int fd);
+
+  // Appends bytes (aligned to `align`) and returns their offset in the file.
+  uint32_t Append(const void* data, size_t size, size_t align = 4);
+  template <typename T>
+  uint32_t AppendRecord(const T& record) {
+    return Append(&record, sizeof record, 8);
+  }
+  // Appends a UTF-8 text as a counted UTF-16 string with its terminator.
+  uint32_t AppendString(std::string_view utf8);
+  // Appends zeros.
+  uint32_t AppendZeros(size_t size, size_t align = 4);
+  void PadTo(size_t align);
+  // Overwrites bytes already written.
+  void WriteAt(uint32_t offset, const void* data, size_t size);
+
+  uint64_t Position() const { return position_; }
+  bool Ok() const { return error_ == 0; }
+  // Flushes; the errno of the first failure, or 0.
+  int Finish();
+
+ private:
+  void Flush();
+
+  int fd_;
+  uint64_t position_ = 0;  // logical end of the file
+  uint64_t flushed_ = 0;   // bytes already handed to the system
+  std::vector<char> buffer_;
+  int error_ = 0;
+};
+
+// UTF-8 to UTF-16 (invalid bytes become U+FFFD).
+std::u16string Utf8ToUtf16(std::string_view utf8);
+
+}  // namespace tolvex::minidump

@@ -1,0 +1,40 @@
+// Our minidump writer for Linux x86-64 processes: the published minidump format with
+// the Linux streams. The process's threads must be held stopped by a ThreadStopper for
+// the whole call. Memory is copied in blocks straight into the file, so the writer's own
+// memory does not grow with the size of the dumped process.
+#pragma once
+
+#include "platform/minidump/minidump_format.h"
+#include "platform/minidump/thread_stopper.h"
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tolvex::minidump {
+
+// Data segments, filtered stacks, no optional data.
+inline constexpr uint32_t kDefaultDumpType = kWithDataSegs | kFilterMemory | kWithoutOptionalData;
+
+struct DumpRequest {
+  pid_t pid = 0;
+  pid_t crashed_thread = 0;
+  // Address in the dumped process of two 64-bit addresses: its siginfo_t and the
+  // ucontext_t of the crash. 0: the dump has no exception stream.
+  uint64_t exception_pointers = 0;
+  uint32_t dump_type = kDefaultDumpType;
+  // Bounds that keep the dump small whatever the process does.
+  size_t crashed_stack_limit = 512 * 1024;
+  size_t stack_limit = 128 * 1024;
+  size_t data_segment_limit = 4 * 1024 * 1024;  // per module
+  size_t data_total_limit = 16 * 1024 * 1024;
+};
+
+// Writes the dump into `fd` (positioned anywhere; the dump starts at offset 0).
+// False with a reason in *error when the file could not be written or no thread could
+// be read.
+bool WriteMinidump(int fd, const DumpRequest& request, const ThreadStopper& threads, std::string* error);
+
+}  // namespace tolvex::minidump

@@ -1,0 +1,33 @@
+// Reads another process's memory in large blocks: process_vm_readv first, then
+// /proc/<pid>/mem for pages the first cannot reach. Callers keep every read inside a
+// mapping; bytes that still cannot be read come back as zeros.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tolvex::minidump {
+
+class ProcessMemory {
+ public:
+  explicit ProcessMemory(pid_t pid);
+  ~ProcessMemory();
+  ProcessMemory(const ProcessMemory&) = delete;
+  ProcessMemory& operator=(const ProcessMemory&) = delete;
+
+  // Fills `size` bytes at `out`; returns how many came from the process (the rest is 0).
+  size_t Read(uint64_t address, void* out, size_t size);
+  // True when every byte could be read.
+  bool ReadExact(uint64_t address, void* out, size_t size) { return Read(address, out, size) == size; }
+
+ private:
+  size_t ReadFromMemFile(uint64_t address, char* out, size_t size);
+
+  pid_t pid_;
+  int mem_fd_ = -1;
+  bool mem_fd_tried_ = false;
+};
+
+}  // namespace tolvex::minidump

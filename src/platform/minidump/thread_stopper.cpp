@@ -1,0 +1,133 @@
+#include "platform/minidump/thread_stopper.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+namespace tolvex::minidump {
+
+namespace {
+
+std::vector<pid_t> ListThreads(pid_t pid) {
+  std::vector<pid_t> tids;
+  DIR* dir = ::opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
+  if (!dir) return tids;
+  while (const dirent* e = ::readdir(dir)) {
+    char* end = nullptr;
+    const long tid = std::strtol(e->d_name, &end, 10);
+    if (tid > 0 && end && *end == '\0') tids.push_back(static_cast<pid_t>(tid));
+  }
+  ::closedir(dir);
+  return tids;
+}
+
+// A thread that does not reach its stop in this time is left out of the dump.
+constexpr long kStopDeadlineMs = 5000;
+
+long ElapsedMs(const timespec& since) {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - since.tv_sec) * 1000 + (now.tv_nsec - since.tv_nsec) / 1000000;
+}
+
+}  // namespace
+
+bool ThreadStopper::Attach(pid_t pid, int* error) {
+  Detach();
+  pid_ = pid;
+  int first_error = 0;
+  // Seizing is repeated until a listing shows no thread we do not hold yet: a thread
+  // that runs can still start another one until it is stopped itself.
+  for (int round = 0; round < 1000; ++round) {
+    bool added = false;
+    for (pid_t tid : ListThreads(pid)) {
+      if (std::any_of(tracees_.begin(), tracees_.end(), [tid](const Tracee& t) { return t.tid == tid; })) continue;
+      if (::ptrace(PTRACE_SEIZE, tid, nullptr, nullptr) != 0) {
+        if (!first_error) first_error = errno;
+        continue;  // the thread ended meanwhile, or we may not trace it
+      }
+      tracees_.push_back({tid});
+      added = true;
+      if (::ptrace(PTRACE_INTERRUPT, tid, nullptr, nullptr) != 0) tracees_.back().gone = true;
+    }
+    if (!added) break;
+  }
+  if (tracees_.empty()) {
+    *error = first_error ? first_error : ESRCH;
+    pid_ = 0;
+    return false;
+  }
+  WaitForStops();
+  if (StoppedThreads().empty()) {
+    Detach();
+    *error = ESRCH;
+    return false;
+  }
+  return true;
+}
+
+void ThreadStopper::WaitForStops() {
+  timespec started{};
+  ::clock_gettime(CLOCK_MONOTONIC, &started);
+  for (;;) {
+    bool waiting = false;
+    bool progressed = false;
+    for (Tracee& t : tracees_) {
+      if (t.stopped || t.gone) continue;
+      int status = 0;
+      const pid_t r = ::waitpid(t.tid, &status, __WALL | WNOHANG);
+      if (r == 0) {
+        waiting = true;
+        continue;
+      }
+      progressed = true;
+      if (r < 0) {
+        if (errno == EINTR) {
+          waiting = true;
+          continue;
+        }
+        t.gone = true;
+      } else if (WIFSTOPPED(status)) {
+        t.stopped = true;
+        // A signal-delivery stop came before our interrupt: hand the signal back on detach.
+        const int sig = WSTOPSIG(status);
+        if ((status >> 16) == 0 && sig != SIGTRAP && sig != SIGSTOP) t.pending_signal = sig;
+      } else {
+        t.gone = true;  // exited or killed
+      }
+    }
+    if (!waiting) return;
+    if (ElapsedMs(started) > kStopDeadlineMs) return;
+    if (!progressed) {
+      timespec pause{0, 50 * 1000};
+      ::nanosleep(&pause, nullptr);
+    }
+  }
+}
+
+void ThreadStopper::Detach() {
+  for (const Tracee& t : tracees_) {
+    if (t.gone) continue;
+    // A thread that has not reported its stop yet is detached all the same; the kernel
+    // drops the pending interrupt with the tracer.
+    ::ptrace(PTRACE_DETACH, t.tid, nullptr, reinterpret_cast<void*>(static_cast<long>(t.pending_signal)));
+  }
+  tracees_.clear();
+  pid_ = 0;
+}
+
+std::vector<pid_t> ThreadStopper::StoppedThreads() const {
+  std::vector<pid_t> tids;
+  for (const Tracee& t : tracees_)
+    if (t.stopped && !t.gone) tids.push_back(t.tid);
+  return tids;
+}
+
+}  // namespace tolvex::minidump

@@ -1,0 +1,43 @@
+// Holds every thread of a process stopped for the time of a dump: each thread listed in
+// /proc/<pid>/task is seized and interrupted (threads born meanwhile included) and
+// waited for; Detach lets them all run again. Attach and detach must happen on the same
+// thread of the caller, as ptrace requires.
+#pragma once
+
+#include <sys/types.h>
+
+#include <vector>
+
+namespace tolvex::minidump {
+
+class ThreadStopper {
+ public:
+  ThreadStopper() = default;
+  ~ThreadStopper() { Detach(); }
+  ThreadStopper(const ThreadStopper&) = delete;
+  ThreadStopper& operator=(const ThreadStopper&) = delete;
+
+  // False with errno-style *error when not even one thread could be seized (attach
+  // refused, process gone). Threads that end while they are being stopped are dropped.
+  bool Attach(pid_t pid, int* error);
+  // Resumes every stopped thread, re-delivering a signal that arrived meanwhile.
+  void Detach();
+
+  pid_t Pid() const { return pid_; }
+  // The threads stopped now, in /proc order.
+  std::vector<pid_t> StoppedThreads() const;
+
+ private:
+  struct Tracee {
+    pid_t tid;
+    bool stopped = false;
+    bool gone = false;
+    int pending_signal = 0;
+  };
+  void WaitForStops();
+
+  pid_t pid_ = 0;
+  std::vector<Tracee> tracees_;
+};
+
+}  // namespace tolvex::minidump

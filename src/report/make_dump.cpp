@@ -1,0 +1,153 @@
+#include "report/make_dump.h"
+
+#include "app/terminate_process.h"
+#include "host/error.h"
+#include "host/log.h"
+#include "platform/minidump/minidump_writer.h"
+#include "platform/minidump/thread_stopper.h"
+#include "platform/paths.h"
+#include "platform/private_files.h"
+
+#include <fcntl.h>
+#include <sys/capability.h>
+#include <sys/file.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace tolvex::report {
+
+namespace {
+
+using host::LogTraceFmt;
+
+struct DumpFunctions {
+  bool (*write_dump)(int fd, const minidump::DumpRequest& request, const minidump::ThreadStopper& threads,
+                     std::string* error) = nullptr;
+  void (*detach)(minidump::ThreadStopper& threads) = nullptr;
+};
+
+DumpFunctions g_functions;
+
+void DetachAll(minidump::ThreadStopper& threads) { threads.Detach(); }
+
+// Closes a descriptor on every path out of a scope.
+class FdGuard {
+ public:
+  explicit FdGuard(int fd) : fd_(fd) {}
+  ~FdGuard() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FdGuard(const FdGuard&) = delete;
+  FdGuard& operator=(const FdGuard&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// True when some other program holds a lock on an existing file at the path.
+bool LockedByOther(const QByteArray& path) {
+  const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return locked;
+}
+
+}  // namespace
+
+void ResolveDumpFunctions() {
+  g_functions.write_dump = &minidump::WriteMinidump;
+  g_functions.detach = &DetachAll;
+}
+
+void SetDumpFunctionsMissingForTest(bool missing) {
+  if (missing)
+    g_functions = {};
+  else
+    ResolveDumpFunctions();
+}
+
+bool EnableProcessPrivilege(const QString& name) {
+  if (name != QLatin1String("SeDebugPrivilege")) return false;
+  cap_t caps = ::cap_get_proc();
+  if (!caps) return false;
+  bool ok = true;
+  cap_flag_value_t permitted = CAP_CLEAR;
+  if (::cap_get_flag(caps, CAP_SYS_PTRACE, CAP_PERMITTED, &permitted) != 0) {
+    ok = false;
+  } else if (permitted == CAP_SET) {
+    // Capabilities belong to the calling thread: the dump step attaches from this thread.
+    const cap_value_t wanted[] = {CAP_SYS_PTRACE};
+    ok = ::cap_set_flag(caps, CAP_EFFECTIVE, 1, wanted, CAP_SET) == 0 && ::cap_set_proc(caps) == 0;
+  }
+  ::cap_free(caps);
+  return ok;
+}
+
+bool WriteMiniDump(const QString& dump_path, int process_handle, uint32_t pid, uint32_t tid, uintptr_t ex_pointers) {
+  (void)process_handle;
+  if (!g_functions.write_dump || !g_functions.detach)
+    throw Error(QStringLiteral("The minidump writer is not available"));
+
+  const QByteArray native = platform::NativePath(dump_path);
+  if (LockedByOther(native)) {
+    LogTraceFmt(QStringLiteral("WriteMiniDump: the file %s is locked by another program"), {dump_path});
+    return false;
+  }
+  int created = -1;
+  try {
+    created = platform::CreatePrivateFile(dump_path);
+  } catch (const platform::PrivatePathError& e) {
+    LogTraceFmt(QStringLiteral("WriteMiniDump: %s"), {QString::fromStdString(e.what())});
+    return false;
+  }
+  FdGuard file(created);
+  // Held until the file is closed: nobody else writes into the dump meanwhile.
+  if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+    LogTraceFmt(QStringLiteral("WriteMiniDump: the file %s is locked by another program"), {dump_path});
+    return false;
+  }
+
+  minidump::ThreadStopper threads;
+  int attach_error = 0;
+  if (!threads.Attach(static_cast<pid_t>(pid), &attach_error)) {
+    LogTraceFmt(QStringLiteral("WriteMiniDump: attaching to process %u failed with error = %d"), {pid, attach_error});
+    return false;
+  }
+  minidump::DumpRequest request;
+  request.pid = static_cast<pid_t>(pid);
+  request.crashed_thread = static_cast<pid_t>(tid);
+  request.exception_pointers = ex_pointers;
+  std::string error;
+  const bool written = g_functions.write_dump(file.get(), request, threads, &error);
+  g_functions.detach(threads);
+  if (!written) LogTraceFmt(QStringLiteral("WriteMiniDump: %s"), {QString::fromStdString(error)});
+  return written;
+}
+
+int32_t MakeDump(const QString& dump_path, const TReportData& report) {
+  if (report.ProcessID == 0) return 6;
+  if (report.ThreadID == 0) return 5;
+  if (report.FileName.isEmpty()) return 4;
+  if (!EnableProcessPrivilege(QStringLiteral("SeDebugPrivilege"))) return 3;
+
+  const int pidfd = report.ProcessID > 0x7fffffffu
+                        ? (errno = EINVAL, -1)
+                        : static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(report.ProcessID), 0));
+  if (pidfd < 0) {
+    LogTraceFmt(QStringLiteral("MakeDump: OpenProcess failed with error = %d"), {errno});
+    return 2;
+  }
+  FdGuard process(pidfd);
+  const int32_t result =
+      WriteMiniDump(dump_path, process.get(), report.ProcessID, report.ThreadID, report.ExPointers) ? 0 : 7;
+  TerminateCrashedProcess(report.ProcessID);
+  return result;
+}
+
+}  // namespace tolvex::report

@@ -1,0 +1,38 @@
+// The dump step: a minidump of the crashed process, written while every thread of it is
+// held stopped under ptrace, then the crashed process is killed.
+#pragma once
+
+#include "report/report_data.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace tolvex::report {
+
+// The start-up step: binds the dump writer and the detach function once, before any
+// thread exists. Until it runs (or after SetDumpFunctionsMissingForTest(true)) the
+// writer counts as missing and WriteMiniDump raises.
+void ResolveDumpFunctions();
+// Test seam: makes the dump functions missing (true) or resolved again (false).
+void SetDumpFunctionsMissingForTest(bool missing);
+
+// Raises CAP_SYS_PTRACE into the effective set when it is permitted ("SeDebugPrivilege").
+// True also when the account does not hold it: the dump then runs with the user's own
+// rights. False for an unknown privilege name or when the capability set cannot be read
+// or changed.
+bool EnableProcessPrivilege(const QString& name);
+
+// Creates the dump file (mode 0600, no link followed, refused while another program
+// holds a lock on it), stops every thread of `pid`, writes the dump and lets them run
+// again. `process_handle` is a pidfd of the process. True when the writer succeeded.
+// Raises tolvex::Error when the dump functions are missing.
+bool WriteMiniDump(const QString& dump_path, int process_handle, uint32_t pid, uint32_t tid, uintptr_t ex_pointers);
+
+// 0 written; 2 the process cannot be opened; 3 the privilege step failed; 4 the report's
+// FileName is empty; 5 ThreadID is 0; 6 ProcessID is 0; 7 the dump could not be written.
+// After a dump attempt (0 or 7) the crashed process is killed. Raises only when the dump
+// functions are missing.
+int32_t MakeDump(const QString& dump_path, const TReportData& report);
+
+}  // namespace tolvex::report
