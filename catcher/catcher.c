@@ -1,0 +1,259 @@
+/* The crash handler of products. Only async-signal-safe calls happen in the handler:
+ * every text it hands to Tolvex is prepared at install, numbers are formatted into
+ * static buffers, and the reporter is started with raw fork (no fork handlers run, so a
+ * crash inside the allocator cannot dead-lock the report) and execve. */
+#define _GNU_SOURCE
+#include "tolvex_catcher.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#ifndef PR_SET_PTRACER
+#define PR_SET_PTRACER 0x59616d61
+#endif
+
+extern char** environ;
+
+enum { kAltStackSize = 128 * 1024, kNumberSize = 32 };
+
+static const int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP};
+
+/* CatcherEnabled and SilentMode. */
+static int g_enabled = 1;
+static int g_silent = 0;
+static int g_installed = 0;
+
+/* Prepared at install. */
+static char g_folder[PATH_MAX];
+static char g_reporter[PATH_MAX + 8];
+static char g_arg_filename[PATH_MAX + 64];
+static char g_arg_exename[PATH_MAX + 16];
+static char g_arg_silent[] = "Action=sendreport";
+static char g_arg_dialog[] = "Action=sendreportgui";
+
+/* Filled by the one thread that reports. */
+static char g_arg_pid[kNumberSize + 16];
+static char g_arg_tid[kNumberSize + 16];
+static char g_arg_pointers[kNumberSize + 16];
+static char g_arg_code[kNumberSize + 16];
+static char* g_argv[9];
+
+/* The thread that reports; 0 while no crash is being reported. */
+static int g_owner_tid = 0;
+
+/* The exception pointers record Tolvex reads from this process: the siginfo_t, then the
+ * ucontext_t the kernel handed to the handler. */
+struct ExceptionPointers {
+  siginfo_t* info;
+  ucontext_t* context;
+};
+
+static size_t TextLength(const char* text) {
+  size_t n = 0;
+  while (text[n]) ++n;
+  return n;
+}
+
+/* Copies prefix and the decimal form of value into buffer. */
+static void FormatNumberArg(char* buffer, const char* prefix, int64_t value, int is_unsigned) {
+  char digits[kNumberSize];
+  size_t n = 0;
+  uint64_t magnitude;
+  int negative = 0;
+  if (is_unsigned) {
+    magnitude = (uint64_t)value;
+  } else if (value < 0) {
+    negative = 1;
+    magnitude = (uint64_t)0 - (uint64_t)value;
+  } else {
+    magnitude = (uint64_t)value;
+  }
+  do {
+    digits[n++] = (char)('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  size_t pos = TextLength(prefix);
+  memcpy(buffer, prefix, pos);
+  if (negative) buffer[pos++] = '-';
+  while (n > 0) buffer[pos++] = digits[--n];
+  buffer[pos] = '\0';
+}
+
+static int AppendText(char* buffer, size_t size, const char* text) {
+  size_t used = TextLength(buffer);
+  size_t add = TextLength(text);
+  if (used + add + 1 > size) return -1;
+  memcpy(buffer + used, text, add + 1);
+  return 0;
+}
+
+static void TakeDefaultAction(int sig, pid_t tid) {
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, NULL);
+  /* Pending until the handler returns; a fault also repeats when the instruction runs again. */
+  syscall(SYS_tgkill, getpid(), tid, sig);
+}
+
+/* Starts Tolvex, grants it ptrace, and waits for its end. */
+static void LaunchReportSender(int sig, struct ExceptionPointers* pointers, pid_t tid) {
+  g_argv[0] = g_reporter;
+  g_argv[1] = __atomic_load_n(&g_silent, __ATOMIC_SEQ_CST) ? g_arg_silent : g_arg_dialog;
+  FormatNumberArg(g_arg_pid, "ProcessID=", (int64_t)getpid(), 0);
+  FormatNumberArg(g_arg_tid, "ThreadID=", (int64_t)tid, 0);
+  g_argv[2] = g_arg_pid;
+  g_argv[3] = g_arg_tid;
+  g_argv[4] = g_arg_filename;
+  FormatNumberArg(g_arg_pointers, "expointers=", (int64_t)(intptr_t)pointers, 0);
+  g_argv[5] = g_arg_pointers;
+  g_argv[6] = g_arg_exename;
+  FormatNumberArg(g_arg_code, "ExCode=", (int64_t)(uint32_t)sig, 1);
+  g_argv[7] = g_arg_code;
+  g_argv[8] = NULL;
+
+  int go[2];
+  if (pipe2(go, O_CLOEXEC) != 0) return;
+  pid_t child = (pid_t)syscall(SYS_fork);
+  if (child == 0) {
+    /* The reporter starts only after this process has allowed it to attach. */
+    close(go[1]);
+    char byte;
+    ssize_t got;
+    do {
+      got = read(go[0], &byte, 1);
+    } while (got < 0 && errno == EINTR);
+    if (got != 1) _exit(126);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, NULL);
+    if (chdir(g_folder) != 0) {
+      /* The reporter does not depend on its current folder. */
+    }
+    execve(g_reporter, g_argv, environ);
+    _exit(127);
+  }
+  close(go[0]);
+  if (child < 0) {
+    close(go[1]);
+    return;
+  }
+  /* Needed where Yama restricts ptrace to descendants' ancestors; harmless elsewhere. */
+  prctl(PR_SET_PTRACER, (unsigned long)child, 0, 0, 0);
+  ssize_t put;
+  do {
+    put = write(go[1], "1", 1);
+  } while (put < 0 && errno == EINTR);
+  close(go[1]);
+  int status;
+  while (waitpid(child, &status, __WALL) < 0 && errno == EINTR) {
+  }
+  (void)sig;
+}
+
+static void OnCrash(int sig, siginfo_t* info, void* context) {
+  const int saved_errno = errno;
+  const pid_t tid = (pid_t)syscall(SYS_gettid);
+  int expected = 0;
+  if (!__atomic_compare_exchange_n(&g_owner_tid, &expected, (int)tid, 0, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST)) {
+    if (expected == (int)tid) {
+      /* A crash while reporting a crash: end the process the ordinary way. */
+      TakeDefaultAction(sig, tid);
+      errno = saved_errno;
+      return;
+    }
+    /* Another thread is reporting; the reporter or that thread ends the process. */
+    for (;;) pause();
+  }
+  if (__atomic_load_n(&g_enabled, __ATOMIC_SEQ_CST)) {
+    struct ExceptionPointers pointers = {info, (ucontext_t*)context};
+    LaunchReportSender(sig, &pointers, tid);
+  }
+  TakeDefaultAction(sig, tid);
+  errno = saved_errno;
+}
+
+int tolvex_catcher_install_thread(void) {
+  stack_t current;
+  if (sigaltstack(NULL, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return 0;
+  const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+  void* memory = mmap(NULL, kAltStackSize + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return -1;
+  /* A guard page below the stack turns an overflow of the handler into a clean fault. */
+  mprotect(memory, page, PROT_NONE);
+  stack_t stack;
+  memset(&stack, 0, sizeof stack);
+  stack.ss_sp = (char*)memory + page;
+  stack.ss_size = kAltStackSize;
+  if (sigaltstack(&stack, NULL) != 0) {
+    const int error = errno;
+    munmap(memory, kAltStackSize + page);
+    errno = error;
+    return -1;
+  }
+  return 0;
+}
+
+int tolvex_catcher_install(int silent) {
+  tolvex_catcher_set_silent(silent);
+  if (__atomic_load_n(&g_installed, __ATOMIC_SEQ_CST)) return 0;
+
+  char exe[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return -1;
+  exe[n] = '\0';
+  char* slash = strrchr(exe, '/');
+  if (!slash) {
+    errno = ENOENT;
+    return -1;
+  }
+  const size_t folder_length = (size_t)(slash - exe) + 1;
+  memcpy(g_folder, exe, folder_length);
+  g_folder[folder_length] = '\0';
+
+  g_reporter[0] = '\0';
+  g_arg_exename[0] = '\0';
+  g_arg_filename[0] = '\0';
+  const char* temp = getenv("TMPDIR");
+  if (!temp || !*temp) temp = "/tmp";
+  if (AppendText(g_reporter, sizeof g_reporter, g_folder) || AppendText(g_reporter, sizeof g_reporter, "Tolvex") ||
+      AppendText(g_arg_exename, sizeof g_arg_exename, "exename=") ||
+      AppendText(g_arg_exename, sizeof g_arg_exename, exe) ||
+      AppendText(g_arg_filename, sizeof g_arg_filename, "FileName=") ||
+      AppendText(g_arg_filename, sizeof g_arg_filename, temp) ||
+      (temp[TextLength(temp) - 1] != '/' && AppendText(g_arg_filename, sizeof g_arg_filename, "/")) ||
+      AppendText(g_arg_filename, sizeof g_arg_filename, "kvCrReps/report.kvrep")) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+
+  if (tolvex_catcher_install_thread() != 0) return -1;
+
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_sigaction = OnCrash;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  for (size_t i = 0; i < sizeof kCrashSignals / sizeof kCrashSignals[0]; ++i)
+    if (sigaction(kCrashSignals[i], &action, NULL) != 0) return -1;
+  __atomic_store_n(&g_installed, 1, __ATOMIC_SEQ_CST);
+  return 0;
+}
+
+void tolvex_catcher_set_enabled(int enabled) { __atomic_store_n(&g_enabled, enabled ? 1 : 0, __ATOMIC_SEQ_CST); }
+
+int tolvex_catcher_enabled(void) { return __atomic_load_n(&g_enabled, __ATOMIC_SEQ_CST); }
+
+void tolvex_catcher_set_silent(int silent) { __atomic_store_n(&g_silent, silent ? 1 : 0, __ATOMIC_SEQ_CST); }

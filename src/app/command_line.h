@@ -1,0 +1,35 @@
+// The program's command line: name=value arguments read by name, and the number
+// readers the entry applies to their values.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace tolvex::report {
+
+// Remembers the program's arguments (argv[1] onwards; argv[0], the program's own path,
+// is never searched). Each argv element is one argument; counting stops at the first
+// empty one. Bytes are decoded as UTF-8.
+void SetCommandLineArguments(int argc, const char* const* argv);
+
+// The value of the named parameter among the remembered arguments, empty if absent.
+QString GetParamValue(const QString& name);
+// The same over the given arguments: the first argument whose text before its first
+// "=" equals name (both trimmed of codes up to 32 and compared with ASCII letters
+// upper-cased) gives everything after that "=", unchanged. Arguments without "=" never
+// match.
+QString GetParamValue(const QStringList& arguments, const QString& name);
+
+// Integer texts as the toolkit reads them: leading blanks, an optional sign, decimal
+// digits or hexadecimal ones after "$" or "0x"; anything else, nothing, or a value out of
+// range gives the default 0. Hexadecimal values may fill all bits (they wrap).
+int32_t ReadInt32Param(const QString& text);
+int64_t ReadInt64Param(const QString& text);
+
+// Only the ASCII letters change.
+QString AsciiUpper(const QString& text);
+QString AsciiLower(const QString& text);
+
+}  // namespace tolvex::report

@@ -1,0 +1,55 @@
+#include "app/run_from_command_line.h"
+
+#include "app/command_line.h"
+#include "app/terminate_process.h"
+#include "host/log.h"
+#include "platform/proc_info.h"
+#include "report/pipeline.h"
+
+#include <unistd.h>
+
+namespace tolvex::report {
+
+namespace {
+
+uint32_t ReadUInt32Param(const QString& name) { return static_cast<uint32_t>(ReadInt32Param(GetParamValue(name))); }
+
+}  // namespace
+
+uint32_t GetParentProcessId(uint32_t pid) { return platform::ParentProcessId(pid); }
+
+void ShowReportDialog(TReportData& /*report*/) {
+  host::LogTrace(QStringLiteral("ShowReportDialog: the report dialog is not part of this build; no report is sent"));
+}
+
+void RunFromCommandLine() {
+  TReportData report;
+  const QString action = GetParamValue(QStringLiteral("action"));
+  report.ProcessID = ReadUInt32Param(QStringLiteral("processid"));
+
+  // Only the crashed process itself may ask for its report. An identifier of 0 never
+  // passes, also when this program's own parent cannot be read.
+  if (report.ProcessID == 0 || GetParentProcessId(static_cast<uint32_t>(getpid())) != report.ProcessID) return;
+
+  report.ThreadID = ReadUInt32Param(QStringLiteral("threadid"));
+  report.FileName = GetParamValue(QStringLiteral("filename"));
+  report.ExeName = GetParamValue(QStringLiteral("exename"));
+  try {
+    // The code arrives as unsigned decimal; a wider value keeps its low 32 bits.
+    report.ExCode = static_cast<uint32_t>(ReadInt64Param(GetParamValue(QStringLiteral("excode"))));
+  } catch (...) {
+    report.ExCode = 0;
+  }
+  report.ExPointers = static_cast<uintptr_t>(ReadInt64Param(GetParamValue(QStringLiteral("expointers"))));
+
+  const QString mode = AsciiLower(action);
+  if (mode == QLatin1String("sendreport")) {
+    PrepareAndSendReport(report, nullptr);
+    TerminateCrashedProcess(report.ProcessID);
+  } else if (mode == QLatin1String("sendreportgui")) {
+    ShowReportDialog(report);
+    TerminateCrashedProcess(report.ProcessID);
+  }
+}
+
+}  // namespace tolvex::report

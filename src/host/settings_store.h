@@ -1,0 +1,46 @@
+// The facade over the product's framework module "qxframework.so": the settings-store
+// reads (RegistryWorks) and the framework calls (FrameworkInterface). Each of the two
+// binds the module by itself on its first call and keeps it loaded; while the module
+// is missing every read gives the empty text and the framework calls do nothing.
+#pragma once
+
+#include "platform/module_loader.h"
+
+#include <QString>
+
+namespace tolvex::host {
+
+inline constexpr char kFrameworkModuleName[] = "qxframework.so";
+
+// The module by file name: a bare name is looked for beside the executable, then as
+// given; null without loading anything when no file exists at the candidate.
+platform::ModuleHandle LoadProductModule(const QString& name);
+
+// Copies a string the module returned and hands it back to the module (FreeLocalString).
+// Null gives the empty text and releases nothing.
+QString TakeModuleString(const char16_t* module_string);
+
+// The stored value (empty when not set), with "->"/"<-" trace lines around the call.
+QString stReadString(const QString& section, const QString& ident);
+QString stReadSection(const QString& section, const QString& ident);
+
+// A connection setting of section "Settings": the stored text when it is empty or both
+// begins and ends with "|", else the empty text.
+QString ReadSettings(const QString& ident);
+
+// The installed product's code; derived from the executable's name, the system and the
+// two arguments when the module gives none.
+QString GetProductID(bool flag, int number);
+
+void AllowDirectCalls();
+void SetPortable(bool value);
+
+// A connection setting as a trace line may show it: the password field written as "***".
+QString MaskConnectionSetting(const QString& value);
+
+// Test seams: the module file the two units bind (a path is loaded as given), and
+// forgetting both bindings so the next call binds anew.
+void SetFrameworkModuleForTest(const QString& name_or_path);
+void ResetSettingsStoreForTest();
+
+}  // namespace tolvex::host

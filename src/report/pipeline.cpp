@@ -1,0 +1,113 @@
+#include "report/pipeline.h"
+
+#include "host/file_version.h"
+#include "host/log.h"
+#include "host/settings_store.h"
+#include "platform/private_files.h"
+#include "report/connection_ways.h"
+#include "report/daily_limit.h"
+#include "report/extra_data.h"
+#include "report/make_dump.h"
+#include "report/report_archive.h"
+#include "report/should_continue.h"
+
+#include <exception>
+
+namespace tolvex::report {
+
+namespace {
+
+using host::LogException;
+using host::LogTrace;
+
+// Deletes the dump and then the extra-data file when the steps end in any way.
+class WorkingFilesCleanup {
+ public:
+  WorkingFilesCleanup(const QString& dump_path, const QString& extra_path) : dump_(dump_path), extra_(extra_path) {}
+  ~WorkingFilesCleanup() {
+    try {
+      platform::RemoveFileIfExists(dump_);
+      platform::RemoveFileIfExists(extra_);
+    } catch (...) {
+      // A clean-up never turns a finished pass into a failure.
+    }
+  }
+  WorkingFilesCleanup(const WorkingFilesCleanup&) = delete;
+  WorkingFilesCleanup& operator=(const WorkingFilesCleanup&) = delete;
+
+ private:
+  QString dump_;
+  QString extra_;
+};
+
+void StartSettingsStore() {
+  try {
+    host::AllowDirectCalls();
+    host::SetPortable(true);
+  } catch (const std::exception& error) {
+    LogException(&error, QStringLiteral("PrepareAndSendReport (1)"));
+  } catch (...) {
+    LogException(nullptr, QStringLiteral("PrepareAndSendReport (1)"));
+  }
+}
+
+int32_t RunSteps(TReportData& report, ISendReportWorker* worker) {
+  LogTrace(QStringLiteral("Preparing folder"));
+  // The folder is private to the user (0700) and refused when it is a symbolic link or
+  // belongs to someone else: the dump holds the crashed process's memory.
+  const QString folder = ReportWorkingFolder();
+  platform::EnsurePrivateFolder(folder);
+  const QString dump_path = folder + QStringLiteral("Dump.dmp");
+  const QString extra_path = folder + QStringLiteral("ExtraData.xml");
+  platform::RemoveFileIfExists(dump_path);
+
+  WorkingFilesCleanup cleanup(dump_path, extra_path);
+
+  LogTrace(QStringLiteral("Checking reports limit"));
+  if (IsDumpLimitReached(report)) return kReportLimitReached;
+
+  if (worker) worker->SetProgressText(worker->GetMessage(QStringLiteral("msgPreparing")));
+
+  LogTrace(QStringLiteral("Getting dump"));
+  const int32_t dump_result = MakeDump(dump_path, report);
+  if (dump_result != 0) return dump_result;
+
+  if (!ShouldContinue(worker)) return kReportCancelled;
+
+  LogTrace(QStringLiteral("Saving extra info"));
+  if (!SaveExtraData(extra_path, report)) return kReportExtraDataFailed;
+
+  LogTrace(QStringLiteral("Compressing report"));
+  if (!CompressReport(report.FileName, dump_path, extra_path)) return kReportCompressionFailed;
+
+  if (!ShouldContinue(worker)) return kReportCancelled;
+
+  LogTrace(QStringLiteral("Initializaing settings store"));
+  StartSettingsStore();
+  if (SendUsingAllConnectionWays(report, worker)) {
+    LogTrace(QStringLiteral("Sent succesfully"));
+    return kReportSent;
+  }
+  LogTrace(QStringLiteral("Failed to send report"));
+  return kReportUploadFailed;
+}
+
+}  // namespace
+
+QString ReportWorkingFolder() { return host::GetTempFolder() + QStringLiteral("kvCrReps/"); }
+
+int32_t PrepareAndSendReport(TReportData& report, ISendReportWorker* worker) {
+  // Every step assigns the result only once it has finished, so an error keeps 1.
+  int32_t result = kReportErrorRaised;
+  try {
+    result = RunSteps(report, worker);
+  } catch (const std::exception& error) {
+    LogException(&error, QStringLiteral("PrepareAndSendReport"));
+  } catch (...) {
+    LogException(nullptr, QStringLiteral("PrepareAndSendReport"));
+  }
+  host::LogTraceFmt(QStringLiteral("PrepareAndSendReport: Result = %d"), {result});
+  return result;
+}
+
+}  // namespace tolvex::report

@@ -1,0 +1,32 @@
+// The report pipeline: one pass turns a crash report into an uploaded archive.
+#pragma once
+
+#include "report/report_data.h"
+#include "report/send_worker.h"
+
+#include <cstdint>
+
+namespace tolvex::report {
+
+// Result codes of a pass; 2 to 7 come unchanged from the dump step.
+enum ReportResult : int32_t {
+  kReportSent = 0,
+  kReportErrorRaised = 1,
+  kReportExtraDataFailed = 8,
+  kReportCompressionFailed = 9,
+  kReportLimitReached = 10,
+  kReportUploadFailed = 11,
+  kReportCancelled = 100,
+};
+
+// The folder of the working files, under the user's temporary folder; ends in "/".
+QString ReportWorkingFolder();
+
+// Runs limit check, dump, extra data, archive, settings store and upload in this order,
+// writing a trace line before each step. "Dump.dmp" and "ExtraData.xml" in the working
+// folder are deleted whatever happens; the archive at the report's FileName stays.
+// The worker (or none in the silent action) gets the progress text and is asked about
+// a cancel after the dump and after the archive. Never raises.
+int32_t PrepareAndSendReport(TReportData& report, ISendReportWorker* worker);
+
+}  // namespace tolvex::report

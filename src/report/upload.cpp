@@ -1,0 +1,385 @@
+#include "report/upload.h"
+
+#include "app/events_container.h"
+#include "host/error.h"
+#include "host/file_version.h"
+#include "host/log.h"
+#include "host/tolvex_settings.h"
+#include "platform/paths.h"
+#include "report/descrambler.h"
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <QFile>
+
+#include <chrono>
+#include <memory>
+
+namespace tolvex::report {
+
+namespace {
+
+constexpr char kUserAgent[] =
+    "Mozilla/5.0 (Windows NT 6.1; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/59.0.3071.115 "
+    "Safari/537.36";
+constexpr char kUploadPath[] = "/support/faultdumps";
+constexpr char kRelayUserName[] = "kdm.proxy.user";
+constexpr long kTimeoutSeconds = 60;
+constexpr qsizetype kResponseKept = 64 * 1024;  // the response is only logged
+
+[[noreturn]] void Fail(const QString& message, const char* class_name = "EUploadError") {
+  throw Error(message, class_name);
+}
+
+void Check(CURLcode code, const char* what) {
+  if (code != CURLE_OK)
+    Fail(QStringLiteral("%1: %2").arg(QLatin1String(what), QLatin1String(curl_easy_strerror(code))));
+}
+
+// Host names and ports only: anything else would change what the address means.
+bool IsPlainHost(const QString& text) {
+  if (text.isEmpty()) return false;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.' ||
+                    u == '-' || u == '_' || u == ':' || u == '[' || u == ']';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+QByteArray Utf8Z(const QString& text) { return text.toUtf8(); }
+
+// The connection of one attempt; the event holder may break it from a work event.
+class Transfer : public app::IWorkConnection {
+ public:
+  Transfer() : curl_(curl_easy_init()) {
+    if (!curl_) Fail(QStringLiteral("The HTTP client cannot be created"));
+  }
+  ~Transfer() override {
+    if (headers_) curl_slist_free_all(headers_);
+    if (mime_) curl_mime_free(mime_);
+    curl_easy_cleanup(curl_);
+  }
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+
+  void Disconnect() override { disconnected_ = true; }
+
+  CURL* curl() const { return curl_; }
+  curl_mime*& mime() { return mime_; }
+  curl_slist*& headers() { return headers_; }
+  QByteArray& response() { return response_; }
+  QByteArray& extra_roots() { return extra_roots_; }
+
+  template <typename T>
+  void Set(CURLoption option, T value, const char* what) {
+    Check(curl_easy_setopt(curl_, option, value), what);
+  }
+
+  // The work events: work-begin and work while the body goes out, then again while the
+  // response comes in, each against its own maximum.
+  int OnProgress(curl_off_t down_total, curl_off_t down_now, curl_off_t up_total, curl_off_t up_now) {
+    app::TEventsContainer* holder = app::EventsContainer();
+    if (holder && !disconnected_) {
+      const bool reading = down_total > 0 || down_now > 0;
+      const app::TWorkMode mode = reading ? app::wmRead : app::wmWrite;
+      const int64_t total = reading ? down_total : up_total;
+      const int64_t now = reading ? down_now : up_now;
+      if (mode != mode_ || !begun_ || (total > 0 && total != total_)) {
+        if (total > 0 || reading) {
+          begun_ = true;
+          mode_ = mode;
+          total_ = total;
+          holder->SendWorkBegin(this, mode, total);
+        }
+      }
+      // A stalled transfer still asks about a cancel a few times a second.
+      const auto clock = std::chrono::steady_clock::now();
+      if (now != last_count_ || clock - last_event_ >= std::chrono::milliseconds(200)) {
+        last_count_ = now;
+        last_event_ = clock;
+        holder->SendWork(this, mode, now);
+      }
+    }
+    return disconnected_ ? 1 : 0;
+  }
+
+ private:
+  CURL* curl_;
+  curl_mime* mime_ = nullptr;
+  curl_slist* headers_ = nullptr;
+  QByteArray response_;
+  QByteArray extra_roots_;
+  bool disconnected_ = false;
+  bool begun_ = false;
+  app::TWorkMode mode_ = app::wmWrite;
+  int64_t total_ = -1;
+  int64_t last_count_ = -1;
+  std::chrono::steady_clock::time_point last_event_{};
+};
+
+// Nothing may unwind through the HTTP client: an error in a handler ends the transfer.
+int TransferInfo(void* self, curl_off_t dt, curl_off_t dn, curl_off_t ut, curl_off_t un) {
+  try {
+    return static_cast<Transfer*>(self)->OnProgress(dt, dn, ut, un);
+  } catch (...) {
+    return 1;
+  }
+}
+
+size_t KeepResponse(char* data, size_t size, size_t count, void* self) {
+  QByteArray& response = static_cast<Transfer*>(self)->response();
+  const size_t bytes = size * count;
+  const qsizetype room = kResponseKept - response.size();
+  try {
+    if (room > 0) response.append(data, std::min<qsizetype>(room, static_cast<qsizetype>(bytes)));
+  } catch (...) {
+    return 0;
+  }
+  return bytes;
+}
+
+// Adds the roots of the "TrustedCAFile" setting to the system's roots.
+CURLcode AddExtraRoots(CURL* /*curl*/, void* ssl_ctx, void* self) {
+  const QByteArray& pem = static_cast<Transfer*>(self)->extra_roots();
+  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
+  BIO* bio = BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size()));
+  if (!bio || !store) {
+    BIO_free(bio);
+    return CURLE_SSL_CACERT_BADFILE;
+  }
+  int added = 0;
+  while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+    if (X509_STORE_add_cert(store, cert) == 1) ++added;
+    X509_free(cert);
+  }
+  BIO_free(bio);
+  ERR_clear_error();  // the end of the text leaves a "no start line" error behind
+  return added > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+}
+
+void AddTextPart(curl_mime* mime, const char* name, const QString& value) {
+  curl_mimepart* part = curl_mime_addpart(mime);
+  if (!part) Fail(QStringLiteral("The form cannot be built"));
+  const QByteArray bytes = FormFieldBytes(value);
+  Check(curl_mime_name(part, name), "form part name");
+  Check(curl_mime_data(part, bytes.constData(), static_cast<size_t>(bytes.size())), "form part data");
+  Check(curl_mime_type(part, "text/plain"), "form part type");
+  Check(curl_mime_encoder(part, "binary"), "form part encoding");
+}
+
+void BuildBody(Transfer& t, const TReportData& report) {
+  t.mime() = curl_mime_init(t.curl());
+  if (!t.mime()) Fail(QStringLiteral("The form cannot be built"));
+  curl_mimepart* file = curl_mime_addpart(t.mime());
+  if (!file) Fail(QStringLiteral("The form cannot be built"));
+  Check(curl_mime_name(file, "File"), "form part name");
+  // Streamed from the disk while it is sent, never read whole.
+  if (!platform::FileExists(report.FileName) ||
+      curl_mime_filedata(file, platform::NativePath(report.FileName).constData()) != CURLE_OK)
+    Fail(QStringLiteral("The report archive cannot be read: %1").arg(report.FileName));
+  Check(curl_mime_filename(file, FormFieldBytes(platform::FileNamePart(report.FileName)).constData()),
+        "form file name");
+  Check(curl_mime_type(file, "multipart/form-data"), "form part type");
+  Check(curl_mime_encoder(file, "binary"), "form part encoding");
+
+  AddTextPart(t.mime(), "IssueDescription", report.Description);
+  AddTextPart(t.mime(), "UserEmail", report.EMail);
+  AddTextPart(t.mime(), "ExceptionCode", QString::number(report.ExCode));
+  AddTextPart(t.mime(), "BinaryName", report.ExeName);
+  AddTextPart(t.mime(), "BinaryVersion", host::GetFileVersionString(report.ExeName, 4));
+  AddTextPart(t.mime(), "DateTime", QString::number(LocalWallClockAsUtcSeconds(std::time(nullptr))));
+  t.Set(CURLOPT_MIMEPOST, t.mime(), "form");
+}
+
+QString RequiredSetting(const char* name) {
+  const QString value = host::ReadTolvexSetting(QLatin1String(name));
+  if (value.isEmpty()) Fail(QStringLiteral("The setting %1 is missing").arg(QLatin1String(name)));
+  return value;
+}
+
+void ApplyProxy(Transfer& t, const TProxy* proxy) {
+  // Never a proxy from the environment: the direct way is direct.
+  t.Set(CURLOPT_PROXY, "", "proxy");
+  t.Set(CURLOPT_NOPROXY, "", "proxy exceptions");
+  if (!proxy) return;
+  auto use_server = [&](const QString& server, uint16_t port, curl_proxytype type) {
+    if (!IsPlainHost(server)) Fail(QStringLiteral("The proxy server name is not a host name: %1").arg(server));
+    t.Set(CURLOPT_PROXY, Utf8Z(server).constData(), "proxy");
+    if (port != 0) t.Set(CURLOPT_PROXYPORT, static_cast<long>(port), "proxy port");
+    t.Set(CURLOPT_PROXYTYPE, static_cast<long>(type), "proxy type");
+  };
+  if (proxy->ProxyType == kvptSocks && proxy->UseProxy) {
+    use_server(proxy->ServerName, proxy->Port, CURLPROXY_SOCKS5_HOSTNAME);
+    if (proxy->ProxyCustomKind == kvpckNorvaRelay) {
+      t.Set(CURLOPT_PROXYUSERNAME, kRelayUserName, "proxy user");
+      t.Set(CURLOPT_PROXYPASSWORD, Utf8Z(RequiredSetting("RelayPassword")).constData(), "proxy password");
+    } else if (proxy->Authentication) {
+      t.Set(CURLOPT_PROXYUSERNAME, Utf8Z(proxy->UserName).constData(), "proxy user");
+      t.Set(CURLOPT_PROXYPASSWORD, Utf8Z(proxy->Password).constData(), "proxy password");
+    }
+  } else if (proxy->ProxyType == kvptHttp) {
+    THttpProxyParams params;
+    ApplyHttpProxy(params, *proxy);
+    if (params.ProxyServer.isEmpty()) return;
+    use_server(params.ProxyServer, params.ProxyPort, CURLPROXY_HTTP);
+    t.Set(CURLOPT_HTTPPROXYTUNNEL, 1L, "proxy tunnel");
+    if (params.BasicAuthentication) {
+      t.Set(CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC), "proxy authentication");
+      t.Set(CURLOPT_PROXYUSERNAME, Utf8Z(params.ProxyUsername).constData(), "proxy user");
+      t.Set(CURLOPT_PROXYPASSWORD, Utf8Z(params.ProxyPassword).constData(), "proxy password");
+    }
+  }
+}
+
+long TimeoutSeconds() {
+  bool ok = false;
+  const int test_value = host::ReadTolvexSetting(QLatin1String(kTestOnlyTimeoutSetting)).toInt(&ok);
+  return ok && test_value >= 1 && test_value < kTimeoutSeconds ? test_value : kTimeoutSeconds;
+}
+
+void Configure(Transfer& t) {
+  t.Set(CURLOPT_NOSIGNAL, 1L, "signals");
+  t.Set(CURLOPT_USERAGENT, kUserAgent, "user agent");
+  t.Set(CURLOPT_PROTOCOLS_STR, "https", "protocols");
+  t.Set(CURLOPT_FOLLOWLOCATION, 0L, "redirects");
+  t.Set(CURLOPT_SSLVERSION, (long)CURL_SSLVERSION_TLSv1_0 | (long)CURL_SSLVERSION_MAX_TLSv1_2, "TLS versions");
+  t.Set(CURLOPT_SSL_VERIFYPEER, 1L, "peer verification");
+  t.Set(CURLOPT_SSL_VERIFYHOST, 2L, "host verification");
+  const QString extra_roots = host::ReadTolvexSetting(QStringLiteral("TrustedCAFile"));
+  if (!extra_roots.isEmpty()) {
+    QFile file(extra_roots);
+    if (!file.open(QIODevice::ReadOnly))
+      Fail(QStringLiteral("The file of the setting TrustedCAFile cannot be read: %1").arg(extra_roots));
+    t.extra_roots() = file.readAll();
+    t.Set(CURLOPT_SSL_CTX_FUNCTION, &AddExtraRoots, "trusted roots");
+    t.Set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&t), "trusted roots");
+  }
+  const long timeout = TimeoutSeconds();
+  t.Set(CURLOPT_CONNECTTIMEOUT, timeout, "connect time-out");
+  // Silence while the request is under way: less than one byte a second for that long.
+  t.Set(CURLOPT_LOW_SPEED_LIMIT, 1L, "read time-out");
+  t.Set(CURLOPT_LOW_SPEED_TIME, timeout, "read time-out");
+  t.Set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1), "HTTP version");
+  t.Set(CURLOPT_WRITEFUNCTION, &KeepResponse, "response");
+  t.Set(CURLOPT_WRITEDATA, static_cast<void*>(&t), "response");
+  t.Set(CURLOPT_NOPROGRESS, 0L, "work events");
+  t.Set(CURLOPT_XFERINFOFUNCTION, &TransferInfo, "work events");
+  t.Set(CURLOPT_XFERINFODATA, static_cast<void*>(&t), "work events");
+}
+
+void SetHeaders(Transfer& t) {
+  const QString key = DescrambleString(RequiredSetting("UploadKey"), 2);
+  if (key.isEmpty()) Fail(QStringLiteral("The setting UploadKey gives no key"));
+  for (const QChar c : key)
+    if (c.unicode() < 33 || c.unicode() > 126) Fail(QStringLiteral("The setting UploadKey gives an unusable key"));
+  const QByteArray auth = "Auth-Key: " + key.toLatin1();
+  const QByteArray api = "Api-Version: " + GetApiVersion().toLatin1();
+  for (const QByteArray& line : {auth, api, QByteArray("Expect:")}) {
+    curl_slist* next = curl_slist_append(t.headers(), line.constData());
+    if (!next) Fail(QStringLiteral("The request headers cannot be built"));
+    t.headers() = next;
+  }
+  t.Set(CURLOPT_HTTPHEADER, t.headers(), "headers");
+}
+
+// Sets the event holder's current worker for the life of the object.
+class CurrentWorker {
+ public:
+  explicit CurrentWorker(ISendReportWorker* worker) {
+    if (app::TEventsContainer* holder = app::EventsContainer()) holder->CurrentSendThread = worker;
+  }
+  ~CurrentWorker() {
+    if (app::TEventsContainer* holder = app::EventsContainer()) holder->CurrentSendThread = nullptr;
+  }
+  CurrentWorker(const CurrentWorker&) = delete;
+  CurrentWorker& operator=(const CurrentWorker&) = delete;
+};
+
+void Post(const TReportData& report, ISendReportWorker* worker, const TProxy* proxy) {
+  static const bool global_init = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  if (!global_init) Fail(QStringLiteral("The HTTP client cannot be initialised"));
+  Transfer t;
+  Configure(t);
+  ApplyProxy(t, proxy);
+  const QString server = RequiredSetting("ReportServer");
+  if (!IsPlainHost(server)) Fail(QStringLiteral("The setting ReportServer is not a host name: %1").arg(server));
+  t.Set(CURLOPT_URL, ("https://" + server.toLatin1() + kUploadPath).constData(), "address");
+  BuildBody(t, report);
+
+  std::unique_ptr<CurrentWorker> current;
+  if (worker) {
+    QString text = worker->GetMessage(QStringLiteral("msgSending"));
+    worker->SetProgressText(text.isEmpty() ? QStringLiteral("Sending...") : text);
+    current = std::make_unique<CurrentWorker>(worker);
+  }
+  SetHeaders(t);
+
+  char details[CURL_ERROR_SIZE] = {};
+  t.Set(CURLOPT_ERRORBUFFER, details, "error text");
+  const CURLcode code = curl_easy_perform(t.curl());
+  if (code != CURLE_OK) {
+    QString message = QLatin1String(curl_easy_strerror(code));
+    if (code == CURLE_ABORTED_BY_CALLBACK)
+      message = QStringLiteral("Connection closed by a cancel request");
+    else if (details[0])
+      message += QLatin1String(": ") + QString::fromUtf8(details);
+    Fail(message, "EHttpClientError");
+  }
+  long status = 0;
+  curl_easy_getinfo(t.curl(), CURLINFO_RESPONSE_CODE, &status);
+  if (status < 200 || status > 299)
+    Fail(QStringLiteral("The server answered with status %1").arg(status), "EHttpProtocolError");
+  host::LogTraceFmt(QStringLiteral("Server responce = %s"), {QString::fromUtf8(t.response())});
+}
+
+}  // namespace
+
+bool SendReport(const TReportData& report, ISendReportWorker* worker, const TProxy* proxy) {
+  try {
+    Post(report, worker, proxy);
+    return true;
+  } catch (const std::exception& error) {
+    host::LogException(&error, QStringLiteral("SendReport"));
+  } catch (...) {
+    host::LogException(nullptr, QStringLiteral("SendReport"));
+  }
+  return false;
+}
+
+void ApplyHttpProxy(THttpProxyParams& params, const TProxy& proxy) {
+  if (!proxy.UseProxy) return;
+  if (!proxy.ServerName.isEmpty()) params.ProxyServer = proxy.ServerName;
+  if (proxy.Port != 0) params.ProxyPort = proxy.Port;
+  if (proxy.Authentication) {
+    if (!proxy.UserName.isEmpty()) params.ProxyUsername = proxy.UserName;
+    if (!proxy.Password.isEmpty()) params.ProxyPassword = proxy.Password;
+    params.BasicAuthentication = true;
+  }
+}
+
+QString GetApiVersion() { return platform::FormatText(QStringLiteral("%d.%d"), {2, 5}); }
+
+QByteArray FormFieldBytes(const QString& text) {
+  QByteArray bytes;
+  bytes.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;  // one character
+    bytes.append(c.unicode() <= 255 ? static_cast<char>(c.unicode()) : '?');
+  }
+  return bytes;
+}
+
+int64_t LocalWallClockAsUtcSeconds(std::time_t moment) {
+  std::tm local{};
+  localtime_r(&moment, &local);
+  return static_cast<int64_t>(timegm(&local));
+}
+
+}  // namespace tolvex::report

@@ -1,0 +1,19 @@
+// The program's built-in pictures, kept in the Qt resource system: PNG pictures (the
+// raw-data resources) and bitmaps. Names are matched ignoring the case of A to Z only.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace tolvex::style {
+
+// The resource path of the PNG picture of that name, or empty when there is none.
+QString FindRawDataResource(const QString& name);
+// The resource path of the bitmap of that name, or empty when there is none.
+QString FindBitmapResource(const QString& name);
+
+// The names as written in the resources (for listing them).
+QStringList RawDataResourceNames();
+QStringList BitmapResourceNames();
+
+}  // namespace tolvex::style

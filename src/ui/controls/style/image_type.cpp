@@ -1,0 +1,37 @@
+#include "ui/controls/style/image_type.h"
+
+#include "host/log.h"
+#include "platform/paths.h"
+
+#include <QFile>
+
+namespace tolvex::style {
+
+namespace {
+
+TImageType TypeOfSignature(const QByteArray& head) {
+  const auto byte = [&](int i) { return static_cast<unsigned char>(head[i]); };
+  if (byte(0) == 0xFF && byte(1) == 0xD8 && byte(2) == 0xFF && byte(3) == 0xE0) return TImageType::itJPG;
+  if (head.startsWith("GIF8")) return TImageType::itGIF;
+  if (byte(0) == 0x89 && head.mid(1, 3) == "PNG") return TImageType::itPng;
+  if (head.startsWith("BM")) return TImageType::itBMP;
+  return TImageType::itNone;
+}
+
+}  // namespace
+
+TImageType GetImageType(const QString& file_name) {
+  host::LogTraceFmt(QStringLiteral("-> GetImageType('%s'): Byte"), {file_name});
+  TImageType result = TImageType::itNone;
+  if (platform::FileExists(file_name)) {
+    QFile file(file_name);
+    if (file.open(QIODevice::ReadOnly) && file.size() > 4) {
+      const QByteArray head = file.read(4);
+      if (head.size() == 4) result = TypeOfSignature(head);
+    }
+  }
+  host::LogTraceFmt(QStringLiteral("<- GetImageType(...): Result = %d"), {static_cast<int>(result)});
+  return result;
+}
+
+}  // namespace tolvex::style

@@ -1,0 +1,86 @@
+#include "ui/controls/style/painting.h"
+
+#include <algorithm>
+
+namespace tolvex::style {
+
+namespace {
+
+bool Inside(const QImage& image, int x, int y) { return x >= 0 && y >= 0 && x < image.width() && y < image.height(); }
+
+}  // namespace
+
+void SmoothPixel(QImage* canvas, QPoint point, int width, int height) {
+  if (!canvas || canvas->isNull() || !Inside(*canvas, point.x(), point.y())) return;
+  const QRgb centre = canvas->pixel(point);
+  int red = 0, green = 0, blue = 0;
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      const int x = point.x() + dx;
+      const int y = point.y() + dy;
+      const bool in_area = x >= 0 && x < width && y >= 0 && y < height;
+      const QRgb value = in_area && Inside(*canvas, x, y) ? canvas->pixel(x, y) : centre;
+      red += qRed(value);
+      green += qGreen(value);
+      blue += qBlue(value);
+    }
+  }
+  canvas->setPixel(point, qRgba(red / 9, green / 9, blue / 9, qAlpha(centre)));
+}
+
+void FillVerticalGradient(QImage* canvas, const TRect& rect, TColor top, TColor bottom) {
+  if (!canvas || canvas->isNull()) return;
+  const int n = rect.Bottom - rect.Top;
+  if (n <= 0) return;
+  const QColor c0 = FromWindowsColor(top);
+  const QColor c1 = FromWindowsColor(bottom);
+  const int left = std::max(rect.Left, 0);
+  const int right = std::min(rect.Right, canvas->width());
+  for (int y = std::max(rect.Top, 0); y < std::min(rect.Bottom, canvas->height()); ++y) {
+    const int d = y - rect.Top;
+    auto channel = [&](int from, int to) { return (from + d * (to - from) / n) & 0xFF; };
+    const QRgb value =
+        qRgb(channel(c0.red(), c1.red()), channel(c0.green(), c1.green()), channel(c0.blue(), c1.blue()));
+    for (int x = left; x < right; ++x) canvas->setPixel(x, y, value);
+  }
+}
+
+void MakeAlphaBitmap(const QImage& colors, const QImage& mask, QImage* dest) {
+  if (!dest) return;
+  if (colors.isNull()) {
+    *dest = QImage();
+    return;
+  }
+  // Reading through pixel() and ignoring alpha is what a switch to 24 bits per pixel
+  // does: the stored colour bytes stay, the alpha byte goes.
+  QImage result(colors.size(), QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < result.height(); ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+    for (int x = 0; x < result.width(); ++x) {
+      const QRgb m = Inside(mask, x, y) ? mask.pixel(x, y) : qRgb(0, 0, 0);
+      const int alpha = (qRed(m) + qGreen(m) + qBlue(m)) / 3;
+      const QRgb c = colors.pixel(x, y);
+      line[x] = qRgba(qRed(c) * alpha / 255, qGreen(c) * alpha / 255, qBlue(c) * alpha / 255, alpha);
+    }
+  }
+  *dest = result;
+}
+
+void DrawDotPattern(QImage* bitmap, TColor color) {
+  if (!bitmap || bitmap->isNull()) return;
+  const QRgb value = FromWindowsColor(color).rgb();
+  const int bands = (bitmap->height() - 2) / 2;
+  const int cells = (bitmap->width() - 3) / 3;
+  for (int c = 0; c <= bands; ++c) {
+    for (int i = 0; i <= cells; ++i) {
+      if ((i % 2) != (c % 2)) continue;
+      for (int y = 2 * c; y <= 2 * c + 1; ++y) {
+        for (int x = 3 * i; x <= 3 * i + 1; ++x) {
+          if (Inside(*bitmap, x, y)) bitmap->setPixel(x, y, value);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace tolvex::style

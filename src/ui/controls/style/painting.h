@@ -1,0 +1,31 @@
+// The painting operations the controls share. They write pixels one by one (no
+// antialiasing, no painter), so call them while no QPainter is active on the image.
+// They expect 24- or 32-bit images (not indexed ones); a null image changes nothing.
+#pragma once
+
+#include "ui/controls/style/win_rect.h"
+#include "ui/controls/style/windows_color.h"
+
+#include <QImage>
+#include <QPoint>
+
+namespace tolvex::style {
+
+// Replaces the pixel at `point` by the average (integer division by 9) of its 3 x 3
+// neighbourhood; neighbours outside 0 <= x < width, 0 <= y < height count as the centre.
+// The centre keeps its alpha. A point outside the image is left alone.
+void SmoothPixel(QImage* canvas, QPoint point, int width, int height);
+
+// Fills `rect` row by row from `top` towards `bottom`; the last row reaches
+// (n - 1) / n of the way. Nothing happens for an empty height. Opaque pixels.
+void FillVerticalGradient(QImage* canvas, const TRect& rect, TColor top, TColor bottom);
+
+// `dest` becomes a premultiplied ARGB image of the colour image's size: opacity from the
+// mean of the mask's red, green and blue, colours from `colors` scaled by it. The
+// alpha of both inputs is ignored; mask pixels beyond the mask's size are transparent.
+void MakeAlphaBitmap(const QImage& colors, const QImage& mask, QImage* dest);
+
+// A checkerboard of 2 x 2 dots on a 3 x 2 grid in `color`; other pixels are untouched.
+void DrawDotPattern(QImage* bitmap, TColor color);
+
+}  // namespace tolvex::style

@@ -1,0 +1,275 @@
+#include "ui/controls/style/skin.h"
+
+#include "host/error.h"
+#include "host/log.h"
+#include "host/settings_store.h"
+#include "platform/paths.h"
+#include "ui/controls/style/builtin_resources.h"
+#include "ui/controls/style/product_folder.h"
+#include "ui/controls/style/skin_ini.h"
+
+#include <array>
+#include <mutex>
+
+namespace tolvex::style {
+
+namespace {
+
+struct SkinImageNames {
+  const char* key;
+  const char* builtin;
+};
+
+// By TSkinImageType, sitNone first.
+constexpr std::array<SkinImageNames, 12> kSkinImageNames = {{
+    {"", ""},
+    {"logokdm", "LOGOKDM"},
+    {"logoproductkdm", "LOGOPRODUCTKDM"},
+    {"alertlogokdm", "ALERTLOGOKDM"},
+    {"TileProtection", ""},
+    {"TileScan", ""},
+    {"TileQuarantine", ""},
+    {"TileLogs", ""},
+    {"BoxShotKDM", ""},
+    {"TitleLogoKDM", "NTFC_TITLE_LOGO"},
+    {"KDMStartWin7", ""},
+    {"KDMStartWin8", ""},
+}};
+
+const SkinImageNames& NamesOf(TSkinImageType type) {
+  const auto index = static_cast<size_t>(type);
+  return kSkinImageNames[index < kSkinImageNames.size() ? index : 0];
+}
+
+const QString kGeneral = QStringLiteral("General");
+
+struct SkinNames {
+  std::mutex lock;
+  QString variant;
+};
+
+SkinNames& Names() {
+  static SkinNames names;
+  return names;
+}
+
+struct GlobalSkin {
+  std::mutex lock;
+  std::unique_ptr<TSkin> skin;
+};
+
+GlobalSkin& Global() {
+  static GlobalSkin global;
+  return global;
+}
+
+bool LoadPngFile(const QString& path, QImage* dest, const QString& place_format) {
+  QImage image;
+  if (!image.load(path, "PNG")) {
+    const Error error(QStringLiteral("Cannot read the PNG picture"), "EPNGError");
+    host::LogException(&error, platform::FormatText(place_format, {path}));
+    return false;
+  }
+  *dest = image;
+  return true;
+}
+
+}  // namespace
+
+QString SkinImageKey(TSkinImageType type) { return QString::fromLatin1(NamesOf(type).key); }
+
+QString SkinImageBuiltinName(TSkinImageType type) { return QString::fromLatin1(NamesOf(type).builtin); }
+
+void SetSkinVariantName(const QString& name) {
+  std::lock_guard guard(Names().lock);
+  Names().variant = name;
+}
+
+QString SkinVariantName() {
+  std::lock_guard guard(Names().lock);
+  return Names().variant;
+}
+
+bool FindSkinImageFile(const QString& base_name, QString& found, bool as_file, unsigned type_mask) {
+  found.clear();
+  const QString variant = SkinVariantName();
+  QStringList candidates;
+  if (!variant.isEmpty()) candidates << base_name + QLatin1Char('_') + variant.toUpper();
+  candidates << base_name;
+  if (as_file && variant == QLatin1String("default")) candidates << base_name + QStringLiteral("_darknight");
+  for (const QString& candidate : candidates) {
+    if (as_file) {
+      const QString path = candidate + QStringLiteral(".png");
+      if (!platform::FileExists(path)) continue;
+      if (type_mask != 0 && (type_mask & ImageTypeBit(GetImageType(path))) == 0) continue;
+      found = path;
+      return true;
+    }
+    if (!FindRawDataResource(candidate).isEmpty()) {
+      found = candidate;
+      return true;
+    }
+  }
+  return false;
+}
+
+TSkin::TSkin(const QString& work_dir, const QString& app_name) {
+  host::LogTraceFmt(QStringLiteral("-> TSkin.Create('%s', '%s')"), {work_dir, app_name});
+  work_dir_ = work_dir.isEmpty() ? ProductFolder() : platform::IncludeTrailingDelimiter(work_dir);
+  LoadFromFile(work_dir_ + QStringLiteral("skin.ini"), app_name);
+  host::LogTrace(QStringLiteral("<- TSkin.Create(...)"));
+}
+
+TSkin::~TSkin() {
+  host::LogTrace(QStringLiteral("-> TSkin.Destroy()"));
+  result_png_ = QImage();
+  result_bitmap_ = QImage();
+  skin_images_.clear();
+  host::LogTrace(QStringLiteral("<- TSkin.Destroy()"));
+}
+
+bool TSkin::LoadFromFile(const QString& file_name, const QString& section) {
+  host::LogTraceFmt(QStringLiteral("-> TSkin.LoadFromFile('%s', '%s')"), {file_name, section});
+  bool result = platform::FileExists(file_name);
+  if (result) {
+    try {
+      const TSkinIni ini(file_name);
+      auto general = [&](const char* ident) { return ini.ReadString(kGeneral, QString::fromLatin1(ident), QString()); };
+      cleaning_limit_ = ini.ReadInteger(kGeneral, QStringLiteral("limit"), 0);
+      for (int i = 1; i < static_cast<int>(kSkinImageNames.size()); ++i) {
+        const auto type = static_cast<TSkinImageType>(i);
+        const QString value = ini.ReadString(section, SkinImageKey(type), QString());
+        if (!value.isEmpty()) FillSkinImage(value, type);
+      }
+      product_name_ = general("ProductName");
+      const QString custom = host::stReadString(QStringLiteral("CustomerCare"), QStringLiteral("CustomProductName"));
+      if (!custom.isEmpty()) {
+        product_name_ = custom.contains(QLatin1String("norvalis"), Qt::CaseInsensitive)
+                            ? custom
+                            : custom + QStringLiteral("/Norvalis");
+      }
+      eula_folder_ = general("EULAFolder");
+      company_name_ = general("CompanyName");
+      company_name_lng_ = general("CompanyNameLng");
+      cloud_app_name_ = general("CloudApp");
+      company_city_ = general("CompanyCity");
+      company_house_ = general("CompanyHouse");
+      company_street_ = general("CompanyStreet");
+      company_country_ = general("CompanyCountry");
+      company_link_ = general("CompanyLink");
+      support_email_ = general("SupportEmail");
+      refer_ = general("refer");
+    } catch (const std::exception& error) {
+      host::LogException(&error, QStringLiteral("TSkin.LoadFromFile"));
+      result = false;
+    }
+  }
+  host::LogTraceFmt(QStringLiteral("<- TSkin.LoadFromFile(...)= %s"), {result});
+  return result;
+}
+
+bool TSkin::FillSkinImage(const QString& file_name, TSkinImageType type) {
+  host::LogTraceFmt(QStringLiteral("-> TSkin.FillSkinImage('%s'): Boolean"), {file_name});
+  TSkinImage image;
+  image.FileName = GetSkinsFolder() + file_name;
+  image.ImageType = GetImageType(image.FileName);
+  if (image.ImageType != TImageType::itJPG && image.ImageType != TImageType::itPng &&
+      image.ImageType != TImageType::itBMP) {
+    image = TSkinImage{};
+  }
+  skin_images_[type] = image;
+  host::LogTraceFmt(QStringLiteral("<- TSkin.FillSkinImage(...) = %s"), {true});
+  return true;
+}
+
+bool TSkin::IsImageTypeSkinned(TSkinImageType type) const {
+  const auto found = skin_images_.find(type);
+  return found != skin_images_.end() && found->second.ImageType != TImageType::itNone;
+}
+
+bool TSkin::LoadSkinImage(QImage* image, TSkinImageType type) {
+  bool loaded = false;
+  const auto entry = skin_images_.find(type);
+  if (entry != skin_images_.end() &&
+      (entry->second.ImageType == TImageType::itPng || entry->second.ImageType == TImageType::itBMP)) {
+    loaded = LoadPng(entry->second.FileName, image);
+  }
+  // Types without a built-in name have no file or resource to fall back to.
+  const QString builtin = SkinImageBuiltinName(type);
+  if (builtin.isEmpty()) return loaded;
+  QString found;
+  const unsigned png_only = ImageTypeBit(TImageType::itPng);
+  if (!loaded && FindSkinImageFile(GetSkinsFolder() + builtin, found, true, png_only)) loaded = LoadPng(found, image);
+  if (!loaded && FindSkinImageFile(builtin, found, false, png_only)) loaded = LoadPngFromResource(found, image);
+  return loaded;
+}
+
+bool TSkin::LoadSkinImage(TSkinImageType type, std::unique_ptr<QImage>& image) {
+  image = std::make_unique<QImage>();
+  if (LoadSkinImage(image.get(), type)) return true;
+  image.reset();
+  return false;
+}
+
+bool TSkin::LoadPng(const QString& name, QImage* dest) {
+  if (!dest) return false;
+  const QString path =
+      name.contains(platform::kPathDelimiter) ? name : GetSkinsFolder() + name + QStringLiteral(".png");
+  if (!platform::FileExists(path)) return false;
+  return LoadPngFile(path, dest, QStringLiteral("TSkin.LoadPng: '%s'"));
+}
+
+bool TSkin::LoadPngFromResource(const QString& res_name, QImage* dest) {
+  if (!dest) return false;
+  const QString path = FindRawDataResource(res_name);
+  if (path.isEmpty()) return false;
+  QImage image;
+  if (!image.load(path, "PNG")) {
+    const Error error(QStringLiteral("Cannot read the PNG picture"), "EPNGError");
+    host::LogException(&error, platform::FormatText(QStringLiteral("TSkin.LoadPngFromResource: '%s'"), {res_name}));
+    return false;
+  }
+  *dest = image;
+  return true;
+}
+
+bool TSkin::AssignImage(QImage* dest, TSkinImageType type) {
+  if (!dest) return false;
+  QImage image;
+  bool got = LoadSkinImage(&image, type);
+  const QString builtin = SkinImageBuiltinName(type);
+  if (!got && !builtin.isEmpty()) {
+    const QString bitmap = FindBitmapResource(builtin);
+    QImage from_bitmap;
+    if (!bitmap.isEmpty() && from_bitmap.load(bitmap, "BMP")) {
+      *dest = from_bitmap;
+      return true;
+    }
+    got = LoadPngFromResource(builtin, &image);
+  }
+  if (got) *dest = image;
+  return got;
+}
+
+TSkin* GetSkin(bool no_create) {
+  {
+    std::lock_guard guard(Global().lock);
+    if (Global().skin || no_create) return Global().skin.get();
+  }
+  return CreateGlobalSkin(QString(), kGeneral);
+}
+
+TSkin* CreateGlobalSkin(const QString& work_dir, const QString& app_name) {
+  auto skin = std::make_unique<TSkin>(work_dir, app_name);
+  std::lock_guard guard(Global().lock);
+  Global().skin = std::move(skin);
+  return Global().skin.get();
+}
+
+void FreeGlobalSkin() {
+  std::unique_ptr<TSkin> old;
+  std::lock_guard guard(Global().lock);
+  old = std::move(Global().skin);
+}
+
+}  // namespace tolvex::style

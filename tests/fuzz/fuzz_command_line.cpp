@@ -1,0 +1,37 @@
+// Command lines of any bytes: the arguments are split on NUL like argv, the first one
+// names the parameter to look up, and every result must be a suffix of its argument.
+#include "app/command_line.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<std::string> parts(1);
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] == 0)
+      parts.emplace_back();
+    else
+      parts.back() += static_cast<char>(data[i]);
+  }
+  std::vector<const char*> argv;
+  argv.push_back("Tolvex");
+  for (size_t i = 1; i < parts.size(); ++i) argv.push_back(parts[i].c_str());
+  argv.push_back(nullptr);
+  tolvex::report::SetCommandLineArguments(static_cast<int>(argv.size() - 1), argv.data());
+
+  const QString name = QString::fromUtf8(parts[0].data(), static_cast<qsizetype>(parts[0].size()));
+  const QString value = tolvex::report::GetParamValue(name);
+  if (!value.isEmpty()) {
+    bool found = false;
+    for (size_t i = 1; i < parts.size() && !found; ++i)
+      found = QString::fromUtf8(parts[i].data(), static_cast<qsizetype>(parts[i].size())).endsWith(value);
+    if (!found) std::abort();
+  }
+  tolvex::report::ReadInt32Param(value);
+  tolvex::report::ReadInt64Param(value);
+  tolvex::report::ReadInt64Param(name);
+  return 0;
+}
