@@ -2,6 +2,8 @@
 // $NORVA_LOG_FILE, else <folder of the executable>/Logs/<executable name>.log, as one
 // write of "<date> <time> [<thread>] <text>\n", so entries of concurrent writers never
 // interleave. Plain C++ only: this module must not drag a toolkit into its host.
+#include "utf16_text.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -20,6 +22,8 @@
 
 namespace {
 
+using tolvex::modules::AppendUtf8;
+
 std::mutex g_lock;
 int g_fd = -1;
 
@@ -33,33 +37,6 @@ std::string LogPath() {
   const std::string folder = path.substr(0, slash + 1) + "Logs";
   ::mkdir(folder.c_str(), 0700);
   return folder + "/" + path.substr(slash + 1) + ".log";
-}
-
-void AppendUtf8(std::string& out, const char16_t* text) {
-  for (const char16_t* p = text; *p; ++p) {
-    uint32_t c = *p;
-    if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(p[1]) - 0xDC00);
-      ++p;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // owned by this module until the caller gives them back with FreeLocalString.
 // The product code comes from [Product] ProductID. Plain C++ only: this module must not
 // drag a toolkit into its host.
+#include "utf16_text.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -20,6 +22,9 @@
 
 namespace {
 
+using tolvex::modules::Utf16;
+using tolvex::modules::Utf8;
+
 std::mutex g_lock;
 std::set<const char16_t*> g_live;  // strings handed out and not yet given back
 std::atomic<int32_t> g_bad_frees{0};
@@ -33,65 +38,6 @@ std::string SettingsPath() {
   const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
   std::string path = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
   return path.substr(0, path.rfind('/') + 1) + "settings.ini";
-}
-
-std::string Utf8(const char16_t* text) {
-  std::string out;
-  for (const char16_t* p = text; p && *p; ++p) {
-    uint32_t c = *p;
-    if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(p[1]) - 0xDC00);
-      ++p;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-std::u16string Utf16(const std::string& text) {
-  std::u16string out;
-  for (size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    uint32_t c = 0xFFFD;
-    size_t len = 1;
-    if (b < 0x80) {
-      c = b;
-    } else if ((b >> 5) == 6 && i + 1 < text.size()) {
-      c = ((b & 0x1F) << 6) | (text[i + 1] & 0x3F);
-      len = 2;
-    } else if ((b >> 4) == 14 && i + 2 < text.size()) {
-      c = ((b & 0x0F) << 12) | ((text[i + 1] & 0x3F) << 6) | (text[i + 2] & 0x3F);
-      len = 3;
-    } else if ((b >> 3) == 30 && i + 3 < text.size()) {
-      c = ((b & 0x07) << 18) | ((text[i + 1] & 0x3F) << 12) | ((text[i + 2] & 0x3F) << 6) | (text[i + 3] & 0x3F);
-      len = 4;
-    }
-    i += len;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (c >> 10));
-      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c);
-    }
-  }
-  return out;
 }
 
 std::string Trim(const std::string& text) {

@@ -1,6 +1,7 @@
 #include "platform/version_section.h"
 
 #include "platform/paths.h"
+#include "platform/unique_fd.h"
 
 #include <QList>
 
@@ -15,20 +16,6 @@
 namespace tolvex::platform {
 
 namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 bool ReadAt(int fd, void* out, size_t size, uint64_t offset) {
   auto* p = static_cast<char*>(out);
@@ -47,7 +34,7 @@ constexpr uint64_t kMaxSectionSize = 1 << 20;
 }  // namespace
 
 std::optional<QByteArray> ReadVersionSection(const QString& path) {
-  Fd fd(::open(NativePath(path).constData(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(::open(NativePath(path).constData(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return std::nullopt;
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;

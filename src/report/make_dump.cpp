@@ -7,6 +7,7 @@
 #include "platform/minidump/thread_stopper.h"
 #include "platform/paths.h"
 #include "platform/private_files.h"
+#include "platform/unique_fd.h"
 
 #include <fcntl.h>
 #include <sys/capability.h>
@@ -23,6 +24,7 @@ namespace tolvex::report {
 namespace {
 
 using host::LogTraceFmt;
+using platform::UniqueFd;
 
 struct DumpFunctions {
   bool (*write_dump)(int fd, const minidump::DumpRequest& request, const minidump::ThreadStopper& threads,
@@ -33,21 +35,6 @@ struct DumpFunctions {
 DumpFunctions g_functions;
 
 void DetachAll(minidump::ThreadStopper& threads) { threads.Detach(); }
-
-// Closes a descriptor on every path out of a scope.
-class FdGuard {
- public:
-  explicit FdGuard(int fd) : fd_(fd) {}
-  ~FdGuard() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FdGuard(const FdGuard&) = delete;
-  FdGuard& operator=(const FdGuard&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // True when some other program holds a lock on an existing file at the path.
 bool LockedByOther(const QByteArray& path) {
@@ -106,7 +93,7 @@ bool WriteMiniDump(const QString& dump_path, int process_handle, uint32_t pid, u
     LogTraceFmt(QStringLiteral("WriteMiniDump: %s"), {QString::fromStdString(e.what())});
     return false;
   }
-  FdGuard file(created);
+  UniqueFd file(created);
   // Held until the file is closed: nobody else writes into the dump meanwhile.
   if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
     LogTraceFmt(QStringLiteral("WriteMiniDump: the file %s is locked by another program"), {dump_path});
@@ -143,7 +130,7 @@ int32_t MakeDump(const QString& dump_path, const TReportData& report) {
     LogTraceFmt(QStringLiteral("MakeDump: OpenProcess failed with error = %d"), {errno});
     return 2;
   }
-  FdGuard process(pidfd);
+  UniqueFd process(pidfd);
   const int32_t result =
       WriteMiniDump(dump_path, process.get(), report.ProcessID, report.ThreadID, report.ExPointers) ? 0 : 7;
   TerminateCrashedProcess(report.ProcessID);

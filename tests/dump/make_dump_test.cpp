@@ -5,8 +5,7 @@
 #include "dump/dump_target_process.h"
 #include "host/error.h"
 #include "host/log.h"
-#include "support/env_guard.h"
-#include "support/log_file.h"
+#include "support/registry_fixture.h"
 #include "support/temp_dir.h"
 
 #include <QFile>
@@ -19,8 +18,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <memory>
-
 using tolvex::report::MakeDump;
 using tolvex::report::TReportData;
 using tolvex::test::DumpTarget;
@@ -30,12 +27,6 @@ namespace {
 class MakeDumpTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    tolvex::test::WriteFileBytes(
-        dir_.File(QStringLiteral("hklm.reg")),
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norva Software GmbH]\n\"GenerateDebugOutput\"=dword:00000001\n");
-    hklm_ = std::make_unique<tolvex::test::EnvGuard>("NORVA_HKLM_FILE",
-                                                     dir_.File(QStringLiteral("hklm.reg")).toStdString());
-    log_ = std::make_unique<tolvex::test::EnvGuard>("NORVA_LOG_FILE", dir_.File(QStringLiteral("t.log")).toStdString());
     tolvex::host::ApplyLoggingSwitchFromRegistry();
     tolvex::report::ResolveDumpFunctions();
   }
@@ -43,7 +34,7 @@ class MakeDumpTest : public ::testing::Test {
     tolvex::report::ResolveDumpFunctions();
     tolvex::host::SetLoggingEnabled(false, false);
   }
-  QStringList Entries() const { return tolvex::test::ReadLogEntries(dir_.File(QStringLiteral("t.log"))); }
+  QStringList Entries() const { return logging_.Entries(); }
   static TReportData ReportFor(const DumpTarget& target) {
     TReportData r;
     r.ProcessID = static_cast<uint32_t>(target.Pid());
@@ -55,7 +46,7 @@ class MakeDumpTest : public ::testing::Test {
   }
 
   tolvex::test::TempDir dir_;
-  std::unique_ptr<tolvex::test::EnvGuard> hklm_, log_;
+  tolvex::test::LoggingOnMachine logging_{dir_.Path()};
 };
 
 // The identifier checks come first, in a fixed order, and touch neither file nor process.

@@ -1,4 +1,5 @@
 #include "support/log_file.h"
+#include "support/registry_fixture.h"
 #include "support/temp_dir.h"
 
 #include <QCryptographicHash>
@@ -14,9 +15,8 @@ using tolvex::test::TempDir;
 
 namespace {
 
-const QByteArray kLoggingOn =
-    "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norva Software GmbH]\r\n"
-    "\"GenerateDebugOutput\"=dword:00000001\r\n";
+// Ends with the switch's line, so a case can add a line under the same key.
+const QByteArray kLoggingOn = tolvex::test::LoggingOnRegistryText();
 
 enum class Module { Real, WithoutDebugToFile, Missing };
 

@@ -1,7 +1,7 @@
 #include "host/log.h"
 
 #include "support/env_guard.h"
-#include "support/log_file.h"
+#include "support/registry_fixture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +17,6 @@ namespace {
 class SecuredLoader : public ::testing::Test {
  protected:
   void SetUp() override {
-    tolvex::test::WriteFileBytes(dir_.File(QStringLiteral("hklm.reg")),
-                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norva Software GmbH]\n\"GenerateDebugOutput\"=dword:00000001\n");
-    hklm_ = std::make_unique<tolvex::test::EnvGuard>("NORVA_HKLM_FILE", dir_.File(QStringLiteral("hklm.reg")).toStdString());
-    log_ = std::make_unique<tolvex::test::EnvGuard>("NORVA_LOG_FILE", dir_.File(QStringLiteral("t.log")).toStdString());
     ApplyLoggingSwitchFromRegistry();
     ResetSecuredSearchModeForTest();
   }
@@ -29,10 +25,10 @@ class SecuredLoader : public ::testing::Test {
     SetSecuredLoaderHooksForTest({});
     ResetSecuredSearchModeForTest();
   }
-  QStringList Entries() const { return tolvex::test::ReadLogEntries(dir_.File(QStringLiteral("t.log"))); }
+  QStringList Entries() const { return logging_.Entries(); }
 
   tolvex::test::TempDir dir_;
-  std::unique_ptr<tolvex::test::EnvGuard> hklm_, log_;
+  tolvex::test::LoggingOnMachine logging_{dir_.Path()};
 };
 
 int g_restricted_calls = 0;

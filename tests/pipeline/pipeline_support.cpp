@@ -1,6 +1,8 @@
 #include "pipeline/pipeline_support.h"
 
+#include "support/registry_fixture.h"
 #include "support/temp_dir.h"
+#include "support/test_scrambler.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,22 +26,6 @@ extern char** environ;
 namespace tolvex::test {
 
 namespace {
-
-// The made-up descrambler tables: a rotated radix alphabet and a reversed symbol table,
-// which is its own inverse.
-const char kAlphabet[] = "0123456789+/ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-
-QString SymbolTable() {
-  QString table;
-  for (int c = 126; c >= 33; --c) table += QChar(c);
-  return table;
-}
-
-QString RegString(const QString& text) {
-  QString escaped = text;
-  escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
-  return u'"' + escaped + u'"';
-}
 
 std::vector<std::string> MergedEnvironment(const QStringList& extra) {
   std::vector<std::string> env;
@@ -120,45 +106,15 @@ CommandResult RunCommand(const QStringList& argv, int timeout_ms, const QStringL
   return result;
 }
 
-QString ScrambleForTest(const QString& plain) {
-  const QString table = SymbolTable();
-  QByteArray substituted;
-  for (const QChar c : plain) {
-    const char16_t u = c.unicode();
-    substituted += static_cast<char>(u >= 33 && u <= 126 ? table[u - 33].unicode() : u);
-  }
-  QString out;
-  quint32 acc = 0;
-  int bits = 0;
-  for (const char byte : substituted) {
-    acc = (acc << 8) | static_cast<quint8>(byte);
-    bits += 8;
-    while (bits >= 6) {
-      bits -= 6;
-      out += QLatin1Char(kAlphabet[(acc >> bits) & 63]);
-    }
-    acc &= (1u << bits) - 1;
-  }
-  if (bits > 0) out += QLatin1Char(kAlphabet[(acc << (6 - bits)) & 63]);
-  return out;
-}
-
 void WriteRegistryFile(const QString& path, const QString& report_server, const QString& ca_file) {
-  QString text = QStringLiteral(
-      "Windows Registry Editor Version 5.00\r\n\r\n"
-      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norva Software GmbH]\r\n"
-      "\"GenerateDebugOutput\"=dword:00000001\r\n\r\n"
-      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norva Software GmbH\\Tolvex]\r\n");
-  const auto add = [&](const char* name, const QString& value) {
-    text += u'"' + QLatin1String(name) + QStringLiteral("\"=") + RegString(value) + QStringLiteral("\r\n");
-  };
-  add("ReportServer", report_server);
-  add("UploadKey", ScrambleForTest(QString::fromLatin1(kMadeUpUploadKey)));
-  add("ArchivePassword", ScrambleForTest(QString::fromLatin1(kMadeUpArchivePassword)));
-  add("ScrambleAlphabet", QString::fromLatin1(kAlphabet));
-  add("ScrambleTable", SymbolTable());
-  if (!ca_file.isEmpty()) add("TrustedCAFile", ca_file);
-  WriteFileBytes(path, text.toUtf8());
+  TolvexSettings settings{
+      {QStringLiteral("ReportServer"), report_server},
+      {QStringLiteral("UploadKey"), ScrambleForTest(QString::fromLatin1(kMadeUpUploadKey))},
+      {QStringLiteral("ArchivePassword"), ScrambleForTest(QString::fromLatin1(kMadeUpArchivePassword))},
+      {QStringLiteral("ScrambleAlphabet"), TestAlphabet()},
+      {QStringLiteral("ScrambleTable"), TestTable()}};
+  if (!ca_file.isEmpty()) settings.emplace_back(QStringLiteral("TrustedCAFile"), ca_file);
+  WriteFileBytes(path, LoggingOnRegistryText(settings));
 }
 
 Certificate MakeCertificate(const QString& folder) {

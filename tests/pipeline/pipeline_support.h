@@ -39,9 +39,6 @@ CommandResult RunCommand(const QStringList& argv, int timeout_ms = 60000, const 
 inline constexpr char kMadeUpUploadKey[] = "made-up-upload-key-for-tests-0001";  // 33 characters
 inline constexpr char kMadeUpArchivePassword[] = "made-up-pw12";                 // 12 characters
 
-// The scrambled form DescrambleString(.., 2) turns back into plain, with the made-up tables.
-QString ScrambleForTest(const QString& plain);
-
 // Writes a HKEY_LOCAL_MACHINE registry file: logging on, and the Tolvex settings
 // (server, scrambled made-up key and password, made-up tables, extra trusted CA file).
 void WriteRegistryFile(const QString& path, const QString& report_server, const QString& ca_file);

@@ -34,6 +34,16 @@ using test::ReadFileBytes;
 using test::TempDir;
 using test::WriteFileBytes;
 
+// The step's trace line is followed straight by the pass's exception entry, and the pass
+// ends with result 1.
+void ExpectRaisedInStep(const QStringList& trace, const QString& step) {
+  const qsizetype at = test::FindEntry(trace, step);
+  ASSERT_GE(at, 0) << step.toStdString();
+  ASSERT_LT(at + 1, trace.size());
+  EXPECT_TRUE(trace[at + 1].startsWith(QStringLiteral("PrepareAndSendReport\r\nException: "))) << step.toStdString();
+  EXPECT_EQ(trace.last(), QStringLiteral("PrepareAndSendReport: Result = 1"));
+}
+
 class TestWorker : public ISendReportWorker {
  public:
   bool cancelled = false;
@@ -225,12 +235,7 @@ TEST_F(PipelineTest, MissingDumpWriterGivesOneAndLeavesTheProcessToTheCaller) {
   EXPECT_EQ(result, 1);
   ExpectNoWorkingFiles("writer missing");
   EXPECT_TRUE(target_->Running());
-  const QStringList trace = Trace();
-  const qsizetype dump = test::FindEntry(trace, QStringLiteral("Getting dump"));
-  ASSERT_GE(dump, 0);
-  ASSERT_LT(dump + 1, trace.size());
-  EXPECT_TRUE(trace[dump + 1].startsWith(QStringLiteral("PrepareAndSendReport\r\nException: ")));
-  EXPECT_EQ(trace.last(), QStringLiteral("PrepareAndSendReport: Result = 1"));
+  ExpectRaisedInStep(Trace(), QStringLiteral("Getting dump"));
 }
 
 TEST_F(PipelineTest, UnsafeWorkingFolderIsRefusedWithResultOne) {
@@ -242,12 +247,7 @@ TEST_F(PipelineTest, UnsafeWorkingFolderIsRefusedWithResultOne) {
   EXPECT_EQ(PrepareAndSendReport(report, nullptr), 1);
   EXPECT_TRUE(QDir(elsewhere).isEmpty());
   EXPECT_TRUE(target_->Running());
-  const QStringList trace = Trace();
-  const qsizetype error = test::FindEntry(trace, QStringLiteral("Preparing folder"));
-  ASSERT_GE(error, 0);
-  ASSERT_LT(error + 1, trace.size());
-  EXPECT_TRUE(trace[error + 1].startsWith(QStringLiteral("PrepareAndSendReport\r\nException: ")));
-  EXPECT_EQ(trace.last(), QStringLiteral("PrepareAndSendReport: Result = 1"));
+  ExpectRaisedInStep(Trace(), QStringLiteral("Preparing folder"));
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // Shared set-up of the report tests: a private machine (all-users folder, registry file
-// with made-up descrambler tables and archive password, one log file for the process)
-// and a test-only scrambler, the inverse of the descrambler, to make fixtures.
+// with made-up descrambler tables and archive password, one log file for the process).
 #pragma once
 
 #include "support/env_guard.h"
 #include "support/temp_dir.h"
+#include "support/test_scrambler.h"
 
 #include <QMap>
 #include <QString>
@@ -12,20 +12,8 @@
 
 namespace tolvex::test {
 
-// Made-up descrambler tables: 64 distinct characters, and 94 characters for codes 33 to 126.
-QString TestAlphabet();
-QString TestTable();
 // A made-up archive password (never a real one) and its scrambled form.
 QString TestArchivePassword();
-
-// Mode 1: the inverse substitution; any other mode: the inverse substitution, then the
-// radix encoding.
-QString ScrambleForTest(const QString& plain, int mode, const QString& alphabet = TestAlphabet(),
-                        const QString& table = TestTable());
-
-// A registry file under "SOFTWARE\Norva Software GmbH" with logging on and the given
-// Tolvex settings (name -> string value).
-QByteArray RegistryFileText(const QMap<QString, QString>& tolvex_settings);
 
 // The settings every report test starts from: the made-up tables and password.
 QMap<QString, QString> DefaultSettings();

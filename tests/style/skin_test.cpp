@@ -7,6 +7,7 @@
 #include "host/settings_store.h"
 #include "support/env_guard.h"
 #include "support/log_file.h"
+#include "support/registry_fixture.h"
 #include "support/temp_dir.h"
 
 #include <QBuffer>
@@ -300,14 +301,7 @@ TEST(SkinIni, MissingFileGivesTheDefault) {
 TEST(Skin, TraceLines) {
   SkinFolder folder;
   TempDir logs;
-  const QString reg = logs.File(QStringLiteral("hklm.reg"));
-  WriteFileBytes(reg,
-                 "Windows Registry Editor Version 5.00\r\n\r\n"
-                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norva Software GmbH]\r\n"
-                 "\"GenerateDebugOutput\"=dword:00000001\r\n\r\n");
-  const QString log = logs.File(QStringLiteral("trace.log"));
-  EnvGuard hklm("NORVA_HKLM_FILE", reg.toStdString());
-  EnvGuard log_file("NORVA_LOG_FILE", log.toStdString());
+  test::LoggingOnMachine logging(logs.Path());
   host::ApplyLoggingSwitchFromRegistry();
   {
     TSkin skin(folder.dir.Path(), QStringLiteral("MyApp"));
@@ -317,7 +311,7 @@ TEST(Skin, TraceLines) {
   host::SetLoggingEnabled(false, false);
 
   const QString dir = folder.dir.Path();
-  const QStringList entries = tolvex::test::ReadLogEntries(log);
+  const QStringList entries = logging.Entries();
   const QString in_order[] = {
       QStringLiteral("-> TSkin.Create('%1', 'MyApp')").arg(dir),
       QStringLiteral("-> TSkin.LoadFromFile('%1skin.ini', 'MyApp')").arg(dir),

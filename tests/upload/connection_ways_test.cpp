@@ -3,7 +3,6 @@
 #include "report/connection_ways.h"
 
 #include "app/events_container.h"
-#include "platform/paths.h"
 #include "support/log_file.h"
 #include "upload/upload_peers.h"
 
@@ -16,29 +15,8 @@ const QString kSystem = QStringLiteral("SendUsingAllConnectionWays: Trying syste
 const QString kUser = QStringLiteral("SendUsingAllConnectionWays: Trying user proxy");
 const QString kDirect = QStringLiteral("SendUsingAllConnectionWays: Trying direct connection");
 
-class ConnectionWays : public ::testing::Test {
+class ConnectionWays : public test::PeersTest {
  protected:
-  static void SetUpTestSuite() {
-    shared_ = new test::TempDir();
-    certs_ = new test::Certificates(shared_->Path());
-  }
-  static void TearDownTestSuite() {
-    delete certs_;
-    delete shared_;
-  }
-  test::CollectorOptions Options() {
-    test::CollectorOptions o;
-    o.cert = certs_->server_cert;
-    o.key = certs_->server_key;
-    return o;
-  }
-  TReportData Report(qint64 size = 100000) {
-    TReportData r;
-    r.FileName = dir.File(QStringLiteral("report.kvrep"));
-    test::WriteArchive(r.FileName, size);
-    r.ExeName = platform::ExecutablePath();
-    return r;
-  }
   // The way lines and the uploader's failures, in log order.
   QStringList Ways() const {
     QStringList out;
@@ -53,9 +31,6 @@ class ConnectionWays : public ::testing::Test {
                                                     certs_->ca);
   }
 
-  static inline test::TempDir* shared_ = nullptr;
-  static inline test::Certificates* certs_ = nullptr;
-  test::TempDir dir;
   std::unique_ptr<test::Collector> collector;
   std::unique_ptr<test::UploadEnvironment> env;
 };

@@ -2,7 +2,6 @@
 // authentication) and microsocks (SOCKS5 with user and password).
 #include "report/upload.h"
 
-#include "platform/paths.h"
 #include "support/env_guard.h"
 #include "support/log_file.h"
 #include "upload/upload_peers.h"
@@ -14,27 +13,16 @@
 namespace tolvex::report {
 namespace {
 
-class ThroughProxy : public ::testing::Test {
+class ThroughProxy : public test::PeersTest {
  protected:
   static void SetUpTestSuite() {
-    shared_ = new test::TempDir();
-    certs_ = new test::Certificates(shared_->Path());
-    test::CollectorOptions o;
-    o.cert = certs_->server_cert;
-    o.key = certs_->server_key;
-    collector_ = new test::Collector(shared_->File(QStringLiteral("out")), o);
+    PeersTest::SetUpTestSuite();
+    collector_ = new test::Collector(Shared().File(QStringLiteral("out")), Options());
   }
   static void TearDownTestSuite() {
     delete collector_;
-    delete certs_;
-    delete shared_;
-  }
-  TReportData Report() {
-    TReportData r;
-    r.FileName = dir.File(QStringLiteral("report.kvrep"));
-    test::WriteArchive(r.FileName, 100000);
-    r.ExeName = platform::ExecutablePath();
-    return r;
+    collector_ = nullptr;
+    PeersTest::TearDownTestSuite();
   }
   static TProxy Proxy(int32_t type, uint16_t port, bool auth, const char* user, const char* password,
                       int32_t kind = kvpckStandard, bool use = true) {
@@ -46,10 +34,7 @@ class ThroughProxy : public ::testing::Test {
         EXPECT_FALSE(entry.contains(QLatin1String(secret))) << entry.toStdString();
   }
 
-  static inline test::TempDir* shared_ = nullptr;
-  static inline test::Certificates* certs_ = nullptr;
   static inline test::Collector* collector_ = nullptr;
-  test::TempDir dir;
   test::UploadEnvironment env{dir.Path(), QStringLiteral("localhost:%1").arg(collector_->port()), certs_->ca};
 };
 

@@ -2,8 +2,10 @@
 
 #include "host/log.h"
 #include "host/settings_store.h"
+#include "platform/paths.h"
 #include "support/env_guard.h"
 #include "support/log_file.h"
+#include "support/registry_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,10 +44,13 @@ void MakeLeaf(const QString& folder, const QString& name, const QString& host, c
                                       "-out", folder + name + QLatin1String(".pem"), "-days", "2", "-extfile", ext});
 }
 
-QString RegString(const QString& text) {
-  QString out = text;
-  out.replace(QLatin1String("\\"), QLatin1String("\\\\")).replace(QLatin1String("\""), QLatin1String("\\\""));
-  return QLatin1Char('"') + out + QLatin1Char('"');
+// Replaces the value of the entry with the key in place (the order stays), or adds one.
+void SetOrAdd(std::vector<std::pair<QString, QString>>& entries, const QString& key, const QString& value) {
+  auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == key; });
+  if (it != entries.end())
+    it->second = value;
+  else
+    entries.emplace_back(key, value);
 }
 
 }  // namespace
@@ -185,38 +190,6 @@ Microsocks::Microsocks(const QString& user, const QString& password) {
   Die(QStringLiteral("microsocks did not start"));
 }
 
-QString TestAlphabet() { return QStringLiteral("QWERTYUIOPASDFGHJKLZXCVBNMqwertyuiopasdfghjklzxcvbnm9876543210-_"); }
-
-QString TestTable() {
-  QString table;
-  for (int i = 0; i < 94; ++i) table += QChar(static_cast<char16_t>(33 + (i * 7 + 11) % 94));
-  return table;
-}
-
-QString ScrambleForTest(const QString& key) {
-  const QString table = TestTable(), alphabet = TestAlphabet();
-  QByteArray bytes;
-  for (const QChar c : key) {
-    const qsizetype at = table.indexOf(c);
-    bytes += at >= 0 && c.unicode() >= 33 && c.unicode() <= 126 ? static_cast<char>(33 + at)
-                                                                : static_cast<char>(c.unicode());
-  }
-  QString out;
-  uint32_t acc = 0;
-  int bits = 0;
-  for (const char b : bytes) {
-    acc = (acc << 8) | static_cast<uint8_t>(b);
-    bits += 8;
-    while (bits >= 6) {
-      bits -= 6;
-      out += alphabet[(acc >> bits) & 63];
-    }
-    acc &= (1u << bits) - 1;
-  }
-  if (bits > 0) out += alphabet[(acc << (6 - bits)) & 63];
-  return out;
-}
-
 UploadEnvironment::UploadEnvironment(const QString& folder, const QString& report_server, const QString& trusted_ca)
     : folder_(folder) {
   tolvex_ = {{"ReportServer", report_server},
@@ -241,33 +214,16 @@ UploadEnvironment::~UploadEnvironment() {
 }
 
 void UploadEnvironment::SetTolvexSetting(const QString& name, const QString& value) {
-  auto it = std::find_if(tolvex_.begin(), tolvex_.end(), [&](const auto& v) { return v.first == name; });
-  if (it != tolvex_.end())
-    it->second = value;
-  else
-    tolvex_.emplace_back(name, value);
+  SetOrAdd(tolvex_, name, value);
   WriteRegistry();
 }
 
 void UploadEnvironment::SetStoreValue(const QString& section, const QString& ident, const QString& value) {
-  const QString key = QLatin1Char('[') + section + QLatin1Char(']') + ident;
-  auto it = std::find_if(store_.begin(), store_.end(), [&](const auto& v) { return v.first == key; });
-  if (it != store_.end())
-    it->second = value;
-  else
-    store_.emplace_back(key, value);
+  SetOrAdd(store_, QLatin1Char('[') + section + QLatin1Char(']') + ident, value);
   WriteSettings();
 }
 
-void UploadEnvironment::WriteRegistry() const {
-  QString text = QStringLiteral(
-      "Windows Registry Editor Version 5.00\r\n\r\n"
-      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norva Software GmbH]\r\n"
-      "\"GenerateDebugOutput\"=dword:00000001\r\n\r\n"
-      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norva Software GmbH\\Tolvex]\r\n");
-  for (const auto& [name, value] : tolvex_) text += RegString(name) + QLatin1Char('=') + RegString(value) + "\r\n";
-  WriteFileBytes(folder_ + "hklm.reg", text.toUtf8());
-}
+void UploadEnvironment::WriteRegistry() const { WriteFileBytes(folder_ + "hklm.reg", LoggingOnRegistryText(tolvex_)); }
 
 void UploadEnvironment::WriteSettings() const {
   QString text;
@@ -294,6 +250,34 @@ void WriteArchive(const QString& path, qint64 size) {
   for (int i = 0; i < block.size(); ++i) block[i] = static_cast<char>((i * 131 + i / 251) & 0xFF);
   for (qint64 left = size; left > 0; left -= block.size())
     file.write(block.constData(), std::min<qint64>(left, block.size()));
+}
+
+void PeersTest::SetUpTestSuite() {
+  shared_ = new TempDir();
+  certs_ = new Certificates(shared_->Path());
+}
+
+void PeersTest::TearDownTestSuite() {
+  delete certs_;
+  certs_ = nullptr;
+  delete shared_;
+  shared_ = nullptr;
+}
+
+CollectorOptions PeersTest::Options(const QString& mode) {
+  CollectorOptions o;
+  o.mode = mode;
+  o.cert = certs_->server_cert;
+  o.key = certs_->server_key;
+  return o;
+}
+
+report::TReportData PeersTest::Report(qint64 archive_size) const {
+  report::TReportData r;
+  r.FileName = dir.File(QStringLiteral("report.kvrep"));
+  WriteArchive(r.FileName, archive_size);
+  r.ExeName = platform::ExecutablePath();
+  return r;
 }
 
 }  // namespace tolvex::test

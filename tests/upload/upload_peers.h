@@ -3,9 +3,12 @@
 // use; and the settings (registry file, settings store file) that point Tolvex at them.
 #pragma once
 
+#include "report/report_data.h"
 #include "report/send_worker.h"
 #include "support/temp_dir.h"
+#include "support/test_scrambler.h"
 
+#include <gtest/gtest.h>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -94,11 +97,6 @@ class Microsocks {
   std::unique_ptr<PeerProcess> peer_;
 };
 
-// The descrambler's made-up tables and the inverse that makes a scrambled key.
-QString TestAlphabet();
-QString TestTable();
-QString ScrambleForTest(const QString& key);
-
 // The made-up upload key the collector expects.
 inline constexpr char kTestUploadKey[] = "made-up-upload-key-0123456789abcd";
 inline constexpr char kTestRelayPassword[] = "relay-made-up1";
@@ -145,5 +143,23 @@ class RecordingWorker : public report::ISendReportWorker {
 
 // A report whose archive is `size` bytes of a repeating pattern at path.
 void WriteArchive(const QString& path, qint64 size);
+
+// A fixture whose suite shares one set of certificates (made once, they are slow to make),
+// with a fresh folder for each test.
+class PeersTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  // A collector serving the localhost certificate of the test root.
+  static CollectorOptions Options(const QString& mode = QStringLiteral("ok"));
+  // A folder for the whole suite.
+  static const TempDir& Shared() { return *shared_; }
+  // A report of this program whose archive of `archive_size` bytes lies in dir.
+  report::TReportData Report(qint64 archive_size = 100000) const;
+
+  static inline TempDir* shared_ = nullptr;
+  static inline Certificates* certs_ = nullptr;
+  TempDir dir;
+};
 
 }  // namespace tolvex::test

@@ -4,7 +4,6 @@
 
 #include "app/events_container.h"
 #include "host/file_version.h"
-#include "platform/paths.h"
 #include "support/log_file.h"
 #include "upload/upload_peers.h"
 
@@ -23,36 +22,14 @@ namespace {
 using test::Collector;
 using test::CollectorOptions;
 
-class Upload : public ::testing::Test {
+class Upload : public test::PeersTest {
  protected:
-  static void SetUpTestSuite() {
-    certs_dir_ = new test::TempDir();
-    certs_ = new test::Certificates(certs_dir_->Path());
-  }
-  static void TearDownTestSuite() {
-    delete certs_;
-    delete certs_dir_;
-  }
-  CollectorOptions Options(const QString& mode = QStringLiteral("ok")) const {
-    CollectorOptions o;
-    o.mode = mode;
-    o.cert = certs_->server_cert;
-    o.key = certs_->server_key;
-    return o;
-  }
-  TReportData Report(qint64 archive_size = 200000) {
-    TReportData r;
-    r.FileName = dir.File(QStringLiteral("report.kvrep"));
-    test::WriteArchive(r.FileName, archive_size);
-    r.ExeName = platform::ExecutablePath();
+  TReportData Report(qint64 archive_size = 200000) const {
+    TReportData r = PeersTest::Report(archive_size);
     r.ExCode = 0xC0000005u;
     return r;
   }
   static QString Server(uint16_t port) { return QStringLiteral("localhost:%1").arg(port); }
-
-  static inline test::TempDir* certs_dir_ = nullptr;
-  static inline test::Certificates* certs_ = nullptr;
-  test::TempDir dir;
 };
 
 QJsonObject RequestInfo(const Collector& c, int n) {
