@@ -43,9 +43,9 @@ std::string LogPath() {
 
 EXPORT intptr_t DebugToFile(const char16_t* text, int64_t /*channel*/) {
   if (!text) return 0;
-  timespec now {};
+  timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
-  tm local {};
+  tm local{};
   ::localtime_r(&now.tv_sec, &local);
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03ld [%ld] ", local.tm_year + 1900,

@@ -34,7 +34,8 @@ QString HashFileSha1(const QString& path) {
       bool ok = ctx && EVP_DigestInit_ex(ctx.get(), EVP_sha1(), nullptr) == 1;
       unsigned char buffer[65536];
       ssize_t n = 0;
-      while (ok && (n = ::read(fd, buffer, sizeof buffer)) > 0) ok = EVP_DigestUpdate(ctx.get(), buffer, static_cast<size_t>(n)) == 1;
+      while (ok && (n = ::read(fd, buffer, sizeof buffer)) > 0)
+        ok = EVP_DigestUpdate(ctx.get(), buffer, static_cast<size_t>(n)) == 1;
       unsigned int length = 0;
       ok = ok && n == 0 && EVP_DigestFinal_ex(ctx.get(), digest, &length) == 1 && length == 20;
       ::close(fd);
@@ -62,14 +63,16 @@ void LogApplicationCommonInfo() {
     LogTrace(QStringLiteral("-> LogApplicationCommonInfo()"));
     LogTraceFmt(QStringLiteral("Os version    : %s"), {OperatingSystemName()});
     LogTraceFmt(QStringLiteral("Os user       : %s"), {platform::CurrentAccountName()});
-    LogTraceFmt(QStringLiteral("App.CmdLine   : %s"), {platform::ProcessCommandLine(static_cast<uint32_t>(::getpid()))});
+    LogTraceFmt(QStringLiteral("App.CmdLine   : %s"),
+                {platform::ProcessCommandLine(static_cast<uint32_t>(::getpid()))});
     const QString exe = platform::ExecutablePath();
     LogTraceFmt(QStringLiteral("App.hash(SHA1): %s"), {HashFileSha1(exe)});
     LogTraceFmt(QStringLiteral("App.version   : %s"), {GetFileVersionString(exe, 4)});
     const QString config = QString::fromLatin1(kBuildConfiguration);
     LogTraceFmt(QStringLiteral("Config        : %s"), {config.isEmpty() ? QStringLiteral("UNKNOWN") : config});
     const uint32_t parent = platform::ParentProcessId(static_cast<uint32_t>(::getpid()));
-    LogTraceFmt(QStringLiteral("Parent process: %s (%d)"), {parent ? platform::ProcessImageName(parent) : QString(), parent});
+    LogTraceFmt(QStringLiteral("Parent process: %s (%d)"),
+                {parent ? platform::ProcessImageName(parent) : QString(), parent});
     LogTrace(QStringLiteral("<- LogApplicationCommonInfo()"));
   } catch (...) {
   }

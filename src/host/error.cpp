@@ -19,7 +19,8 @@ QString Error::CallStack() const {
   char** symbols = ::backtrace_symbols(frames_.data(), static_cast<int>(frames_.size()));
   if (!symbols) return {};
   QString text;
-  for (size_t i = 0; i < frames_.size(); ++i) text += QStringLiteral("      ") + QString::fromLocal8Bit(symbols[i]) + QLatin1String("\r\n");
+  for (size_t i = 0; i < frames_.size(); ++i)
+    text += QStringLiteral("      ") + QString::fromLocal8Bit(symbols[i]) + QLatin1String("\r\n");
   std::free(symbols);
   return text;
 }

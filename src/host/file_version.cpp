@@ -14,7 +14,8 @@ QString GetFileVersionString(const QString& path, int components) {
     const auto section = platform::ReadVersionSection(path);
     if (!section || section->isEmpty()) return result;
     // Several translations may be listed; the first one names the string table.
-    const QString translations = platform::VersionSectionValue(*section, QStringLiteral("Translation")).value_or(QString());
+    const QString translations =
+        platform::VersionSectionValue(*section, QStringLiteral("Translation")).value_or(QString());
     const QString key = translations.split(u',').first().trimmed().toUpper();
     if (key.isEmpty()) return result;
     result = platform::VersionSectionValue(*section, key + QStringLiteral("\\FileVersion")).value_or(QString());

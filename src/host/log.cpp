@@ -37,8 +37,8 @@ struct Binding {
 };
 
 struct State {
-  std::mutex load_section;        // serialises loading the module
-  std::shared_mutex binding_lock; // writers shared, unloading exclusive
+  std::mutex load_section;         // serialises loading the module
+  std::shared_mutex binding_lock;  // writers shared, unloading exclusive
   Binding binding;
   std::atomic<bool> enabled{false};
   std::atomic<qint64> filter{0};
@@ -169,7 +169,8 @@ void SetLoggingEnabled(bool enable, bool announce) {
     }
     return;
   }
-  if (announce && s.enabled) LogTrace(QStringLiteral("------------------- Logging stopped by user -------------------"));
+  if (announce && s.enabled)
+    LogTrace(QStringLiteral("------------------- Logging stopped by user -------------------"));
   Unload();
 }
 

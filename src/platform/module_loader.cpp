@@ -20,9 +20,9 @@ ModuleLoadResult Open(const QByteArray& path) {
     result.detail = QString::fromLocal8Bit(text ? text : "");
     struct stat st {};
     const bool has_folder = path.contains('/');
-    result.error = (has_folder && ::stat(path.constData(), &st) != 0) ? ENOENT
+    result.error = (has_folder && ::stat(path.constData(), &st) != 0)                       ? ENOENT
                    : (!has_folder && result.detail.contains(QLatin1String("No such file"))) ? ENOENT
-                                                                                             : ENOEXEC;
+                                                                                            : ENOEXEC;
   }
   return result;
 }
@@ -33,8 +33,8 @@ ModuleLoadResult LoadModule(const QString& name_or_path) { return Open(NativePat
 
 ModuleLoadResult LoadModuleFromSystemFolders(const QString& name_or_path) {
   if (name_or_path.contains(kPathDelimiter)) return LoadModule(name_or_path);
-  static const char* const kFolders[] = {"/lib/x86_64-linux-gnu/", "/usr/lib/x86_64-linux-gnu/", "/lib64/",
-                                         "/usr/lib64/", "/lib/", "/usr/lib/"};
+  static const char* const kFolders[] = {
+      "/lib/x86_64-linux-gnu/", "/usr/lib/x86_64-linux-gnu/", "/lib64/", "/usr/lib64/", "/lib/", "/usr/lib/"};
   for (const char* folder : kFolders) {
     const QByteArray candidate = QByteArray(folder) + NativePath(name_or_path);
     struct stat st {};

@@ -9,8 +9,8 @@ using ModuleHandle = void*;
 
 struct ModuleLoadResult {
   ModuleHandle handle = nullptr;
-  int error = 0;       // errno-style code when handle is null (ENOENT, ENOEXEC, ...)
-  QString detail;      // the loader's own text (dlerror) when handle is null
+  int error = 0;   // errno-style code when handle is null (ENOENT, ENOEXEC, ...)
+  QString detail;  // the loader's own text (dlerror) when handle is null
 };
 
 // Loads the object at a path, or a bare name through the default search order.

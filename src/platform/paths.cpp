@@ -1,8 +1,8 @@
 #include "platform/paths.h"
 
-#include <QFile>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QFile>
 
 #include <cstdlib>
 #include <string>

@@ -1,7 +1,7 @@
 #include "platform/private_files.h"
 
-#include "platform/errno_text.h"
 #include <QFile>
+#include "platform/errno_text.h"
 #include "platform/paths.h"
 
 #include <fcntl.h>
@@ -47,7 +47,8 @@ void EnsurePrivateFolder(const QString& folder) {
 }
 
 int CreatePrivateFile(const QString& path) {
-  const int fd = ::open(NativePath(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  const int fd =
+      ::open(NativePath(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) Fail(QStringLiteral("Cannot create file"), path, errno);
   // Only a plain file is ours to narrow; a device or pipe at the path is refused untouched.
   struct stat st {};

@@ -2,10 +2,10 @@
 
 #include "platform/paths.h"
 
-#include <QFile>
 #include <pwd.h>
 #include <sys/utsname.h>
 #include <unistd.h>
+#include <QFile>
 
 #include <string>
 

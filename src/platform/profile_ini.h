@@ -40,7 +40,7 @@ class ProfileIni {
 
  private:
   qsizetype FindSection(const QString& section) const;  // index of the header line or -1
-  qsizetype SectionEnd(qsizetype header) const;          // index after the section's last line
+  qsizetype SectionEnd(qsizetype header) const;         // index after the section's last line
   QStringList lines_;
 };
 

@@ -19,8 +19,13 @@ QString DecodeText(const QByteArray& bytes) {
 }
 
 QString StripRoot(const QString& path, bool* ok) {
-  static const char* const kRoots[] = {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER", "HKEY_CLASSES_ROOT",
-                                       "HKEY_USERS", "HKEY_CURRENT_CONFIG", "HKLM", "HKCU"};
+  static const char* const kRoots[] = {"HKEY_LOCAL_MACHINE",
+                                       "HKEY_CURRENT_USER",
+                                       "HKEY_CLASSES_ROOT",
+                                       "HKEY_USERS",
+                                       "HKEY_CURRENT_CONFIG",
+                                       "HKLM",
+                                       "HKCU"};
   for (const char* root : kRoots) {
     const QString r = QString::fromLatin1(root);
     if (path.compare(r, Qt::CaseInsensitive) == 0) {
@@ -99,8 +104,7 @@ RegistryFile RegistryFile::Parse(const QByteArray& bytes) {
     }
     const QString t = line.trimmed();
     if (t.isEmpty() || t.startsWith(u';')) continue;
-    if (!in_key && (t.startsWith(QLatin1String("Windows Registry Editor")) || t == QLatin1String("REGEDIT4")))
-      continue;
+    if (!in_key && (t.startsWith(QLatin1String("Windows Registry Editor")) || t == QLatin1String("REGEDIT4"))) continue;
     if (t.startsWith(u'[')) {
       if (!t.endsWith(u']')) return {};
       QString path = t.mid(1, t.size() - 2);

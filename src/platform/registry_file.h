@@ -23,8 +23,8 @@ enum class RegHiveId { LocalMachine, CurrentUser };
 struct RegValue {
   enum class Type { String, Dword, Other };
   Type type = Type::Other;
-  QString text;         // String values
-  uint32_t dword = 0;   // Dword values
+  QString text;        // String values
+  uint32_t dword = 0;  // Dword values
 };
 
 class RegistryFile {

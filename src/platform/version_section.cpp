@@ -39,14 +39,13 @@ std::optional<QByteArray> ReadVersionSection(const QString& path) {
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   const uint64_t file_size = static_cast<uint64_t>(st.st_size);
-  Elf64_Ehdr eh {};
+  Elf64_Ehdr eh{};
   if (!ReadAt(fd.get(), &eh, sizeof eh, 0)) return std::nullopt;
   if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64 ||
       eh.e_ident[EI_DATA] != ELFDATA2LSB || eh.e_shentsize != sizeof(Elf64_Shdr) || eh.e_shnum == 0 ||
       eh.e_shstrndx >= eh.e_shnum)
     return std::nullopt;
-  if (eh.e_shoff > file_size || uint64_t(eh.e_shnum) * sizeof(Elf64_Shdr) > file_size - eh.e_shoff)
-    return std::nullopt;
+  if (eh.e_shoff > file_size || uint64_t(eh.e_shnum) * sizeof(Elf64_Shdr) > file_size - eh.e_shoff) return std::nullopt;
   std::vector<Elf64_Shdr> sections(eh.e_shnum);
   if (!ReadAt(fd.get(), sections.data(), sections.size() * sizeof(Elf64_Shdr), eh.e_shoff)) return std::nullopt;
   const Elf64_Shdr& names = sections[eh.e_shstrndx];

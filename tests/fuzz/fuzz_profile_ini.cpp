@@ -6,7 +6,8 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto ini = tolvex::platform::ProfileIni::FromText(QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+  auto ini = tolvex::platform::ProfileIni::FromText(
+      QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
   const QString section = QStringLiteral("app_0000000B");
   const qint64 count = ini.ReadInteger(section, QStringLiteral("Count"), 0);
   ini.WriteString(section, QStringLiteral("Count"), QString::number(count + 1));

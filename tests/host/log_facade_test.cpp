@@ -2,11 +2,11 @@
 #include "support/registry_fixture.h"
 #include "support/temp_dir.h"
 
+#include <gtest/gtest.h>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
 
 #include <unistd.h>
 
@@ -33,8 +33,10 @@ ProbeRun RunProbe(const TempDir& dir, Module module, const QByteArray& registry,
   ProbeRun run;
   run.probe_path = dir.File(QStringLiteral("log_probe"));
   QFile::copy(QStringLiteral(LOG_PROBE), run.probe_path);
-  if (module == Module::Real) QFile::copy(QStringLiteral(TOLVEX_PRODUCT_DIR "/logging.so"), dir.File(QStringLiteral("logging.so")));
-  if (module == Module::WithoutDebugToFile) QFile::copy(QStringLiteral(LOGGING_WITHOUT_DEBUG), dir.File(QStringLiteral("logging.so")));
+  if (module == Module::Real)
+    QFile::copy(QStringLiteral(TOLVEX_PRODUCT_DIR "/logging.so"), dir.File(QStringLiteral("logging.so")));
+  if (module == Module::WithoutDebugToFile)
+    QFile::copy(QStringLiteral(LOGGING_WITHOUT_DEBUG), dir.File(QStringLiteral("logging.so")));
   const QString reg = dir.File(QStringLiteral("hklm.reg"));
   if (!registry.isNull()) tolvex::test::WriteFileBytes(reg, registry);
   run.log_path = dir.File(QStringLiteral("trace.log"));
@@ -131,7 +133,8 @@ TEST(LogFacade, ExceptionBlocks) {
   EXPECT_EQ(e[1], QStringLiteral("OnlyPlace\r"));
   QString plain = e[2];
   plain.remove(u'\r');
-  EXPECT_EQ(plain, QStringLiteral("Exception: \n    ClassName = std::runtime_error\n    Message   = plain\n    CallStack:"));
+  EXPECT_EQ(plain,
+            QStringLiteral("Exception: \n    ClassName = std::runtime_error\n    Message   = plain\n    CallStack:"));
 }
 
 TEST(LogFacade, LastErrorLineAndCode) {
@@ -154,10 +157,12 @@ TEST(LogFacade, ConcurrentWritersKeepEveryEntryWhole) {
 
 TEST(LogFacade, SwitchingOffUnderWritersIsSafe) {
   TempDir dir;
-  const ProbeRun run = RunProbe(dir, Module::Real, kLoggingOn, {QStringLiteral("concurrent"), QStringLiteral("toggle")});
+  const ProbeRun run =
+      RunProbe(dir, Module::Real, kLoggingOn, {QStringLiteral("concurrent"), QStringLiteral("toggle")});
   ASSERT_EQ(run.exit_code, 0);
   static const QRegularExpression whole(QStringLiteral("^(thread \\d entry \\d+|-+ Logging stopped by user -+)$"));
-  for (const QString& entry : AfterStartup(run.Entries())) EXPECT_TRUE(whole.match(entry).hasMatch()) << entry.toStdString();
+  for (const QString& entry : AfterStartup(run.Entries()))
+    EXPECT_TRUE(whole.match(entry).hasMatch()) << entry.toStdString();
 }
 
 TEST(LogFacade, AnnouncedStopAndStart) {

@@ -116,7 +116,8 @@ TEST_F(EndToEndTest, CrashIsReportedAndTheDumpNamesTheFaultingFunction) {
   EXPECT_EQ(ReadFileBytes(archive_part), ReadFileBytes(archive));
   EXPECT_EQ(fields.value(QStringLiteral("ExceptionCode")), QByteArray("11"));
   EXPECT_EQ(fields.value(QStringLiteral("BinaryName")), kProduct.toUtf8());
-  EXPECT_EQ(fields.value(QStringLiteral("BinaryVersion")), QByteArray("2.7.0.113"));  // the product's own version section
+  EXPECT_EQ(fields.value(QStringLiteral("BinaryVersion")),
+            QByteArray("2.7.0.113"));  // the product's own version section
 
   // The dump inside, read back by lldb and by Breakpad's walker.
   ASSERT_TRUE(UnzipEntry(archive_part, QString::fromLatin1(kMadeUpArchivePassword), QStringLiteral("Dump.dmp"),

@@ -2,9 +2,9 @@
 
 #include "support/temp_dir.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>

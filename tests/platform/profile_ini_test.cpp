@@ -2,10 +2,10 @@
 
 #include "support/temp_dir.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>

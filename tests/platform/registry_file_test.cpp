@@ -3,8 +3,8 @@
 #include "support/env_guard.h"
 #include "support/temp_dir.h"
 
-#include <QStringEncoder>
 #include <gtest/gtest.h>
+#include <QStringEncoder>
 
 using tolvex::platform::RegistryFile;
 using tolvex::platform::RegValue;
@@ -35,7 +35,8 @@ TEST(RegistryFile, ReadsTypedValuesCaseInsensitively) {
 }
 
 TEST(RegistryFile, ReadsUtf16FileWithMark) {
-  const QString text = QStringLiteral("Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\Software\\X]\r\n\"Ä\"=\"ü€\"\r\n");
+  const QString text =
+      QStringLiteral("Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\Software\\X]\r\n\"Ä\"=\"ü€\"\r\n");
   QStringEncoder enc(QStringEncoder::Utf16LE);
   const QByteArray bytes = QByteArray("\xFF\xFE", 2) + QByteArray(enc.encode(text));
   const auto value = RegistryFile::Parse(bytes).Value(QStringLiteral("Software\\X"), QStringLiteral("ä"));
@@ -45,17 +46,17 @@ TEST(RegistryFile, ReadsUtf16FileWithMark) {
 
 TEST(RegistryFile, MalformedInputIsAnEmptyHive) {
   const char* const cases[] = {
-      "[HKEY_LOCAL_MACHINE\\A]\n\"x\"=dword:1\n",           // dword needs eight digits
+      "[HKEY_LOCAL_MACHINE\\A]\n\"x\"=dword:1\n",  // dword needs eight digits
       "[HKEY_LOCAL_MACHINE\\A]\n\"x\"=dword:zzzzzzzz\n",
       "\"x\"=\"value before any key\"\n",
-      "[HKEY_LOCAL_MACHINE\\A\n\"x\"=\"y\"\n",              // unclosed key
+      "[HKEY_LOCAL_MACHINE\\A\n\"x\"=\"y\"\n",  // unclosed key
       "[NOT_A_HIVE\\A]\n\"x\"=\"y\"\n",
-      "[HKEY_LOCAL_MACHINE\\A]\n\"x=\"y\"\n",               // unbalanced quotes
+      "[HKEY_LOCAL_MACHINE\\A]\n\"x=\"y\"\n",  // unbalanced quotes
       "[HKEY_LOCAL_MACHINE\\A]\n\"x\"=\"y\n",
       "[HKEY_LOCAL_MACHINE\\A]\nname without quotes=1\n",
       "[HKEY_LOCAL_MACHINE\\A]\n\"x\"=\"y\"trailing\n",
-      "[HKEY_LOCAL_MACHINE\\A]\n\"x\"=\\\n",                 // continuation at the end of the file
-      "\xFF\xFE\x00",                                        // odd UTF-16
+      "[HKEY_LOCAL_MACHINE\\A]\n\"x\"=\\\n",  // continuation at the end of the file
+      "\xFF\xFE\x00",                         // odd UTF-16
   };
   for (const char* input : cases) {
     const auto hive = RegistryFile::Parse(QByteArray(input));
@@ -76,11 +77,16 @@ TEST(RegistryFile, HiveFilesComeFromTheEnvironment) {
                                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\T]\n\"D\"=dword:0000002a\n\"S\"=\"t\"\n");
   tolvex::test::EnvGuard env("NORVA_HKLM_FILE", dir.File(QStringLiteral("hklm.reg")).toStdString());
   using tolvex::platform::RegHiveId;
-  EXPECT_EQ(tolvex::platform::ReadRegistryDword(RegHiveId::LocalMachine, QStringLiteral("SOFTWARE\\T"), QStringLiteral("D")), 42u);
+  EXPECT_EQ(
+      tolvex::platform::ReadRegistryDword(RegHiveId::LocalMachine, QStringLiteral("SOFTWARE\\T"), QStringLiteral("D")),
+      42u);
   // A string is not an integer and an integer is not a string.
-  EXPECT_FALSE(tolvex::platform::ReadRegistryDword(RegHiveId::LocalMachine, QStringLiteral("SOFTWARE\\T"), QStringLiteral("S")));
-  EXPECT_FALSE(tolvex::platform::ReadRegistryString(RegHiveId::LocalMachine, QStringLiteral("SOFTWARE\\T"), QStringLiteral("D")));
-  EXPECT_EQ(*tolvex::platform::ReadRegistryString(RegHiveId::LocalMachine, QStringLiteral("SOFTWARE\\T"), QStringLiteral("S")),
+  EXPECT_FALSE(
+      tolvex::platform::ReadRegistryDword(RegHiveId::LocalMachine, QStringLiteral("SOFTWARE\\T"), QStringLiteral("S")));
+  EXPECT_FALSE(tolvex::platform::ReadRegistryString(RegHiveId::LocalMachine, QStringLiteral("SOFTWARE\\T"),
+                                                    QStringLiteral("D")));
+  EXPECT_EQ(*tolvex::platform::ReadRegistryString(RegHiveId::LocalMachine, QStringLiteral("SOFTWARE\\T"),
+                                                  QStringLiteral("S")),
             QStringLiteral("t"));
 }
 

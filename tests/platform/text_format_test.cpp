@@ -8,8 +8,9 @@ using tolvex::platform::TryFormatText;
 namespace {
 
 TEST(TextFormat, DelphiPlaceholders) {
-  EXPECT_EQ(FormatText(QStringLiteral("%s; LastError = %d(%s)"), {QStringLiteral("x"), 2, QStringLiteral("No such file")}),
-            QStringLiteral("x; LastError = 2(No such file)"));
+  EXPECT_EQ(
+      FormatText(QStringLiteral("%s; LastError = %d(%s)"), {QStringLiteral("x"), 2, QStringLiteral("No such file")}),
+      QStringLiteral("x; LastError = 2(No such file)"));
   EXPECT_EQ(FormatText(QStringLiteral("%s_%.8x"), {QStringLiteral("app"), 11}), QStringLiteral("app_0000000B"));
   EXPECT_EQ(FormatText(QStringLiteral("%x"), {-1}), QStringLiteral("FFFFFFFF"));
   EXPECT_EQ(FormatText(QStringLiteral("%u"), {-1}), QStringLiteral("4294967295"));

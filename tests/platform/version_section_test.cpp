@@ -3,9 +3,9 @@
 #include "host/file_version.h"
 #include "support/temp_dir.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QProcess>
-#include <gtest/gtest.h>
 
 using tolvex::host::GetFileVersionString;
 
@@ -41,9 +41,11 @@ TEST(FileVersion, ComponentsAndTranslations) {
     int count;
     const char* expected;
   } const cases[] = {{1, "5"}, {2, "5.6"}, {3, "5.6.7"}, {0, "5.6.7.8 beta"}, {4, "5.6.7.8 beta"}, {7, "5.6.7.8 beta"}};
-  for (const Case& c : cases) EXPECT_EQ(GetFileVersionString(file, c.count), QString::fromLatin1(c.expected)) << c.count;
+  for (const Case& c : cases)
+    EXPECT_EQ(GetFileVersionString(file, c.count), QString::fromLatin1(c.expected)) << c.count;
 
-  const QString short_version = MakeVersionedFile(dir, QStringLiteral("short"), "Translation=040904B0\n040904B0\\FileVersion=3\n");
+  const QString short_version =
+      MakeVersionedFile(dir, QStringLiteral("short"), "Translation=040904B0\n040904B0\\FileVersion=3\n");
   EXPECT_EQ(GetFileVersionString(short_version, 3), QStringLiteral("3"));
 }
 
@@ -57,8 +59,6 @@ TEST(FileVersion, MissingVersionGivesEmpty) {
     EXPECT_TRUE(GetFileVersionString(path, 4).isEmpty()) << path.toStdString();
 }
 
-TEST(FileVersion, TempFolderEndsInDelimiter) {
-  EXPECT_TRUE(tolvex::host::GetTempFolder().endsWith(u'/'));
-}
+TEST(FileVersion, TempFolderEndsInDelimiter) { EXPECT_TRUE(tolvex::host::GetTempFolder().endsWith(u'/')); }
 
 }  // namespace

@@ -10,8 +10,10 @@ EnvGuard::EnvGuard(const char* name, const std::string& value) : name_(name) {
 }
 
 EnvGuard::~EnvGuard() {
-  if (old_) ::setenv(name_.c_str(), old_->c_str(), 1);
-  else ::unsetenv(name_.c_str());
+  if (old_)
+    ::setenv(name_.c_str(), old_->c_str(), 1);
+  else
+    ::unsetenv(name_.c_str());
 }
 
 }  // namespace tolvex::test

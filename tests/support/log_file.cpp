@@ -7,7 +7,8 @@
 namespace tolvex::test {
 
 QStringList ReadLogEntries(const QString& log_path) {
-  static const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} \\[\\d+\\] "));
+  static const QRegularExpression stamp(
+      QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} \\[\\d+\\] "));
   QStringList entries;
   const QString text = QString::fromUtf8(ReadFileBytes(log_path));
   for (const QString& line : text.split(u'\n')) {

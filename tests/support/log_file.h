@@ -3,8 +3,8 @@
 
 #include <QString>
 
-#include "support/qt_print.h"
 #include <QStringList>
+#include "support/qt_print.h"
 
 namespace tolvex::test {
 
