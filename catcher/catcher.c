@@ -14,6 +14,7 @@
 #include <string.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <ucontext.h>
@@ -108,6 +109,20 @@ static void TakeDefaultAction(int sig, pid_t tid) {
   syscall(SYS_tgkill, getpid(), tid, sig);
 }
 
+/* Closes every file from `first` on: the reporter inherits none of the product's files,
+ * sockets or pipes, so nothing the product held stays open (a port bound, a pipe a
+ * supervisor waits on) while the report is sent after the product has ended. */
+static void CloseFilesFrom(int first) {
+#ifdef SYS_close_range
+  if (syscall(SYS_close_range, (unsigned)first, ~0U, 0) == 0) return;
+#endif
+  struct rlimit limit;
+  rlim_t last = 65536;
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < last)
+    last = limit.rlim_cur;
+  for (rlim_t fd = (rlim_t)first; fd < last; ++fd) close((int)fd);
+}
+
 /* Starts Tolvex, grants it ptrace, and waits for its end. */
 static void LaunchReportSender(int sig, struct ExceptionPointers* pointers, pid_t tid) {
   g_argv[0] = g_reporter;
@@ -136,6 +151,7 @@ static void LaunchReportSender(int sig, struct ExceptionPointers* pointers, pid_
       got = read(go[0], &byte, 1);
     } while (got < 0 && errno == EINTR);
     if (got != 1) _exit(126);
+    CloseFilesFrom(3);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, NULL);

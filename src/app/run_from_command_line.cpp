@@ -45,10 +45,10 @@ void RunFromCommandLine() {
   const QString mode = AsciiLower(action);
   if (mode == QLatin1String("sendreport")) {
     PrepareAndSendReport(report, nullptr);
-    TerminateCrashedProcess(report.ProcessID);
+    TerminateParentProcess(report.ProcessID);
   } else if (mode == QLatin1String("sendreportgui")) {
     ShowReportDialog(report);
-    TerminateCrashedProcess(report.ProcessID);
+    TerminateParentProcess(report.ProcessID);
   }
 }
 

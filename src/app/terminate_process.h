@@ -11,4 +11,10 @@ namespace tolvex::report {
 // process ends by SIGKILL. Never raises.
 uint32_t TerminateCrashedProcess(uint32_t pid);
 
+// The same for the crashed process once its report is done: it is killed only while it
+// is still this program's parent. The dump step has usually ended it long before (the
+// upload runs after it), and the identifier of a process that is gone may already name
+// an unrelated one. 2 when pid is not (or no longer) the parent.
+uint32_t TerminateParentProcess(uint32_t pid);
+
 }  // namespace tolvex::report

@@ -283,6 +283,8 @@ QString TLanguage::ParseText(const QString& text, bool is_link, TParseReplacemen
 
 QString TLanguage::GetProductDisplayName() {
   if (const auto skin = CurrentSkinBranding()) return skin->product_name;
+  // With the settings store off there is no other source: the name stays empty.
+  if (FDisableSettingsStore) return QString();
   return host::stReadString(QStringLiteral("CustomerCare"), QStringLiteral("CustomProductName"));
 }
 

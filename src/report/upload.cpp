@@ -216,13 +216,18 @@ void ApplyProxy(Transfer& t, const TProxy* proxy) {
   };
   if (proxy->ProxyType == kvptSocks && proxy->UseProxy) {
     use_server(proxy->ServerName, proxy->Port, CURLPROXY_SOCKS5_HOSTNAME);
+    // User and password or nothing: no other method (the system's Kerberos tickets) is offered.
+    long methods = CURLAUTH_NONE;
     if (proxy->ProxyCustomKind == kvpckNorvaRelay) {
       t.Set(CURLOPT_PROXYUSERNAME, kRelayUserName, "proxy user");
       t.Set(CURLOPT_PROXYPASSWORD, Utf8Z(RequiredSetting("RelayPassword")).constData(), "proxy password");
+      methods = CURLAUTH_BASIC;
     } else if (proxy->Authentication) {
       t.Set(CURLOPT_PROXYUSERNAME, Utf8Z(proxy->UserName).constData(), "proxy user");
       t.Set(CURLOPT_PROXYPASSWORD, Utf8Z(proxy->Password).constData(), "proxy password");
+      methods = CURLAUTH_BASIC;
     }
+    t.Set(CURLOPT_SOCKS5_AUTH, methods, "proxy authentication");
   } else if (proxy->ProxyType == kvptHttp) {
     THttpProxyParams params;
     ApplyHttpProxy(params, *proxy);
@@ -304,6 +309,8 @@ class CurrentWorker {
 void Post(const TReportData& report, ISendReportWorker* worker, const TProxy* proxy) {
   static const bool global_init = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   if (!global_init) Fail(QStringLiteral("The HTTP client cannot be initialised"));
+  // The error buffer outlives the transfer handle that writes into it.
+  char details[CURL_ERROR_SIZE] = {};
   Transfer t;
   Configure(t);
   ApplyProxy(t, proxy);
@@ -320,7 +327,6 @@ void Post(const TReportData& report, ISendReportWorker* worker, const TProxy* pr
   }
   SetHeaders(t);
 
-  char details[CURL_ERROR_SIZE] = {};
   t.Set(CURLOPT_ERRORBUFFER, details, "error text");
   const CURLcode code = curl_easy_perform(t.curl());
   if (code != CURLE_OK) {

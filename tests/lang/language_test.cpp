@@ -331,7 +331,8 @@ TEST(Language, PlaceholderValuesFromSkinAndSettingsStore) {
   EXPECT_EQ(value(TParseReplacement::prWorkspaceName), "");
 
   test::WriteFileBytes(settings.File("settings.ini"), "[CustomerCare]\nCustomProductName=Acme Shield\n");
-  EXPECT_EQ(lang.GetProductDisplayName(), "Acme Shield");
+  EXPECT_EQ(lang.GetProductDisplayName(), "") << "the store is off: only a skin names the product";
+  EXPECT_EQ(TLanguage(nullptr, false, QString()).GetProductDisplayName(), "Acme Shield");
   EXPECT_EQ(value(TParseReplacement::prBrandName), "Acme Shield/Norvalis");
   test::WriteFileBytes(settings.File("settings.ini"), "[CustomerCare]\nCustomProductName=Acme by NORVALIS\n");
   EXPECT_EQ(value(TParseReplacement::prBrandName), "Acme by NORVALIS");

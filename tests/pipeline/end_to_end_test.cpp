@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 
 namespace tolvex::test {
@@ -223,6 +225,44 @@ TEST_F(EndToEndTest, WithoutTolvexTheCrashTakesItsDefaultCourse) {
     ASSERT_TRUE(status) << kind << ": the crashed product hangs";
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << kind;
   }
+}
+
+// The catcher's side of the contract, seen by a stand-in reporter: one argument per
+// parameter in the agreed order, and none of the product's own files.
+TEST_F(EndToEndTest, CatcherStartsTheReporterWithTheParametersAndNoInheritedFiles) {
+  const QString folder = dir_.Path() + "stand-in/";
+  QDir().mkpath(folder);
+  ASSERT_TRUE(QFile::copy(kProduct, folder + "crashing_product"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVEX_PRODUCT_DIR "/libtolvexcatcher.so"), folder + "libtolvexcatcher.so"));
+  WriteFileBytes(folder + "Tolvex",
+                 "#!/bin/sh\n"
+                 "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done\n"
+                 "  [ -e /proc/$$/fd/57 ] && echo 'fd 57 open' || echo 'fd 57 closed'; } > \"$0.seen\"\n");
+  ASSERT_TRUE(QFile::setPermissions(folder + "Tolvex", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+  // The product holds a file at descriptor 57 that it never marked close-on-exec.
+  const int held = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::dup2(held, 57), 57);
+  ::close(held);
+  Child product({folder + "crashing_product", QStringLiteral("silent")}, Environment());
+  ::close(57);
+  const auto status = product.Wait(60000);
+  ASSERT_TRUE(status) << "the crashed product hangs";
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGSEGV);
+
+  const QStringList lines = QString::fromUtf8(ReadFileBytes(folder + "Tolvex.seen")).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 8) << lines.join(u'\n').toStdString();
+  EXPECT_EQ(lines[0], QStringLiteral("Action=sendreport"));
+  EXPECT_EQ(lines[1], QStringLiteral("ProcessID=%1").arg(product.Pid()));
+  EXPECT_TRUE(lines[2].contains(QRegularExpression(QStringLiteral("^ThreadID=[1-9][0-9]*$"))))
+      << lines[2].toStdString();
+  EXPECT_EQ(lines[3], "FileName=" + Working() + "report.kvrep");
+  EXPECT_TRUE(lines[4].contains(QRegularExpression(QStringLiteral("^expointers=[1-9][0-9]*$"))))
+      << lines[4].toStdString();
+  EXPECT_EQ(lines[5], "exename=" + folder + "crashing_product");
+  EXPECT_EQ(lines[6], QStringLiteral("ExCode=11"));
+  EXPECT_EQ(lines[7], QStringLiteral("fd 57 closed"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "host/log.h"
 #include "host/settings_store.h"
+#include "lang/skin_branding.h"
 #include "support/env_guard.h"
 #include "support/log_file.h"
 #include "support/registry_fixture.h"
@@ -281,6 +282,13 @@ TEST(SkinIni, ReadSkinIniStringAndTheGlobalSkin) {
   EXPECT_EQ(skin->ProductName(), QStringLiteral("Example Guard"));
   EXPECT_FALSE(skin->IsImageTypeSkinned(TSkinImageType::sitLogoKDM)) << "the pictures are in [MyApp], not [General]";
   EXPECT_EQ(GetSkin(true), skin);
+  // The language manager's placeholders see the global skin's names.
+  const auto branding = lang::CurrentSkinBranding();
+  ASSERT_TRUE(branding.has_value());
+  EXPECT_EQ(branding->product_name, QStringLiteral("Example Guard"));
+  EXPECT_EQ(branding->company_name_lng, QStringLiteral("Example Lng"));
+  EXPECT_EQ(branding->support_email, QStringLiteral("help@example.invalid"));
+  EXPECT_EQ(branding->cloud_app_name, QStringLiteral("Example Cloud"));
 
   TempDir other;
   TSkin* replaced = CreateGlobalSkin(other.Path(), QStringLiteral("MyApp"));
@@ -288,6 +296,7 @@ TEST(SkinIni, ReadSkinIniStringAndTheGlobalSkin) {
   EXPECT_EQ(replaced->WorkDir(), other.Path());
   FreeGlobalSkin();
   EXPECT_EQ(GetSkin(true), nullptr);
+  EXPECT_FALSE(lang::CurrentSkinBranding().has_value());
   SetProductFolder(QString());
 }
 

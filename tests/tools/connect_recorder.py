@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""An HTTP proxy that only records: it stores the head of every request it gets (the
-CONNECT line and its headers) and refuses it with 407. Python 3 standard library only.
+"""A proxy that only records: it stores the head of every request it gets (the
+CONNECT line and its headers) and refuses it with 407. With --socks it is a SOCKS5 proxy
+instead: it stores the authentication methods of every greeting as one line
+"methods XX XX ..." (hexadecimal) and refuses them all. Python 3 standard library only.
 
 Command line:
-  connect_recorder.py --out FILE [--port N] [--deadline SECONDS]
+  connect_recorder.py --out FILE [--socks] [--port N] [--deadline SECONDS]
 
 Prints the port it listens on (127.0.0.1; --port 0, the default, picks a free one) as one
 line on standard output; each request head is appended to FILE, followed by an empty line.
@@ -17,6 +19,7 @@ import threading
 def main():
     parser = argparse.ArgumentParser(description="recording HTTP proxy for tests")
     parser.add_argument("--out", required=True)
+    parser.add_argument("--socks", action="store_true")
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--deadline", type=float, default=300)
     args = parser.parse_args()
@@ -31,6 +34,18 @@ def main():
         conn.settimeout(10)
         head = b""
         try:
+            if args.socks:
+                greeting = b""
+                while len(greeting) < 2 or len(greeting) < 2 + greeting[1]:
+                    chunk = conn.recv(256)
+                    if not chunk:
+                        break
+                    greeting += chunk
+                methods = " ".join("%02X" % m for m in greeting[2:2 + greeting[1]]) if len(greeting) > 1 else ""
+                with open(args.out, "a") as out:
+                    out.write("methods " + methods + "\n")
+                conn.sendall(b"\x05\xff")  # no acceptable method
+                continue
             while b"\r\n\r\n" not in head and len(head) < 65536:
                 chunk = conn.recv(4096)
                 if not chunk:

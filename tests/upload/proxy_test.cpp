@@ -95,6 +95,32 @@ TEST_F(ThroughProxy, Socks5WithUserAndPassword) {
   ExpectNoSecretInLog();
 }
 
+TEST_F(ThroughProxy, Socks5OffersUserAndPasswordOnlyWithCredentials) {
+  // 00 no authentication, 02 user and password; never another method (such as the
+  // system's Kerberos tickets) that the record does not ask for.
+  const QString greetings = dir.File(QStringLiteral("greetings.txt"));
+  test::PeerProcess recorder(
+      QStringLiteral("python3"),
+      {QStringLiteral(TOLVEX_SOURCE_DIR "/tests/tools/connect_recorder.py"), "--socks", "--out", greetings});
+  ASSERT_TRUE(recorder.process().waitForReadyRead(20000));
+  const uint16_t port = static_cast<uint16_t>(recorder.process().readLine().trimmed().toUInt());
+  const struct {
+    const char* name;
+    TProxy proxy;
+    const char* methods;
+  } cases[] = {
+      {"no authentication", Proxy(kvptSocks, port, false, "suser", "made-up-pw"), "methods 00\n"},
+      {"user and password", Proxy(kvptSocks, port, true, "suser", "made-up-pw"), "methods 00 02\n"},
+      {"relay", Proxy(kvptSocks, port, false, "", "", kvpckNorvaRelay), "methods 00 02\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(greetings);
+    EXPECT_FALSE(SendReport(Report(), nullptr, &c.proxy));
+    EXPECT_EQ(test::ReadFileBytes(greetings).toStdString(), c.methods);
+  }
+}
+
 TEST_F(ThroughProxy, RelayKindUsesTheRelayCredentials) {
   test::Microsocks relay(QStringLiteral("kdm.proxy.user"), QLatin1String(test::kTestRelayPassword));
   // Even with authentication off and other credentials in the record.

@@ -3,6 +3,7 @@
 #include "host/error.h"
 #include "host/log.h"
 #include "host/settings_store.h"
+#include "lang/skin_branding.h"
 #include "platform/paths.h"
 #include "ui/controls/style/builtin_resources.h"
 #include "ui/controls/style/product_folder.h"
@@ -61,6 +62,14 @@ struct GlobalSkin {
 GlobalSkin& Global() {
   static GlobalSkin global;
   return global;
+}
+
+// The global skin's names as the language manager reads them; nothing without a skin.
+std::optional<lang::SkinBranding> GlobalSkinBranding() {
+  std::lock_guard guard(Global().lock);
+  const TSkin* skin = Global().skin.get();
+  if (!skin) return std::nullopt;
+  return lang::SkinBranding{skin->ProductName(), skin->CompanyNameLng(), skin->SupportEmail(), skin->CloudAppName()};
 }
 
 bool LoadPngFile(const QString& path, QImage* dest, const QString& place_format) {
@@ -263,6 +272,7 @@ TSkin* CreateGlobalSkin(const QString& work_dir, const QString& app_name) {
   auto skin = std::make_unique<TSkin>(work_dir, app_name);
   std::lock_guard guard(Global().lock);
   Global().skin = std::move(skin);
+  lang::SetSkinBrandingSource(&GlobalSkinBranding);
   return Global().skin.get();
 }
 
