@@ -2,6 +2,7 @@
 // $NORVA_LOG_FILE, else <folder of the executable>/Logs/<executable name>.log, as one
 // write of "<date> <time> [<thread>] <text>\n", so entries of concurrent writers never
 // interleave. Plain C++ only: this module must not drag a toolkit into its host.
+#include "executable_path.h"
 #include "utf16_text.h"
 
 #include <fcntl.h>
@@ -30,9 +31,8 @@ int g_fd = -1;
 std::string LogPath() {
   const char* env = std::getenv("NORVA_LOG_FILE");
   if (env && *env) return env;
-  char exe[4096] = {};
-  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-  std::string path = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string("/tmp/unknown");
+  std::string path = tolvex::modules::ExecutablePath();
+  if (path.empty()) path = "/tmp/unknown";
   const size_t slash = path.rfind('/');
   const std::string folder = path.substr(0, slash + 1) + "Logs";
   ::mkdir(folder.c_str(), 0700);

@@ -5,6 +5,7 @@
 // owned by this module until the caller gives them back with FreeLocalString.
 // The product code comes from [Product] ProductID. Plain C++ only: this module must not
 // drag a toolkit into its host.
+#include "executable_path.h"
 #include "utf16_text.h"
 
 #include <unistd.h>
@@ -34,9 +35,7 @@ std::atomic<int32_t> g_portable{-1};
 std::string SettingsPath() {
   const char* env = std::getenv("NORVA_SETTINGS_FILE");
   if (env && *env) return env;
-  char exe[4096] = {};
-  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-  std::string path = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
+  const std::string path = tolvex::modules::ExecutablePath();
   return path.substr(0, path.rfind('/') + 1) + "settings.ini";
 }
 

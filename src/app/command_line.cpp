@@ -11,15 +11,6 @@ QStringList& Arguments() {
   return arguments;
 }
 
-// Removes leading and trailing characters with codes up to 32.
-QString TrimControls(const QString& text) {
-  qsizetype begin = 0;
-  qsizetype end = text.size();
-  while (begin < end && text[begin].unicode() <= 32) ++begin;
-  while (end > begin && text[end - 1].unicode() <= 32) --end;
-  return text.mid(begin, end - begin);
-}
-
 bool IsDigit(char16_t c, bool hex) {
   if (c >= u'0' && c <= u'9') return true;
   return hex && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'));
@@ -81,7 +72,8 @@ QString GetParamValue(const QStringList& arguments, const QString& name) {
   for (const QString& argument : arguments) {
     const qsizetype equals = argument.indexOf(u'=');
     if (equals < 0) continue;
-    if (AsciiUpper(TrimControls(argument.left(equals))) == wanted) return argument.mid(equals + 1);
+    if (AsciiUpper(platform::TrimControls(QStringView(argument).left(equals))) == wanted)
+      return argument.mid(equals + 1);
   }
   return QString();
 }
@@ -89,19 +81,5 @@ QString GetParamValue(const QStringList& arguments, const QString& name) {
 int32_t ReadInt32Param(const QString& text) { return static_cast<int32_t>(ParseInteger(text, 32).value_or(0)); }
 
 int64_t ReadInt64Param(const QString& text) { return ParseInteger(text, 64).value_or(0); }
-
-QString AsciiUpper(const QString& text) {
-  QString result = text;
-  for (QChar& c : result)
-    if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 32);
-  return result;
-}
-
-QString AsciiLower(const QString& text) {
-  QString result = text;
-  for (QChar& c : result)
-    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
-  return result;
-}
 
 }  // namespace tolvex::report

@@ -2,6 +2,8 @@
 // readers the entry applies to their values.
 #pragma once
 
+#include "platform/ascii_text.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -28,8 +30,8 @@ QString GetParamValue(const QStringList& arguments, const QString& name);
 int32_t ReadInt32Param(const QString& text);
 int64_t ReadInt64Param(const QString& text);
 
-// Only the ASCII letters change.
-QString AsciiUpper(const QString& text);
-QString AsciiLower(const QString& text);
+// The command line's names and actions change case in the ASCII letters only.
+using platform::AsciiLower;
+using platform::AsciiUpper;
 
 }  // namespace tolvex::report

@@ -23,10 +23,8 @@ int main(int argc, char** argv) {
     tolvex::report::SetCommandLineArguments(argc, argv);
     tolvex::app::TEventsContainerScope events;
     tolvex::report::RunFromCommandLine();
-  } catch (const std::exception& error) {
-    tolvex::host::LogException(&error, QStringLiteral("RunFromCommandLine"));
   } catch (...) {
-    tolvex::host::LogException(nullptr, QStringLiteral("RunFromCommandLine"));
+    tolvex::host::LogCurrentException(QStringLiteral("RunFromCommandLine"));
   }
   return 0;
 }

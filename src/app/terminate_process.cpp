@@ -1,5 +1,7 @@
 #include "app/terminate_process.h"
 
+#include "platform/proc_info.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -12,11 +14,6 @@ namespace tolvex::report {
 namespace {
 // How long to wait for the killed process to be gone.
 constexpr int kExitWaitMs = 5000;
-
-int OpenPidfd(uint32_t pid) {
-  if (pid == 0 || pid > 0x7fffffffu) return -1;
-  return static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
-}
 
 // Kills the process behind the pidfd and closes it; 0 or the errno of the kill.
 uint32_t KillAndClose(int fd) {
@@ -38,7 +35,7 @@ uint32_t KillAndClose(int fd) {
 
 uint32_t TerminateCrashedProcess(uint32_t pid) {
   try {
-    const int fd = OpenPidfd(pid);
+    const int fd = platform::OpenProcessFd(pid);
     if (fd < 0) return 2;
     return KillAndClose(fd);
   } catch (...) {
@@ -48,7 +45,7 @@ uint32_t TerminateCrashedProcess(uint32_t pid) {
 
 uint32_t TerminateParentProcess(uint32_t pid) {
   try {
-    const int fd = OpenPidfd(pid);
+    const int fd = platform::OpenProcessFd(pid);
     if (fd < 0) return 2;
     // Checked after the open: while pid is still the parent, the pidfd names that
     // process and no other that took over its identifier.

@@ -1,8 +1,8 @@
 // The header block written when logging starts: who, where and what is running.
-#include "host/error.h"
 #include "host/file_version.h"
 #include "host/log.h"
 #include "host/os_name.h"
+#include "platform/error.h"
 #include "platform/paths.h"
 #include "platform/proc_info.h"
 

@@ -1,7 +1,7 @@
 #include "host/log.h"
 
-#include "host/error.h"
 #include "platform/errno_text.h"
+#include "platform/error.h"
 #include "platform/paths.h"
 #include "platform/registry_file.h"
 
@@ -130,6 +130,16 @@ void LogException(const std::exception* error, const QString& place) {
   }
   if (!place.isEmpty()) block = place + QLatin1String("\r\n") + block;
   if (!block.isEmpty()) LogTrace(block);
+}
+
+void LogCurrentException(const QString& place) {
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    LogException(&error, place);
+  } catch (...) {
+    LogException(nullptr, place);
+  }
 }
 
 QString EnglishErrorText(int code) {

@@ -21,6 +21,9 @@ void LogTrace(const QString& text);
 void LogTraceFmt(const QString& format, std::initializer_list<FormatArg> args);
 // The exception block (class name, message, call stack) after the place name.
 void LogException(const std::exception* error, const QString& place);
+// Inside a catch block: the exception being handled as LogException writes it (a
+// std::exception with its block, anything else with the place name only).
+void LogCurrentException(const QString& place);
 // "<text>; LastError = <code>(<English text>)"; the code is errno unless given. Returns it.
 int LogLastError(const QString& text, std::optional<int> code = std::nullopt);
 // The errno text in English, without trailing blanks, control characters and full stops.
@@ -28,6 +31,15 @@ QString EnglishErrorText(int code);
 
 void LockDebugLogging();
 void UnlockDebugLogging();
+
+// LockDebugLogging for the life of the object, UnlockDebugLogging on every way out.
+class DebugLoggingLock {
+ public:
+  DebugLoggingLock() { LockDebugLogging(); }
+  ~DebugLoggingLock() { UnlockDebugLogging(); }
+  DebugLoggingLock(const DebugLoggingLock&) = delete;
+  DebugLoggingLock& operator=(const DebugLoggingLock&) = delete;
+};
 
 void SetLoggingEnabled(bool enable, bool announce);
 bool IsLoggingEnabled();

@@ -104,16 +104,8 @@ const char16_t* Utf16(const QString& text) { return reinterpret_cast<const char1
 QString ReadThrough(ReadFn StoreBinding::*fn, const QString& section, const QString& ident) {
   const StoreBinding* store = Store();
   if (!store || !(store->*fn)) return {};
-  LockDebugLogging();
-  QString value;
-  try {
-    value = TakeModuleString((store->*fn)(Utf16(section), Utf16(ident)));
-  } catch (...) {
-    UnlockDebugLogging();
-    throw;
-  }
-  UnlockDebugLogging();
-  return value;
+  const DebugLoggingLock lock;
+  return TakeModuleString((store->*fn)(Utf16(section), Utf16(ident)));
 }
 
 // Section "Settings" holds the connection settings, which can carry a proxy password.
@@ -157,32 +149,24 @@ QString stReadSection(const QString& section, const QString& ident) {
 
 QString ReadSettings(const QString& ident) {
   LogTrace(QStringLiteral("-> ReadSettings()"));
-  LockDebugLogging();
   QString value;
-  try {
+  {
+    const DebugLoggingLock lock;
     value = stReadSection(QStringLiteral("Settings"), ident);
-  } catch (...) {
-    UnlockDebugLogging();
-    throw;
+    if (!value.isEmpty() && !(value.startsWith(u'|') && value.endsWith(u'|'))) value.clear();
   }
-  if (!value.isEmpty() && !(value.startsWith(u'|') && value.endsWith(u'|'))) value.clear();
-  UnlockDebugLogging();
   LogTraceFmt(QStringLiteral("<- ReadSettings('%s')= '%s'"), {ident, MaskConnectionSetting(value)});
   return value;
 }
 
 QString GetProductID(bool flag, int number) {
   LogTraceFmt(QStringLiteral("-> GetProductID(%s, %d)"), {flag, number});
-  LockDebugLogging();
   QString value;
-  try {
+  {
+    const DebugLoggingLock lock;
     const StoreBinding* store = Store();
     if (store && store->product_id) value = TakeModuleString(store->product_id());
-  } catch (...) {
-    UnlockDebugLogging();
-    throw;
   }
-  UnlockDebugLogging();
   if (value.isEmpty()) {
     // The product's own derivation when the store knows no code: the executable's
     // name, the system and the two arguments.

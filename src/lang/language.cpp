@@ -17,7 +17,6 @@ namespace tolvex::lang {
 namespace {
 
 const QString kEnglish = QString::fromLatin1(kEnglishCode);
-constexpr char16_t kMakerName[] = u"Norvalis";
 // The product's own names where no skin gives them.
 constexpr char16_t kSupportEmail[] = u"support@norvalis.com";
 constexpr char16_t kCloudAppName[] = u"Norvalis Cloud";
@@ -139,23 +138,18 @@ std::unique_ptr<TLngFile> TLanguage::OpenLanguageFile(const QString& code) const
   return std::make_unique<TLngFile>(path, LanguageFilePath(working_dir_ + QStringLiteral("Skins/"), code));
 }
 
-TLngFile* TLanguage::loIniFile() {
+TLngFile* TLanguage::CachedLanguageFile(std::unique_ptr<TLngFile>& cache, bool& tried, const QString& code) {
   QMutexLocker lock(&lock_);
-  if (!lo_tried_) {
-    lo_tried_ = true;
-    FloIniFile = OpenLanguageFile(current_local_);
+  if (!tried) {
+    tried = true;
+    cache = OpenLanguageFile(code);
   }
-  return FloIniFile.get();
+  return cache.get();
 }
 
-TLngFile* TLanguage::enIniFile() {
-  QMutexLocker lock(&lock_);
-  if (!en_tried_) {
-    en_tried_ = true;
-    FenIniFile = OpenLanguageFile(kEnglish);
-  }
-  return FenIniFile.get();
-}
+TLngFile* TLanguage::loIniFile() { return CachedLanguageFile(FloIniFile, lo_tried_, current_local_); }
+
+TLngFile* TLanguage::enIniFile() { return CachedLanguageFile(FenIniFile, en_tried_, kEnglish); }
 
 void TLanguage::ClearCaches() {
   QMutexLocker lock(&lock_);
@@ -313,10 +307,7 @@ QString TLanguage::GetParseReplacementValue(TParseReplacement placeholder) {
       return QString::fromUtf16(kUpdateFeedName);
     case TParseReplacement::prBrandName: {
       const QString custom = host::stReadString(QStringLiteral("CustomerCare"), QStringLiteral("CustomProductName"));
-      if (custom.isEmpty()) return company;
-      return custom.contains(QString::fromUtf16(kMakerName), Qt::CaseInsensitive)
-                 ? custom
-                 : custom + u'/' + QString::fromUtf16(kMakerName);
+      return custom.isEmpty() ? company : CustomNameWithMaker(custom);
     }
   }
   return QString();

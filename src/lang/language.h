@@ -109,6 +109,8 @@ class TLanguage : public INorvaParserSource {
     bool operator()(const QString& a, const QString& b) const { return a.compare(b, Qt::CaseInsensitive) < 0; }
   };
   std::unique_ptr<TLngFile> OpenLanguageFile(const QString& code) const;
+  // The file of `code` in `cache`, opened on the first call only (`tried` remembers it).
+  TLngFile* CachedLanguageFile(std::unique_ptr<TLngFile>& cache, bool& tried, const QString& code);
 
   std::map<QString, std::unique_ptr<TMessagesItem>, CaseInsensitiveLess> lstMessages;
   // One re-entrant lock stands for the table, file and alternative-section locks: each

@@ -1,5 +1,7 @@
 #include "lang/markup.h"
 
+#include "platform/ascii_text.h"
+
 #include <array>
 
 namespace tolvex::lang {
@@ -12,14 +14,6 @@ constexpr std::array<const char16_t*, kParseReplacementCount> kTags = {
 };
 
 bool IsBlank(QChar c) { return c.unicode() <= 32; }
-
-QString TrimBlanks(QStringView text) {
-  qsizetype begin = 0;
-  qsizetype end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return text.mid(begin, end - begin).toString();
-}
 
 // A value in double quotes loses them (a doubled quote inside stands for one); an
 // unterminated quote leaves the value as it is.
@@ -114,7 +108,7 @@ QString AnchorsToMarkup(const QString& text) {
     const QStringView body = QStringView(out).mid(body_begin, (gt >= 0 ? gt : inner_end) - body_begin);
     const QString caption = gt >= 0 ? out.mid(gt + 1, inner_end - gt - 1) : QString();
     const qsizetype equals = body.indexOf(u'=');
-    const QString target = equals >= 0 ? Dequote(TrimBlanks(body.mid(equals + 1))) : QString();
+    const QString target = equals >= 0 ? Dequote(platform::TrimControls(body.mid(equals + 1))) : QString();
     out.replace(start, anchor_end - start,
                 QStringLiteral("[url=") + target + u']' + caption + QStringLiteral("[/url]"));
     // Only the target and caption can hold another "<a", and each round removes one.

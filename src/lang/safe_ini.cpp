@@ -1,5 +1,6 @@
 #include "lang/safe_ini.h"
 
+#include "platform/ascii_text.h"
 #include "platform/paths.h"
 
 #include <QFile>
@@ -11,15 +12,6 @@
 namespace tolvex::lang {
 
 namespace {
-
-// Removes characters with codes 32 and below from both ends.
-QString TrimControl(QStringView text) {
-  qsizetype begin = 0;
-  qsizetype end = text.size();
-  while (begin < end && text[begin].unicode() <= 32) ++begin;
-  while (end > begin && text[end - 1].unicode() <= 32) --end;
-  return text.mid(begin, end - begin).toString();
-}
 
 QString Key(const QString& name) { return name.toUpper(); }
 
@@ -206,13 +198,13 @@ void TSafeIni::ParseLines(const QString& text, bool merge) {
   while (start <= n) {
     qsizetype end = start;
     while (end < n && text[end] != u'\r' && text[end] != u'\n') ++end;
-    const QString line = TrimControl(QStringView(text).mid(start, end - start));
+    const QString line = platform::TrimControls(QStringView(text).mid(start, end - start));
     if (end < n && text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n') ++end;
     start = end + 1;
 
     if (line.isEmpty() || line.startsWith(u';')) continue;
     if (line.size() >= 2 && line.startsWith(u'[') && line.endsWith(u']')) {
-      const QString name = TrimControl(QStringView(line).mid(1, line.size() - 2));
+      const QString name = platform::TrimControls(QStringView(line).mid(1, line.size() - 2));
       current = KeepSection(name) ? FindOrAddSection(name) : nullptr;
       continue;
     }
@@ -222,8 +214,8 @@ void TSafeIni::ParseLines(const QString& text, bool merge) {
     Section::Line entry;
     if (eq >= 0) {
       entry.has_equals = true;
-      entry.name = TrimControl(QStringView(line).left(eq));
-      entry.value = TrimControl(QStringView(line).mid(eq + 1));
+      entry.name = platform::TrimControls(QStringView(line).left(eq));
+      entry.value = platform::TrimControls(QStringView(line).mid(eq + 1));
     }
     if (!merge) {
       current->Append(std::move(entry));

@@ -19,6 +19,13 @@ struct SkinBranding {
 // Answers the shared skin's names, or nothing while no skin object exists.
 using SkinBrandingSource = std::optional<SkinBranding> (*)();
 
+// The maker's name where no skin gives another.
+inline constexpr char16_t kMakerName[] = u"Norvalis";
+
+// A custom product name as shown beside the maker: kept when it already names the maker
+// (any letter case), else followed by "/" and the maker's name.
+QString CustomNameWithMaker(const QString& custom);
+
 // Replaces the source (null: no skin). Any thread may call this.
 void SetSkinBrandingSource(SkinBrandingSource source);
 std::optional<SkinBranding> CurrentSkinBranding();

@@ -15,7 +15,7 @@ namespace tolvex::platform {
 namespace {
 
 [[noreturn]] void Fail(const QString& what, const QString& path, int code) {
-  throw PrivatePathError(QString::fromLatin1("%1 '%2': %3").arg(what, path, ErrnoText(code)).toStdString());
+  throw PrivatePathError(QString::fromLatin1("%1 '%2': %3").arg(what, path, ErrnoText(code)));
 }
 
 void MakeParents(const QByteArray& path) {
@@ -33,7 +33,7 @@ void MakeParents(const QByteArray& path) {
 void EnsurePrivateFolder(const QString& folder) {
   QByteArray path = NativePath(folder);
   while (path.size() > 1 && path.endsWith('/')) path.chop(1);
-  if (path.isEmpty()) throw PrivatePathError("Empty folder name");
+  if (path.isEmpty()) throw PrivatePathError(QStringLiteral("Empty folder name"));
   MakeParents(path);
   if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
     Fail(QStringLiteral("Cannot create folder"), folder, errno);

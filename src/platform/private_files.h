@@ -1,16 +1,16 @@
 // Working folders and files that only the running user may read.
 #pragma once
 
-#include <QString>
+#include "platform/error.h"
 
-#include <stdexcept>
+#include <QString>
 
 namespace tolvex::platform {
 
 // Raised when a folder or file cannot be made private; what() says why.
-class PrivatePathError : public std::runtime_error {
+class PrivatePathError : public Error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit PrivatePathError(const QString& message) : Error(message) {}
 };
 
 // Creates the folder and its missing parents; the folder itself (not its parents) is

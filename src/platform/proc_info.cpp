@@ -3,10 +3,12 @@
 #include "platform/paths.h"
 
 #include <pwd.h>
+#include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 #include <QFile>
 
+#include <cerrno>
 #include <string>
 
 namespace tolvex::platform {
@@ -24,6 +26,14 @@ QString ProcPath(uint32_t pid, const char* leaf) {
 }
 
 }  // namespace
+
+int OpenProcessFd(uint32_t pid) {
+  if (pid == 0 || pid > 0x7fffffffu) {
+    errno = EINVAL;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+}
 
 uint32_t ParentProcessId(uint32_t pid) {
   if (pid == 0) return 0;

@@ -7,6 +7,9 @@
 
 namespace tolvex::platform {
 
+// A pidfd of the process (close it when done), or -1 with errno set; identifiers
+// outside 1 to 2^31-1 give EINVAL.
+int OpenProcessFd(uint32_t pid);
 // Parent of the process; 0 when the process is not found or its record is unreadable.
 uint32_t ParentProcessId(uint32_t pid);
 // File name of the process's executable (from /proc/<pid>/exe, else /proc/<pid>/comm);

@@ -1,6 +1,7 @@
 #include "platform/profile_ini.h"
 
 #include "platform/errno_text.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 
 #include <fcntl.h>
@@ -150,18 +151,7 @@ void ProfileIni::Save(const QString& path) const {
   QByteArray temp = NativePath(FolderPart(path)) + '.' + NativePath(FileNamePart(path)) + ".XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) Fail(QStringLiteral("Cannot create temporary file for"), path, errno);
-  const QByteArray bytes = ToText().toUtf8();
-  qsizetype done = 0;
-  int code = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      code = errno;
-      break;
-    }
-    done += n;
-  }
+  int code = WriteAll(fd, ToText().toUtf8());
   if (code == 0 && ::fchmod(fd, 0600) != 0) code = errno;
   if (code == 0 && ::fsync(fd) != 0) code = errno;
   if (::close(fd) != 0 && code == 0) code = errno;

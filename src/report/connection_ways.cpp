@@ -8,20 +8,6 @@
 
 namespace tolvex::report {
 
-namespace {
-
-void LogFailure(const QString& place) {
-  try {
-    throw;
-  } catch (const std::exception& error) {
-    host::LogException(&error, place);
-  } catch (...) {
-    host::LogException(nullptr, place);
-  }
-}
-
-}  // namespace
-
 bool SendUsingAllConnectionWays(const TReportData& report, ISendReportWorker* worker) {
   bool sent = false;
   try {
@@ -40,7 +26,7 @@ bool SendUsingAllConnectionWays(const TReportData& report, ISendReportWorker* wo
       }
     }
   } catch (...) {
-    LogFailure(QStringLiteral("SendUsingAllConnectionWays(1)"));
+    host::LogCurrentException(QStringLiteral("SendUsingAllConnectionWays(1)"));
   }
   try {
     if (ShouldContinue(worker) && !sent) {
@@ -48,7 +34,7 @@ bool SendUsingAllConnectionWays(const TReportData& report, ISendReportWorker* wo
       sent = SendReport(report, worker, nullptr);
     }
   } catch (...) {
-    LogFailure(QStringLiteral("SendUsingAllConnectionWays(2)"));
+    host::LogCurrentException(QStringLiteral("SendUsingAllConnectionWays(2)"));
   }
   return sent;
 }

@@ -1,17 +1,18 @@
 #include "report/daily_limit.h"
 
-#include "host/error.h"
 #include "host/log.h"
 #include "platform/errno_text.h"
+#include "platform/error.h"
+#include "platform/local_time.h"
 #include "platform/paths.h"
 #include "platform/profile_ini.h"
 
-#include <QDate>
 #include <QDir>
 
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <ctime>
 
 namespace tolvex::report {
 
@@ -63,7 +64,9 @@ void CheckExecutableName(const QString& name) {
 
 // The local calendar date counted as if it were a UTC date: the start of that day in
 // seconds since 1970-01-01.
-qint64 TodayValue() { return QDate(1970, 1, 1).daysTo(QDate::currentDate()) * kSecondsPerDay; }
+qint64 TodayValue() {
+  return platform::LocalWallClockAsUtcSeconds(std::time(nullptr)) / kSecondsPerDay * kSecondsPerDay;
+}
 
 }  // namespace
 

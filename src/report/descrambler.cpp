@@ -1,7 +1,7 @@
 #include "report/descrambler.h"
 
-#include "host/error.h"
 #include "host/tolvex_settings.h"
+#include "platform/error.h"
 
 #include <QSet>
 

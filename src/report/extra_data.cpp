@@ -1,7 +1,8 @@
 #include "report/extra_data.h"
 
-#include "host/error.h"
 #include "platform/errno_text.h"
+#include "platform/error.h"
+#include "platform/file_io.h"
 #include "platform/private_files.h"
 
 #include <QList>
@@ -44,20 +45,6 @@ QString EscapeAttribute(const QString& value) {
   return out;
 }
 
-void WriteAll(int fd, const QByteArray& bytes, const QString& path) {
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      ::close(fd);
-      throw Error(QStringLiteral("Cannot write '%1': %2").arg(path, platform::ErrnoText(code)));
-    }
-    done += n;
-  }
-}
-
 }  // namespace
 
 QByteArray ExtraDataDocument(const TReportData& report) {
@@ -76,14 +63,10 @@ QByteArray ExtraDataDocument(const TReportData& report) {
 
 bool SaveExtraData(const QString& path, const TReportData& report) {
   const QByteArray bytes = ExtraDataDocument(report);
-  int fd = -1;
-  try {
-    fd = platform::CreatePrivateFile(path);
-  } catch (const platform::PrivatePathError& error) {
-    throw Error(QString::fromStdString(error.what()));
-  }
-  WriteAll(fd, bytes, path);
-  if (::close(fd) != 0) throw Error(QStringLiteral("Cannot write '%1': %2").arg(path, platform::ErrnoText(errno)));
+  const int fd = platform::CreatePrivateFile(path);
+  int code = platform::WriteAll(fd, bytes);
+  if (::close(fd) != 0 && code == 0) code = errno;
+  if (code != 0) throw Error(QStringLiteral("Cannot write '%1': %2").arg(path, platform::ErrnoText(code)));
   return true;
 }
 

@@ -1,18 +1,18 @@
 #include "report/make_dump.h"
 
 #include "app/terminate_process.h"
-#include "host/error.h"
 #include "host/log.h"
+#include "platform/error.h"
 #include "platform/minidump/minidump_writer.h"
 #include "platform/minidump/thread_stopper.h"
 #include "platform/paths.h"
 #include "platform/private_files.h"
+#include "platform/proc_info.h"
 #include "platform/unique_fd.h"
 
 #include <fcntl.h>
 #include <sys/capability.h>
 #include <sys/file.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -123,9 +123,7 @@ int32_t MakeDump(const QString& dump_path, const TReportData& report) {
   if (report.FileName.isEmpty()) return 4;
   if (!EnableProcessPrivilege(QStringLiteral("SeDebugPrivilege"))) return 3;
 
-  const int pidfd = report.ProcessID > 0x7fffffffu
-                        ? (errno = EINVAL, -1)
-                        : static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(report.ProcessID), 0));
+  const int pidfd = platform::OpenProcessFd(report.ProcessID);
   if (pidfd < 0) {
     LogTraceFmt(QStringLiteral("MakeDump: OpenProcess failed with error = %d"), {errno});
     return 2;

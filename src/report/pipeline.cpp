@@ -17,7 +17,6 @@ namespace tolvex::report {
 
 namespace {
 
-using host::LogException;
 using host::LogTrace;
 
 // Deletes the dump and then the extra-data file when the steps end in any way.
@@ -44,10 +43,8 @@ void StartSettingsStore() {
   try {
     host::AllowDirectCalls();
     host::SetPortable(true);
-  } catch (const std::exception& error) {
-    LogException(&error, QStringLiteral("PrepareAndSendReport (1)"));
   } catch (...) {
-    LogException(nullptr, QStringLiteral("PrepareAndSendReport (1)"));
+    host::LogCurrentException(QStringLiteral("PrepareAndSendReport (1)"));
   }
 }
 
@@ -101,10 +98,8 @@ int32_t PrepareAndSendReport(TReportData& report, ISendReportWorker* worker) {
   int32_t result = kReportErrorRaised;
   try {
     result = RunSteps(report, worker);
-  } catch (const std::exception& error) {
-    LogException(&error, QStringLiteral("PrepareAndSendReport"));
   } catch (...) {
-    LogException(nullptr, QStringLiteral("PrepareAndSendReport"));
+    host::LogCurrentException(QStringLiteral("PrepareAndSendReport"));
   }
   host::LogTraceFmt(QStringLiteral("PrepareAndSendReport: Result = %d"), {result});
   return result;

@@ -1,5 +1,7 @@
 #include "report/proxy_setting.h"
 
+#include "platform/ascii_text.h"
+
 #include <cstdint>
 
 namespace tolvex::report {
@@ -13,13 +15,6 @@ bool ReadDecimal(const QString& text, qint64& value) {
   if (!ok || v < INT32_MIN || v > INT32_MAX) return false;
   value = v;
   return true;
-}
-
-QString TrimControls(const QString& text) {
-  qsizetype begin = 0, end = text.size();
-  while (begin < end && text[begin].unicode() <= 32) ++begin;
-  while (end > begin && text[end - 1].unicode() <= 32) --end;
-  return text.mid(begin, end - begin);
 }
 
 }  // namespace
@@ -39,7 +34,7 @@ QString ExtractNextField(QString& remaining) {
 
 TProxy DecodeProxySetting(const QString& setting) {
   TProxy proxy;
-  if (TrimControls(QString(setting).remove(u'|')).isEmpty()) return proxy;
+  if (platform::TrimControls(QString(setting).remove(u'|')).isEmpty()) return proxy;
   proxy.UseProxy = setting.contains(QLatin1String("|ID_PROXY|"));
   proxy.Authentication = setting.contains(QLatin1String("|ID_AUTHENTICATION|"));
   QString remaining = setting;

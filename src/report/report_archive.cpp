@@ -1,8 +1,8 @@
 #include "report/report_archive.h"
 
-#include "host/error.h"
 #include "host/tolvex_settings.h"
 #include "platform/errno_text.h"
+#include "platform/error.h"
 #include "platform/paths.h"
 #include "platform/private_files.h"
 #include "report/descrambler.h"
@@ -53,11 +53,7 @@ class ArchiveWriter {
     // An empty private file first, opened as a new archive: libzip creates its temporary
     // file with this file's mode, so the archive is never readable by others, not even
     // for a moment.
-    try {
-      ::close(platform::CreatePrivateFile(path_));
-    } catch (const platform::PrivatePathError& error) {
-      throw Error(QString::fromStdString(error.what()));
-    }
+    ::close(platform::CreatePrivateFile(path_));
     int code = 0;
     zip_ = zip_open(platform::NativePath(path_).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!zip_) {
@@ -89,11 +85,7 @@ class ArchiveWriter {
     if (zip_close(zip_) != 0)
       throw Error(QStringLiteral("Cannot write the archive '%1': %2").arg(path_, ZipErrorText(zip_)));
     zip_ = nullptr;
-    try {
-      platform::MakeFilePrivate(path_);
-    } catch (const platform::PrivatePathError& error) {
-      throw Error(QString::fromStdString(error.what()));
-    }
+    platform::MakeFilePrivate(path_);
     done_ = true;
   }
 

@@ -1,10 +1,10 @@
 #include "report/upload.h"
 
 #include "app/events_container.h"
-#include "host/error.h"
 #include "host/file_version.h"
 #include "host/log.h"
 #include "host/tolvex_settings.h"
+#include "platform/error.h"
 #include "platform/paths.h"
 #include "report/descrambler.h"
 
@@ -350,10 +350,8 @@ bool SendReport(const TReportData& report, ISendReportWorker* worker, const TPro
   try {
     Post(report, worker, proxy);
     return true;
-  } catch (const std::exception& error) {
-    host::LogException(&error, QStringLiteral("SendReport"));
   } catch (...) {
-    host::LogException(nullptr, QStringLiteral("SendReport"));
+    host::LogCurrentException(QStringLiteral("SendReport"));
   }
   return false;
 }
@@ -380,12 +378,6 @@ QByteArray FormFieldBytes(const QString& text) {
     bytes.append(c.unicode() <= 255 ? static_cast<char>(c.unicode()) : '?');
   }
   return bytes;
-}
-
-int64_t LocalWallClockAsUtcSeconds(std::time_t moment) {
-  std::tm local{};
-  localtime_r(&moment, &local);
-  return static_cast<int64_t>(timegm(&local));
 }
 
 }  // namespace tolvex::report

@@ -3,6 +3,7 @@
 // through the proxy given.
 #pragma once
 
+#include "platform/local_time.h"
 #include "report/proxy_setting.h"
 #include "report/report_data.h"
 #include "report/send_worker.h"
@@ -11,7 +12,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <ctime>
 
 namespace tolvex::report {
 
@@ -40,9 +40,8 @@ QString GetApiVersion();
 // A text form field's bytes: one byte per character, "?" for characters beyond code 255.
 QByteArray FormFieldBytes(const QString& text);
 
-// The local wall-clock time of the moment, counted as if it were UTC, in seconds since
-// 1970-01-01 00:00.
-int64_t LocalWallClockAsUtcSeconds(std::time_t moment);
+// "DateTime" is the local wall-clock time counted as if it were UTC.
+using platform::LocalWallClockAsUtcSeconds;
 
 // The registry setting (under the Tolvex key) that only tests set: a number of seconds
 // from 1 to 59 that replaces both 60-second time-outs. Other values are ignored.

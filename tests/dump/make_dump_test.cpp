@@ -3,8 +3,8 @@
 #include "report/make_dump.h"
 #include "app/terminate_process.h"
 #include "dump/dump_target_process.h"
-#include "host/error.h"
 #include "host/log.h"
+#include "platform/error.h"
 #include "support/registry_fixture.h"
 #include "support/temp_dir.h"
 

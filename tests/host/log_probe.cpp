@@ -1,7 +1,7 @@
 // Drives the log facade as the program does: the start-up switch from the registry
 // file, then one action named on the command line.
-#include "host/error.h"
 #include "host/log.h"
+#include "platform/error.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "report/descrambler.h"
 
-#include "host/error.h"
+#include "platform/error.h"
 #include "report_env.h"
 
 #include <gtest/gtest.h>

@@ -6,14 +6,6 @@
 
 namespace tolvex::style {
 
-QString AsciiUpper(const QString& name) {
-  QString upper = name;
-  for (QChar& c : upper) {
-    if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - (u'a' - u'A'));
-  }
-  return upper;
-}
-
 QString ExistingFileIgnoringAsciiCase(const QString& path) {
   if (platform::FileExists(path)) return path;
   const QString folder = platform::FolderPart(path);

@@ -2,12 +2,14 @@
 // letters), for built-in pictures and for files in the "Skins/" folder alike.
 #pragma once
 
+#include "platform/ascii_text.h"
+
 #include <QString>
 
 namespace tolvex::style {
 
 // The name with the letters a to z raised; every other character stays as it is.
-QString AsciiUpper(const QString& name);
+using platform::AsciiUpper;
 
 // `path` when that file exists; otherwise the first file (by name) in the same folder
 // whose name equals the path's file name ignoring the case of A to Z; else empty.

@@ -1,9 +1,9 @@
 #include "ui/controls/style/skin.h"
 
-#include "host/error.h"
 #include "host/log.h"
 #include "host/settings_store.h"
 #include "lang/skin_branding.h"
+#include "platform/error.h"
 #include "platform/paths.h"
 #include "ui/controls/style/builtin_resources.h"
 #include "ui/controls/style/product_folder.h"
@@ -72,11 +72,12 @@ std::optional<lang::SkinBranding> GlobalSkinBranding() {
   return lang::SkinBranding{skin->ProductName(), skin->CompanyNameLng(), skin->SupportEmail(), skin->CloudAppName()};
 }
 
-bool LoadPngFile(const QString& path, QImage* dest, const QString& place_format) {
+// Loads a PNG file or resource; a picture that cannot be read is logged at `place`.
+bool LoadPngFile(const QString& path, QImage* dest, const QString& place) {
   QImage image;
   if (!image.load(path, "PNG")) {
     const Error error(QStringLiteral("Cannot read the PNG picture"), "EPNGError");
-    host::LogException(&error, platform::FormatText(place_format, {path}));
+    host::LogException(&error, place);
     return false;
   }
   *dest = image;
@@ -152,11 +153,7 @@ bool TSkin::LoadFromFile(const QString& file_name, const QString& section) {
       }
       product_name_ = general("ProductName");
       const QString custom = host::stReadString(QStringLiteral("CustomerCare"), QStringLiteral("CustomProductName"));
-      if (!custom.isEmpty()) {
-        product_name_ = custom.contains(QLatin1String("norvalis"), Qt::CaseInsensitive)
-                            ? custom
-                            : custom + QStringLiteral("/Norvalis");
-      }
+      if (!custom.isEmpty()) product_name_ = lang::CustomNameWithMaker(custom);
       eula_folder_ = general("EULAFolder");
       company_name_ = general("CompanyName");
       company_name_lng_ = general("CompanyNameLng");
@@ -225,21 +222,14 @@ bool TSkin::LoadPng(const QString& name, QImage* dest) {
   const QString path =
       name.contains(platform::kPathDelimiter) ? name : GetSkinsFolder() + name + QStringLiteral(".png");
   if (!platform::FileExists(path)) return false;
-  return LoadPngFile(path, dest, QStringLiteral("TSkin.LoadPng: '%s'"));
+  return LoadPngFile(path, dest, platform::FormatText(QStringLiteral("TSkin.LoadPng: '%s'"), {path}));
 }
 
 bool TSkin::LoadPngFromResource(const QString& res_name, QImage* dest) {
   if (!dest) return false;
   const QString path = FindRawDataResource(res_name);
   if (path.isEmpty()) return false;
-  QImage image;
-  if (!image.load(path, "PNG")) {
-    const Error error(QStringLiteral("Cannot read the PNG picture"), "EPNGError");
-    host::LogException(&error, platform::FormatText(QStringLiteral("TSkin.LoadPngFromResource: '%s'"), {res_name}));
-    return false;
-  }
-  *dest = image;
-  return true;
+  return LoadPngFile(path, dest, platform::FormatText(QStringLiteral("TSkin.LoadPngFromResource: '%s'"), {res_name}));
 }
 
 bool TSkin::AssignImage(QImage* dest, TSkinImageType type) {

@@ -1,4 +1,4 @@
-#include "host/error.h"
+#include "platform/error.h"
 
 #include <execinfo.h>
 
