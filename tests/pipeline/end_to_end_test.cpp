@@ -1,8 +1,11 @@
 // The real Tolvex in the product folder, started by the real catcher of a program
 // that really crashes, reporting to an HTTPS collector on loopback.
 #include "pipeline/pipeline_support.h"
+#include "support/collector_peer.h"
 #include "support/log_file.h"
+#include "support/run_command.h"
 #include "support/temp_dir.h"
+#include "support/test_certificates.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,9 +72,12 @@ bool KilledBySigkill(const std::optional<int>& status) {
 }
 
 TEST_F(EndToEndTest, CrashIsReportedAndTheDumpNamesTheFaultingFunction) {
-  const Certificate certificate = MakeCertificate(dir_.Path());
-  Collector collector(dir_.Path(), certificate);
-  WriteRegistryFile(dir_.File("hklm.reg"), QStringLiteral("127.0.0.1:%1").arg(collector.Port()), certificate.cert);
+  const Certificates certificates(dir_.Path());
+  CollectorOptions options;
+  options.cert = certificates.loopback_cert;
+  options.key = certificates.loopback_key;
+  Collector collector(dir_.File("stored"), options);
+  WriteRegistryFile(dir_.File("hklm.reg"), QStringLiteral("127.0.0.1:%1").arg(collector.port()), certificates.ca);
 
   Child product({kProduct, QStringLiteral("silent")}, Environment());
   const auto status = product.Wait(120000);

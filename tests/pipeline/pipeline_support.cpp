@@ -1,13 +1,11 @@
 #include "pipeline/pipeline_support.h"
 
 #include "support/registry_fixture.h"
+#include "support/run_command.h"
 #include "support/temp_dir.h"
 #include "support/test_scrambler.h"
 
-#include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QThread>
 
 #include <fcntl.h>
@@ -16,7 +14,6 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -86,26 +83,6 @@ std::optional<int> Child::Wait(int timeout_ms) {
 
 bool Child::Running() { return !reaped_ && waitpid(pid_, nullptr, WNOHANG) == 0; }
 
-CommandResult RunCommand(const QStringList& argv, int timeout_ms, const QStringList& extra_env) {
-  QProcess process;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const QString& x : extra_env) env.insert(x.section(u'=', 0, 0), x.section(u'=', 1));
-  process.setProcessEnvironment(env);
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(argv.first(), argv.mid(1));
-  CommandResult result;
-  if (!process.waitForStarted(10000)) return result;
-  if (!process.waitForFinished(timeout_ms)) {
-    process.kill();
-    process.waitForFinished(5000);
-    result.output = process.readAll();
-    return result;
-  }
-  result.output = process.readAll();
-  result.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  return result;
-}
-
 void WriteRegistryFile(const QString& path, const QString& report_server, const QString& ca_file) {
   TolvexSettings settings{
       {QStringLiteral("ReportServer"), report_server},
@@ -115,65 +92,6 @@ void WriteRegistryFile(const QString& path, const QString& report_server, const 
       {QStringLiteral("ScrambleTable"), TestTable()}};
   if (!ca_file.isEmpty()) settings.emplace_back(QStringLiteral("TrustedCAFile"), ca_file);
   WriteFileBytes(path, LoggingOnRegistryText(settings));
-}
-
-Certificate MakeCertificate(const QString& folder) {
-  Certificate c{folder + QStringLiteral("collector.pem"), folder + QStringLiteral("collector.key")};
-  const CommandResult r =
-      RunCommand({QStringLiteral("openssl"), QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                  QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"),
-                  QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                  QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"), c.key,
-                  QStringLiteral("-out"), c.cert});
-  if (r.exit_code != 0) throw std::runtime_error("openssl req failed: " + r.output.toStdString());
-  return c;
-}
-
-Collector::Collector(const QString& folder, const Certificate& certificate) : out_(folder + QStringLiteral("stored/")) {
-  QDir().mkpath(out_);
-  const QString port_file = folder + QStringLiteral("collector.port");
-  const std::string script = TOLVEX_SOURCE_DIR "/tests/tools/collector.py";
-  const std::vector<std::string> args = {"python3",    script,
-                                         "--port",     "0",
-                                         "--cert",     certificate.cert.toStdString(),
-                                         "--key",      certificate.key.toStdString(),
-                                         "--out",      out_.toStdString(),
-                                         "--deadline", "240"};
-  pid_ = fork();
-  if (pid_ == 0) {
-    const int out = open(port_file.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    dup2(out, 1);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp("python3", argv.data());
-    _exit(127);
-  }
-  // The collector prints its port as the first line.
-  QByteArray line;
-  for (int i = 0; i < 1000 && !line.endsWith('\n'); ++i) {
-    QThread::msleep(10);
-    line = ReadFileBytes(port_file);
-  }
-  port_ = static_cast<quint16>(line.trimmed().toUInt());
-  if (port_ == 0) throw std::runtime_error("the collector did not report its port: " + line.toStdString());
-}
-
-Collector::~Collector() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    int status;
-    for (int i = 0; i < 200 && waitpid(pid_, &status, WNOHANG) == 0; ++i) QThread::msleep(10);
-    kill(pid_, SIGKILL);
-    waitpid(pid_, &status, 0);
-  }
-}
-
-QStringList Collector::Requests() const {
-  QStringList folders;
-  for (const QString& name : QDir(out_).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-    folders << out_ + name + u'/';
-  return folders;
 }
 
 bool UnzipEntry(const QString& archive, const QString& password, const QString& entry, const QString& folder) {

@@ -7,6 +7,7 @@
 #include "report/make_dump.h"
 #include "support/env_guard.h"
 #include "support/log_file.h"
+#include "support/peer_process.h"
 #include "support/temp_dir.h"
 
 #include <QDate>
@@ -16,10 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/ptrace.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
@@ -55,19 +53,6 @@ class TestWorker : public ISendReportWorker {
   QString GetMessage(const QString& id) const override { return QStringLiteral("text of ") + id; }
 };
 
-// A port nothing listens on: bound, then released.
-quint16 ClosedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
 class PipelineTest : public ::testing::Test {
  protected:
   PipelineTest()
@@ -81,7 +66,7 @@ class PipelineTest : public ::testing::Test {
   void SetUp() override {
     QDir().mkpath(dir_.Path() + "tmp");
     ResolveDumpFunctions();
-    UseServer(QStringLiteral("127.0.0.1:%1").arg(ClosedPort()), QString());
+    UseServer(QStringLiteral("127.0.0.1:%1").arg(test::FreePort()), QString());
     target_ = std::make_unique<Child>(QStringList{QStringLiteral("/bin/sleep"), QStringLiteral("120")});
   }
   void TearDown() override { host::UnloadLoggingModule(); }

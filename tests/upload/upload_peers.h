@@ -1,15 +1,17 @@
-// Real peers for the upload tests, all on loopback and bounded in time: the HTTPS
-// collector (tests/tools/collector.py), tinyproxy, microsocks; the certificates they
-// use; and the settings (registry file, settings store file) that point Tolvex at them.
+// Real peers for the upload tests, all on loopback and bounded in time: tinyproxy and
+// microsocks (the HTTPS collector and the certificates are the shared ones of support/);
+// and the settings (registry file, settings store file) that point Tolvex at them.
 #pragma once
 
 #include "report/report_data.h"
 #include "report/send_worker.h"
+#include "support/collector_peer.h"
+#include "support/peer_process.h"
 #include "support/temp_dir.h"
+#include "support/test_certificates.h"
 #include "support/test_scrambler.h"
 
 #include <gtest/gtest.h>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -20,58 +22,6 @@
 #include <vector>
 
 namespace tolvex::test {
-
-// A port nobody listens on at the moment of the call.
-uint16_t FreePort();
-bool WaitForPort(uint16_t port, int timeout_ms);
-
-// A process of a test: started bounded by a deadline, stopped by its own PID.
-class PeerProcess {
- public:
-  PeerProcess(const QString& program, const QStringList& args, int deadline_seconds = 300);
-  ~PeerProcess();
-  PeerProcess(const PeerProcess&) = delete;
-  PeerProcess& operator=(const PeerProcess&) = delete;
-  QProcess& process() { return process_; }
-  bool Running() const { return process_.state() == QProcess::Running; }
-
- private:
-  QProcess process_;
-};
-
-// A root CA and server certificates made with the openssl tool.
-struct Certificates {
-  explicit Certificates(const QString& folder);
-  QString ca;           // the test root (given to Tolvex as TrustedCAFile)
-  QString server_cert;  // for "localhost", signed by the test root
-  QString server_key;
-  QString other_host_cert;  // for "other.example", signed by the test root
-  QString other_host_key;
-  QString untrusted_cert;  // for "localhost", self-signed
-  QString untrusted_key;
-};
-
-struct CollectorOptions {
-  QString mode = QStringLiteral("ok");
-  bool tls13_only = false;
-  QString cert, key;
-  bool store = true;
-};
-
-class Collector {
- public:
-  Collector(const QString& out_folder, const CollectorOptions& options);
-  uint16_t port() const { return port_; }
-  const QString& out() const { return out_; }
-  // Requests completely received so far.
-  int Received() const;
-  QString RequestFolder(int n) const;
-
- private:
-  QString out_;
-  uint16_t port_ = 0;
-  std::unique_ptr<PeerProcess> peer_;
-};
 
 // tinyproxy with basic authentication, allowed to tunnel to one port.
 class Tinyproxy {
