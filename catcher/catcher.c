@@ -176,7 +176,6 @@ static void LaunchReportSender(int sig, struct ExceptionPointers* pointers, pid_
   int status;
   while (waitpid(child, &status, __WALL) < 0 && errno == EINTR) {
   }
-  (void)sig;
 }
 
 static void OnCrash(int sig, siginfo_t* info, void* context) {
