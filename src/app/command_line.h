@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace tolvex::report {
+namespace tolvex::app {
 
 // Remembers the program's arguments (argv[1] onwards; argv[0], the program's own path,
 // is never searched). Each argv element is one argument; counting stops at the first
@@ -34,4 +34,4 @@ int64_t ReadInt64Param(const QString& text);
 using platform::AsciiLower;
 using platform::AsciiUpper;
 
-}  // namespace tolvex::report
+}  // namespace tolvex::app

@@ -20,9 +20,9 @@ int main(int argc, char** argv) {
     // The silent action needs no display: only the core application object is made,
     // so no window system is loaded.
     QCoreApplication app(argc, argv);
-    tolvex::report::SetCommandLineArguments(argc, argv);
+    tolvex::app::SetCommandLineArguments(argc, argv);
     tolvex::app::TEventsContainerScope events;
-    tolvex::report::RunFromCommandLine();
+    tolvex::app::RunFromCommandLine();
   } catch (...) {
     tolvex::host::LogCurrentException(QStringLiteral("RunFromCommandLine"));
   }

@@ -1,14 +1,17 @@
 #include "app/run_from_command_line.h"
 
 #include "app/command_line.h"
-#include "app/terminate_process.h"
 #include "host/log.h"
 #include "platform/proc_info.h"
+#include "platform/terminate_process.h"
 #include "report/pipeline.h"
 
 #include <unistd.h>
 
-namespace tolvex::report {
+namespace tolvex::app {
+
+using report::PrepareAndSendReport;
+using report::TReportData;
 
 namespace {
 
@@ -45,11 +48,11 @@ void RunFromCommandLine() {
   const QString mode = AsciiLower(action);
   if (mode == QLatin1String("sendreport")) {
     PrepareAndSendReport(report, nullptr);
-    TerminateParentProcess(report.ProcessID);
+    platform::TerminateParentProcess(report.ProcessID);
   } else if (mode == QLatin1String("sendreportgui")) {
     ShowReportDialog(report);
-    TerminateParentProcess(report.ProcessID);
+    platform::TerminateParentProcess(report.ProcessID);
   }
 }
 
-}  // namespace tolvex::report
+}  // namespace tolvex::app

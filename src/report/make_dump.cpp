@@ -1,6 +1,5 @@
 #include "report/make_dump.h"
 
-#include "app/terminate_process.h"
 #include "host/log.h"
 #include "platform/error.h"
 #include "platform/minidump/minidump_writer.h"
@@ -8,6 +7,7 @@
 #include "platform/paths.h"
 #include "platform/private_files.h"
 #include "platform/proc_info.h"
+#include "platform/terminate_process.h"
 #include "platform/unique_fd.h"
 
 #include <fcntl.h>
@@ -117,21 +117,23 @@ bool WriteMiniDump(const QString& dump_path, int process_handle, uint32_t pid, u
   return written;
 }
 
-int32_t MakeDump(const QString& dump_path, const TReportData& report) {
-  if (report.ProcessID == 0) return 6;
-  if (report.ThreadID == 0) return 5;
-  if (report.FileName.isEmpty()) return 4;
-  if (!EnableProcessPrivilege(QStringLiteral("SeDebugPrivilege"))) return 3;
+DumpResult MakeDump(const QString& dump_path, const TReportData& report) {
+  if (report.ProcessID == 0) return DumpResult::kNoProcessId;
+  if (report.ThreadID == 0) return DumpResult::kNoThreadId;
+  if (report.FileName.isEmpty()) return DumpResult::kNoFileName;
+  if (!EnableProcessPrivilege(QStringLiteral("SeDebugPrivilege"))) return DumpResult::kPrivilegeFailed;
 
   const int pidfd = platform::OpenProcessFd(report.ProcessID);
   if (pidfd < 0) {
     LogTraceFmt(QStringLiteral("MakeDump: OpenProcess failed with error = %d"), {errno});
-    return 2;
+    return DumpResult::kOpenProcessFailed;
   }
   UniqueFd process(pidfd);
-  const int32_t result =
-      WriteMiniDump(dump_path, process.get(), report.ProcessID, report.ThreadID, report.ExPointers) ? 0 : 7;
-  TerminateCrashedProcess(report.ProcessID);
+  const DumpResult result =
+      WriteMiniDump(dump_path, process.get(), report.ProcessID, report.ThreadID, report.ExPointers)
+          ? DumpResult::kWritten
+          : DumpResult::kWriteFailed;
+  platform::TerminateCrashedProcess(report.ProcessID);
   return result;
 }
 

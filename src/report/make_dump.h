@@ -29,10 +29,20 @@ bool EnableProcessPrivilege(const QString& name);
 // Raises tolvex::Error when the dump functions are missing.
 bool WriteMiniDump(const QString& dump_path, int process_handle, uint32_t pid, uint32_t tid, uintptr_t ex_pointers);
 
-// 0 written; 2 the process cannot be opened; 3 the privilege step failed; 4 the report's
-// FileName is empty; 5 ThreadID is 0; 6 ProcessID is 0; 7 the dump could not be written.
-// After a dump attempt (0 or 7) the crashed process is killed. Raises only when the dump
-// functions are missing.
-int32_t MakeDump(const QString& dump_path, const TReportData& report);
+// The dump step's results; the pipeline passes them on unchanged as its own result codes.
+enum class DumpResult : int32_t {
+  kWritten = 0,
+  kOpenProcessFailed = 2,  // the process cannot be opened
+  kPrivilegeFailed = 3,    // the privilege step failed
+  kNoFileName = 4,         // the report's FileName is empty
+  kNoThreadId = 5,         // ThreadID is 0
+  kNoProcessId = 6,        // ProcessID is 0
+  kWriteFailed = 7,        // the dump could not be written
+};
+
+// Checks the report's identifiers in the order of the codes 6, 5, 4, then dumps. After
+// a dump attempt (kWritten or kWriteFailed) the crashed process is killed. Raises only
+// when the dump functions are missing.
+DumpResult MakeDump(const QString& dump_path, const TReportData& report);
 
 }  // namespace tolvex::report

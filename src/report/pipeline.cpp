@@ -66,8 +66,8 @@ int32_t RunSteps(TReportData& report, ISendReportWorker* worker) {
   if (worker) worker->SetProgressText(worker->GetMessage(QStringLiteral("msgPreparing")));
 
   LogTrace(QStringLiteral("Getting dump"));
-  const int32_t dump_result = MakeDump(dump_path, report);
-  if (dump_result != 0) return dump_result;
+  const DumpResult dump_result = MakeDump(dump_path, report);
+  if (dump_result != DumpResult::kWritten) return static_cast<int32_t>(dump_result);
 
   if (!ShouldContinue(worker)) return kReportCancelled;
 

@@ -8,7 +8,7 @@
 
 namespace tolvex::report {
 
-// Result codes of a pass; 2 to 7 come unchanged from the dump step.
+// Result codes of a pass; 2 to 7 are the dump step's DumpResult, unchanged.
 enum ReportResult : int32_t {
   kReportSent = 0,
   kReportErrorRaised = 1,
