@@ -37,12 +37,9 @@ void RunFromCommandLine() {
   report.ThreadID = ReadUInt32Param(QStringLiteral("threadid"));
   report.FileName = GetParamValue(QStringLiteral("filename"));
   report.ExeName = GetParamValue(QStringLiteral("exename"));
-  try {
-    // The code arrives as unsigned decimal; a wider value keeps its low 32 bits.
-    report.ExCode = static_cast<uint32_t>(ReadInt64Param(GetParamValue(QStringLiteral("excode"))));
-  } catch (...) {
-    report.ExCode = 0;
-  }
+  // The code arrives as unsigned decimal; a wider value keeps its low 32 bits, and an
+  // unreadable one gives 0 (ReadInt64Param never raises, so no guard is needed).
+  report.ExCode = static_cast<uint32_t>(ReadInt64Param(GetParamValue(QStringLiteral("excode"))));
   report.ExPointers = static_cast<uintptr_t>(ReadInt64Param(GetParamValue(QStringLiteral("expointers"))));
 
   const QString mode = AsciiLower(action);

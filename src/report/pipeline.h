@@ -12,6 +12,8 @@ namespace tolvex::report {
 enum ReportResult : int32_t {
   kReportSent = 0,
   kReportErrorRaised = 1,
+  // 8 and 9 keep their numbers and message texts, but a pass never ends with them: the
+  // extra-data and archive steps raise on failure, which gives kReportErrorRaised.
   kReportExtraDataFailed = 8,
   kReportCompressionFailed = 9,
   kReportLimitReached = 10,

@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/paths.h"
 #include "report/descrambler.h"
+#include "report/kept_trace_lines.h"
 #include "report/work_events.h"
 
 #include <curl/curl.h>
@@ -341,7 +342,7 @@ void Post(const TReportData& report, ISendReportWorker* worker, const TProxy* pr
   curl_easy_getinfo(t.curl(), CURLINFO_RESPONSE_CODE, &status);
   if (status < 200 || status > 299)
     Fail(QStringLiteral("The server answered with status %1").arg(status), "EHttpProtocolError");
-  host::LogTraceFmt(QStringLiteral("Server responce = %s"), {QString::fromUtf8(t.response())});
+  host::LogTraceFmt(QString::fromUtf16(kTraceServerResponse), {QString::fromUtf8(t.response())});
 }
 
 }  // namespace

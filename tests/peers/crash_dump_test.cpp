@@ -41,7 +41,6 @@ MadeDump DumpFixture(const tolvex::test::TempDir& dir, const QStringList& args, 
   MadeDump made;
   DumpTarget target(args);
   if (!target.Ready()) return made;
-  tolvex::report::ResolveDumpFunctions();
   tolvex::report::TReportData r;
   r.ProcessID = static_cast<uint32_t>(target.Pid());
   r.ThreadID = static_cast<uint32_t>(target.CrashedThread());

@@ -7,7 +7,6 @@
 
 int main(int argc, char** argv) {
   if (argc != 5) return 2;
-  tolvex::report::ResolveDumpFunctions();
   tolvex::report::TReportData report;
   report.ProcessID = static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10));
   report.ThreadID = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10));

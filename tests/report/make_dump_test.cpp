@@ -33,10 +33,10 @@ class MakeDumpTest : public ::testing::Test {
  protected:
   void SetUp() override {
     tolvex::host::ApplyLoggingSwitchFromRegistry();
-    tolvex::report::ResolveDumpFunctions();
+    tolvex::report::SetDumpFunctionsMissingForTest(false);
   }
   void TearDown() override {
-    tolvex::report::ResolveDumpFunctions();
+    tolvex::report::SetDumpFunctionsMissingForTest(false);
     tolvex::host::SetLoggingEnabled(false, false);
   }
   QStringList Entries() const { return logging_.Entries(); }
@@ -151,9 +151,9 @@ TEST_F(MakeDumpTest, RefusedAttachGivesCode7) {
   EXPECT_EQ(target.TracerPid(), 0);
 }
 
-TEST(EnableProcessPrivilege, KnowsOnlyTheDebugPrivilege) {
-  EXPECT_TRUE(tolvex::report::EnableProcessPrivilege(QStringLiteral("SeDebugPrivilege")));
-  EXPECT_FALSE(tolvex::report::EnableProcessPrivilege(QStringLiteral("SeShutdownPrivilege")));
+// The step passes whether or not the account holds the capability.
+TEST(EnableProcessPrivilege, PassesWithOrWithoutTheCapability) {
+  EXPECT_TRUE(tolvex::report::EnableProcessPrivilege());
 }
 
 }  // namespace
