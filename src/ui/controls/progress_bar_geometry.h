@@ -58,8 +58,7 @@ TSegmentValues NormalisePercentages(int excluded, int allowed, int unsure);
 // The widths of the four segments in a bar of inner width n (Width - 2). The plain
 // alert bar widens segments too narrow for their labels and shrinks the others; the
 // compact one only splits by percentage.
-TSegmentValues SegmentWidths(int n, const TSegmentValues& percents, const TSegmentValues& label_widths,
-                             bool compact);
+TSegmentValues SegmentWidths(int n, const TSegmentValues& percents, const TSegmentValues& label_widths, bool compact);
 
 // The columns [left, right) each segment is filled over in a bar of `width`.
 std::array<TColumns, 4> SegmentFills(int width, const TSegmentValues& widths);

@@ -48,9 +48,8 @@ TEST(ProgressBarGeometry, PercentageIsExactAndZeroForAnEmptyRange) {
   const struct {
     int64_t position, min, max;
     int percent;
-  } cases[] = {{0, 0, 100, 0},   {29, 0, 100, 29},  {57, 0, 100, 57},  {1, 0, 3, 33},
-               {2, 0, 3, 66},    {250, 0, 100, 250}, {7, 7, 7, 0},     {8, 7, 7, 0},
-               {-10, 0, 100, -10}, {1500, 1000, 2000, 50}};
+  } cases[] = {{0, 0, 100, 0},     {29, 0, 100, 29}, {57, 0, 100, 57}, {1, 0, 3, 33},      {2, 0, 3, 66},
+               {250, 0, 100, 250}, {7, 7, 7, 0},     {8, 7, 7, 0},     {-10, 0, 100, -10}, {1500, 1000, 2000, 50}};
   for (const auto& c : cases)
     EXPECT_EQ(ProgressPercent(c.position, c.min, c.max), c.percent) << c.position << " of " << c.min << ".." << c.max;
   EXPECT_EQ(PositionText(42), QStringLiteral("42 %"));

@@ -1,0 +1,53 @@
+// The pop-up label of the compact alert bar: a tool-tip-like top-level window above the
+// bar, shown without taking the activation, filled with its segment's colour.
+#pragma once
+
+#include "ui/controls/style/windows_color.h"
+
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+namespace tolvex::controls {
+
+// The alert bar's segment colours by status: 1 excluded, 2 allowed, 3 unsure, 4 denied.
+// Any other status gives black.
+style::TColor SegmentColor(int status);
+
+class TKvHint : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+
+ public:
+  explicit TKvHint(QWidget* parent = nullptr);
+
+  QString Caption() const { return caption_; }
+  void SetCaption(const QString& caption);
+  // The font and its colour (copied).
+  void SetHintFont(const QFont& font, style::TColor color);
+  QFont HintFont() const { return FFont; }
+
+  int Status = 0;  // which segment's colour to paint, 1 to 4 (0 before the first)
+  QRect RectHint;  // where to show, in screen coordinates
+
+  // Shows `text` at RectHint (the passed rectangle is replaced by it), on top of the
+  // other windows and without activation.
+  void ActivateHint(const QRect& rect, const QString& text);
+  // Whether ActivateHint is running (it re-enters through the show).
+  bool Activating() const { return fActivating; }
+
+  // The picture the window shows.
+  QImage Render() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  bool fActivating = false;
+  QFont FFont;
+  style::TColor font_color_ = 0;
+  QString caption_;
+};
+
+}  // namespace tolvex::controls
