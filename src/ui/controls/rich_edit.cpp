@@ -347,6 +347,7 @@ void TSRichEdit::mousePressEvent(QMouseEvent* event) {
     } else {
       OpenLinkWithDesktop(link.NameHyperlink);
     }
+    event->accept();
     return;  // reported once, also for a link on several lines
   }
 }
