@@ -26,8 +26,9 @@ namespace {
 constexpr int kInfoBackground = 24;  // the system's tool tip background, the window's own colour
 }  // namespace
 
-TKvHint::TKvHint(QWidget* parent)
-    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
+TKvHint::TKvHint(QWidget* parent) : TOwnerDrawControl(parent) {
+  setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+  SetColor(style::SystemColor(kInfoBackground));
   setObjectName(QStringLiteral("HintWnd"));
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFocusPolicy(Qt::NoFocus);
@@ -35,13 +36,13 @@ TKvHint::TKvHint(QWidget* parent)
 
 void TKvHint::SetCaption(const QString& caption) {
   caption_ = caption;
-  setAccessibleName(caption);
+  NotifyAccessibleChange(QAccessible::NameChanged);
   update();
 }
 
 void TKvHint::SetHintFont(const QFont& font, style::TColor color) {
   FFont = font;
-  font_color_ = color;
+  SetFontColor(color);
   update();
 }
 
@@ -56,21 +57,14 @@ void TKvHint::ActivateHint(const QRect& /*rect*/, const QString& text) {
   fActivating = false;
 }
 
-QImage TKvHint::Render() const {
-  QImage image(size(), QImage::Format_RGB32);
-  image.fill(style::FromWindowsColor(style::SystemColor(kInfoBackground)));
+void TKvHint::PaintBuffer(QImage* image) {
+  image->fill(style::FromWindowsColor(Color()));
   {
-    QPainter painter(&image);
+    QPainter painter(image);
     painter.fillRect(QRect(0, 0, width(), height() - 2), style::FromWindowsColor(SegmentColor(Status)));
   }
   style::TRect text_rect{0, 0, width(), height() - 1};
-  DrawText(&image, FFont, style::FromWindowsColor(font_color_), caption_, &text_rect, DT_CENTER | DT_EXPANDTABS);
-  return image;
-}
-
-void TKvHint::paintEvent(QPaintEvent* /*event*/) {
-  QPainter painter(this);
-  painter.drawImage(0, 0, Render());
+  DrawText(image, FFont, style::FromWindowsColor(FontColor()), caption_, &text_rect, DT_CENTER | DT_EXPANDTABS);
 }
 
 }  // namespace tolvex::controls

@@ -2,6 +2,7 @@
 // bar, shown without taking the activation, filled with its segment's colour.
 #pragma once
 
+#include "ui/controls/owner_draw_control.h"
 #include "ui/controls/style/windows_color.h"
 
 #include <QFont>
@@ -15,7 +16,7 @@ namespace tolvex::controls {
 // Any other status gives black.
 style::TColor SegmentColor(int status);
 
-class TKvHint : public QWidget {
+class TKvHint : public TOwnerDrawControl {
   Q_OBJECT
   Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
 
@@ -26,6 +27,8 @@ class TKvHint : public QWidget {
   void SetCaption(const QString& caption);
   // The font and its colour (copied).
   void SetHintFont(const QFont& font, style::TColor color);
+  QAccessible::Role AccessibleRole() const override { return QAccessible::ToolTip; }
+  QString AccessibleName() const override { return caption_; }
   QFont HintFont() const { return FFont; }
 
   int Status = 0;  // which segment's colour to paint, 1 to 4 (0 before the first)
@@ -37,16 +40,14 @@ class TKvHint : public QWidget {
   // Whether ActivateHint is running (it re-enters through the show).
   bool Activating() const { return fActivating; }
 
-  // The picture the window shows.
-  QImage Render() const;
+  // Render() gives the picture the window shows.
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
+  void PaintBuffer(QImage* buffer) override;
 
  private:
   bool fActivating = false;
   QFont FFont;
-  style::TColor font_color_ = 0;
   QString caption_;
 };
 

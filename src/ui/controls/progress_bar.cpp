@@ -4,7 +4,6 @@
 #include "ui/controls/fonts.h"
 
 #include <QAccessible>
-#include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
@@ -30,20 +29,16 @@ void FillColumns(QImage* image, const TColumns& cols, int top, int bottom, style
 }  // namespace
 
 TKvProgressBar::TKvProgressBar(QWidget* parent)
-    : QWidget(parent),
+    : TOwnerDrawControl(parent),
       HintWnd_(std::make_unique<TKvHint>()),
       FColorBorder(style::RgbToWindows(0x0185C6)),
-      FColorProgress(style::RgbToWindows(0x0185C6)),
-      color_(style::RgbToWindows(0xFFFFFF)),
-      font_color_(style::RgbToWindows(0x0185C6)) {
-  setAttribute(Qt::WA_OpaquePaintEvent);
+      FColorProgress(style::RgbToWindows(0x0185C6)) {
+  SetColor(style::RgbToWindows(0xFFFFFF));
+  SetFontColor(style::RgbToWindows(0x0185C6));
   setMouseTracking(true);
   resize(150, 10);
-  setFont(FontFromPoints(QStringLiteral("Segoe UI"), 10, true));  // copies into the pop-up (changeEvent)
-  QFont hint_font = font();
-  hint_font.setPixelSize((kHintPoints * 96 + 36) / 72);
-  HintWnd_->SetHintFont(hint_font, font_color_);
-  UpdateAccessibleText();
+  setFont(FontFromPoints(QStringLiteral("Segoe UI"), 10, true));
+  FontChanged();
 }
 
 TKvProgressBar::~TKvProgressBar() { StopAnimation(); }
@@ -99,7 +94,6 @@ void TKvProgressBar::SetTextAllowed(const QString& value) { TOLVEX_SET_IF_DIFFER
 void TKvProgressBar::SetTextExcluded(const QString& value) { TOLVEX_SET_IF_DIFFERENT(fTextExcluded, value); }
 void TKvProgressBar::SetTextUnsure(const QString& value) { TOLVEX_SET_IF_DIFFERENT(fTextUnsure, value); }
 void TKvProgressBar::SetTextDenied(const QString& value) { TOLVEX_SET_IF_DIFFERENT(fTextDenied, value); }
-void TKvProgressBar::SetColor(style::TColor value) { TOLVEX_SET_IF_DIFFERENT(color_, value); }
 
 #undef TOLVEX_SET_IF_DIFFERENT
 
@@ -125,10 +119,8 @@ void TKvProgressBar::SetColorProgress(style::TColor value) {
 }
 
 void TKvProgressBar::SetFontColor(style::TColor value) {
-  if (value == font_color_) return;
-  font_color_ = value;
-  HintWnd_->SetHintFont(HintWnd_->HintFont(), value);
-  update();
+  TOwnerDrawControl::SetFontColor(value);
+  if (HintWnd_) HintWnd_->SetHintFont(HintWnd_->HintFont(), value);
 }
 
 void TKvProgressBar::Loaded() { CheckPercent(); }
@@ -144,12 +136,8 @@ void TKvProgressBar::CheckPercent() {
 }
 
 void TKvProgressBar::UpdateAccessibleText() {
-  // Read aloud as "Progress bar, 42 %"; screen readers also take the value from here.
-  setAccessibleName(PositionText(std::max(0, FCurrPercent)));
-  if (QAccessible::isActive()) {
-    QAccessibleEvent event(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&event);
-  }
+  // Read aloud as "progress bar, 42 %".
+  NotifyAccessibleChange(QAccessible::NameChanged);
 }
 
 // --- animation -----------------------------------------------------------------------
@@ -191,14 +179,12 @@ bool TKvProgressBar::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-void TKvProgressBar::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::FontChange) {
-    QFont hint_font = font();
-    hint_font.setPixelSize((kHintPoints * 96 + 36) / 72);
-    HintWnd_->SetHintFont(hint_font, font_color_);
-    update();
-  }
-  QWidget::changeEvent(event);
+void TKvProgressBar::FontChanged() {
+  // The pop-up takes the bar's font at 7 points.
+  QFont hint_font = font();
+  hint_font.setPixelSize((kHintPoints * 96 + 36) / 72);
+  HintWnd_->SetHintFont(hint_font, FontColor());
+  update();
 }
 
 // --- painting ------------------------------------------------------------------------
@@ -215,12 +201,12 @@ int TKvProgressBar::TextHeight(const QString& text) const {
   return r.Height();
 }
 
-QImage TKvProgressBar::Render() {
+void TKvProgressBar::PaintBuffer(QImage* buffer) {
   const int w = width();
   const int h = height();
-  QImage image(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
-  image.fill(Qc(color_));
-  if (w <= 2 || h <= 2) return image;
+  if (w <= 2 || h <= 2) return;
+  QImage& image = *buffer;
+  image.fill(Qc(Color()));
 
   const QString t = PositionText(Percent());
   const int th = TextHeight(t);
@@ -229,12 +215,12 @@ QImage TKvProgressBar::Render() {
   if (FShowBorder) {
     QPainter painter(&image);
     painter.fillRect(QRect(0, 0, w, hb), Qc(kAccent));
-    if (w > 2 && hb > 2) painter.fillRect(QRect(1, 1, w - 2, hb - 2), Qc(color_));
+    if (w > 2 && hb > 2) painter.fillRect(QRect(1, 1, w - 2, hb - 2), Qc(Color()));
     inset = 1;
   }
   if (fProgressBarType == TProgressBarType::ptMarqueeAuto) {
     PaintStripes(&image, inset, inset, w - 2 * inset, hb - 2 * inset);
-    return image;
+    return;
   }
 
   const int edge = FillEdge(w, inset, fPosition, fMin, fMax);
@@ -273,9 +259,8 @@ QImage TKvProgressBar::Render() {
     const int x = (w - r.Width()) / 2;
     const int y = FTextPosition == TProgressBarTextPosition::pbtpInside ? (hb - th) / 2 : hb + FTextSpacing;
     style::TRect text_rect{x, y, x + r.Width(), y + th};
-    DrawText(&image, font(), Qc(font_color_), t, &text_rect, DT_SINGLELINE | DT_NOCLIP);
+    DrawText(&image, font(), Qc(FontColor()), t, &text_rect, DT_SINGLELINE | DT_NOCLIP);
   }
-  return image;
 }
 
 void TKvProgressBar::PaintStripes(QImage* image, int left, int top, int right, int bottom) const {
@@ -343,27 +328,18 @@ void TKvProgressBar::PaintSegments(QImage* image) {
     // Centred in the bar's height (the label's own height when the bar is lower).
     const int top = std::max(0, (h - th2) / 2);
     style::TRect r{left, top, right, top + th2};
-    DrawText(image, font(), Qc(font_color_), label, &r, DT_CENTER | DT_EXPANDTABS);
+    DrawText(image, font(), Qc(FontColor()), label, &r, DT_CENTER | DT_EXPANDTABS);
   }
-}
-
-void TKvProgressBar::paintEvent(QPaintEvent* /*event*/) {
-  QPainter painter(this);
-  painter.drawImage(0, 0, Render());
 }
 
 // --- mouse and the segment pop-up ----------------------------------------------------
 
-void TKvProgressBar::enterEvent(QEnterEvent* event) {
-  IsMouse = true;
-  QWidget::enterEvent(event);
-}
+void TKvProgressBar::MouseEnter() { IsMouse = true; }
 
-void TKvProgressBar::leaveEvent(QEvent* event) {
+void TKvProgressBar::MouseLeave() {
   IsMouse = false;
   CurHint_ = 0;
   HideHint();
-  QWidget::leaveEvent(event);
 }
 
 void TKvProgressBar::mouseMoveEvent(QMouseEvent* event) {

@@ -11,6 +11,7 @@
 
 #include "ui/controls/animate_thread.h"
 #include "ui/controls/kv_hint.h"
+#include "ui/controls/owner_draw_control.h"
 #include "ui/controls/progress_bar_geometry.h"
 #include "ui/controls/progress_bar_interface.h"
 #include "ui/controls/style/windows_color.h"
@@ -19,6 +20,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -29,7 +31,7 @@ class TKvProgressBar;
 // Called with the new position text when the whole-number percentage changes.
 using TKvPbTextChangeNotifyEvent = std::function<void(TKvProgressBar* sender, const QString& text)>;
 
-class TKvProgressBar : public QWidget, public IProgressBar {
+class TKvProgressBar : public TOwnerDrawControl, public IProgressBar {
   Q_OBJECT
   Q_PROPERTY(qint64 Min READ GetMin WRITE SetMin)
   Q_PROPERTY(qint64 Max READ GetMax WRITE SetMax)
@@ -46,8 +48,6 @@ class TKvProgressBar : public QWidget, public IProgressBar {
   Q_PROPERTY(QString TextExcluded READ TextExcluded WRITE SetTextExcluded)
   Q_PROPERTY(QString TextUnsure READ TextUnsure WRITE SetTextUnsure)
   Q_PROPERTY(QString TextDenied READ TextDenied WRITE SetTextDenied)
-  Q_PROPERTY(int Color READ Color WRITE SetColor)
-  Q_PROPERTY(int FontColor READ FontColor WRITE SetFontColor)
   Q_PROPERTY(int ColorBorder READ ColorBorder WRITE SetColorBorder)
   Q_PROPERTY(int ColorProgress READ ColorProgress WRITE SetColorProgress)
 
@@ -97,11 +97,8 @@ class TKvProgressBar : public QWidget, public IProgressBar {
   void SetTextUnsure(const QString& value);
   QString TextDenied() const { return fTextDenied; }
   void SetTextDenied(const QString& value);
-  // Colours as stored values (0x00BBGGRR).
-  style::TColor Color() const { return color_; }
-  void SetColor(style::TColor value);
-  style::TColor FontColor() const { return font_color_; }
-  void SetFontColor(style::TColor value);
+  // The font colour also colours the pop-up's text.
+  void SetFontColor(style::TColor value) override;
   style::TColor ColorBorder() const { return FColorBorder; }
   void SetColorBorder(style::TColor value);
   style::TColor ColorProgress() const { return FColorProgress; }
@@ -110,15 +107,17 @@ class TKvProgressBar : public QWidget, public IProgressBar {
   void SetOnTextChange(TKvPbTextChangeNotifyEvent handler) { FOnTextChange = std::move(handler); }
   // Runs the percentage check once, so a handler set after construction sees the
   // initial text. The owner calls it when its layout is complete.
-  void Loaded();
+  void Loaded() override;
 
   // The whole-number percentage and the text drawn for it ("42 %").
   int Percent() const;
   QString PositionTextNow() const { return PositionText(Percent()); }
 
-  // The picture of the bar at its current size. Drawing an alert bar first corrects its
-  // percentages in the properties.
-  QImage Render();
+  // Render() gives the picture of the bar at its current size. Drawing an alert bar
+  // first corrects its percentages in the properties.
+
+  QAccessible::Role AccessibleRole() const override { return QAccessible::ProgressBar; }
+  QString AccessibleName() const override { return PositionText(std::max(0, Percent())); }
 
   // The segment pop-up and the animation, for the owner and for tests.
   TKvHint* HintWnd() const { return HintWnd_.get(); }
@@ -131,11 +130,11 @@ class TKvProgressBar : public QWidget, public IProgressBar {
   void AdvanceMarquee();
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
+  void PaintBuffer(QImage* buffer) override;
   bool event(QEvent* event) override;
-  void changeEvent(QEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
+  void FontChanged() override;
+  void MouseEnter() override;
+  void MouseLeave() override;
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
@@ -171,8 +170,6 @@ class TKvProgressBar : public QWidget, public IProgressBar {
   bool IsMouse = false;
   style::TColor FColorBorder;
   style::TColor FColorProgress;
-  style::TColor color_;
-  style::TColor font_color_;
   TProgressBarTextPosition FTextPosition = TProgressBarTextPosition::pbtpUnder;
   int FTextSpacing = 2;
   TKvPbTextChangeNotifyEvent FOnTextChange;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -188,7 +189,10 @@ TEST(ProgressBar, TextChangeFiresOncePerWholePercent) {
   bar.SetMin(0);  // unchanged: no report
   bar.SetMax(25);
   EXPECT_EQ(texts.back(), QStringLiteral("100 %"));
-  EXPECT_EQ(bar.accessibleName(), QStringLiteral("100 %"));
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&bar);
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->role(), QAccessible::ProgressBar);
+  EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("100 %"));
 }
 
 TEST(ProgressBar, CompactAlertShowsThePopUpForNarrowSegments) {
