@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
@@ -200,6 +201,29 @@ TEST(Combobox, EmptyListOpensFourPixelsHighAndSortingKeepsTheSelection) {
   f.combo->AddItem(QStringLiteral("banana"));
   EXPECT_EQ(f.combo->Items().indexOf(QStringLiteral("banana")), 2);
   EXPECT_EQ(f.combo->ItemIndex(), 1);
+}
+
+TEST(Combobox, ListOpensAboveWhenThereIsNoRoomBelowAndFitsTheWorkArea) {
+  Fixture f;
+  const QRect work = f.combo->screen()->availableGeometry();
+  f.window.move(work.left() + 10, work.bottom() - 100);
+  QTest::qWait(5);
+  ASSERT_TRUE(f.combo->DropDownIt());
+  const QPoint top_left = f.combo->mapToGlobal(QPoint(0, 0));
+  const QRect above = f.combo->DropDownForm()->geometry();
+  EXPECT_EQ(above.bottom() + 1, top_left.y()) << "directly above the control";
+  EXPECT_EQ(above.left(), top_left.x());
+  f.combo->CloseUpIt();
+
+  QStringList many;
+  for (int i = 0; i < 200; ++i) many << QStringLiteral("Entry %1").arg(i);
+  f.combo->SetItems(many);
+  f.combo->SetDropDownCount(200);
+  ASSERT_TRUE(f.combo->DropDownIt());
+  const QRect tall = f.combo->DropDownForm()->geometry();
+  EXPECT_EQ(tall.top(), work.top());
+  EXPECT_EQ(tall.height(), work.height());
+  f.combo->CloseUpIt();
 }
 
 TEST(Combobox, FaceFrameArrowAndAmpersand) {
