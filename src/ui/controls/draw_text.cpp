@@ -173,7 +173,7 @@ int Run(QPainter* painter, const QFont& font, const QString& text, style::TRect*
   painter->setFont(font);
   if (!(flags & DT_NOCLIP)) painter->setClipRect(rect->ToQRect(), Qt::IntersectClip);
   for (Line& line : lines) {
-    if (flags & DT_END_ELLIPSIS) layout.Ellipsize(&line, width);
+    if (flags & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) layout.Ellipsize(&line, width);
     const int line_width = layout.Width(line.text);
     int x = rect->Left;
     if (flags & DT_CENTER) x = rect->Left + (width - line_width) / 2;

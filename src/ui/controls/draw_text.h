@@ -30,6 +30,7 @@ inline constexpr unsigned DT_NOCLIP = 0x100;
 inline constexpr unsigned DT_CALCRECT = 0x400;
 inline constexpr unsigned DT_NOPREFIX = 0x800;
 inline constexpr unsigned DT_END_ELLIPSIS = 0x8000;
+inline constexpr unsigned DT_WORD_ELLIPSIS = 0x40000;         // a line wider than the rectangle ends in "..."
 inline constexpr unsigned DT_NOFULLWIDTHCHARBREAK = 0x80000;  // accepted; breaks follow word gaps
 
 // Lays out and draws `text` in `rect` with `flags`:
@@ -38,7 +39,8 @@ inline constexpr unsigned DT_NOFULLWIDTHCHARBREAK = 0x80000;  // accepted; break
 //   longer than the width stays whole).
 // - DT_EXPANDTABS puts tab stops every eight average character widths; without it a tab
 //   is dropped. Without DT_NOPREFIX "&x" underlines x and "&&" shows one "&".
-// - DT_END_ELLIPSIS cuts a line wider than the rectangle and ends it with "...".
+// - DT_END_ELLIPSIS (and DT_WORD_ELLIPSIS) cut a line wider than the rectangle and end
+//   it with "...".
 // - Horizontal alignment per line; DT_VCENTER and DT_BOTTOM only with DT_SINGLELINE.
 // - Clipped to `rect` unless DT_NOCLIP.
 // With DT_CALCRECT nothing is drawn: rect's right becomes left + the widest line and its

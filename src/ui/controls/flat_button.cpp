@@ -4,6 +4,7 @@
 #include "ui/controls/draw_text.h"
 #include "ui/controls/focus_rect.h"
 #include "ui/controls/fonts.h"
+#include "ui/controls/rounded_frame.h"
 #include "ui/controls/style/painting.h"
 
 #include <QApplication>
@@ -256,22 +257,10 @@ TButtonStateColors TZqButton::GetStateColors() const {
 void TZqButton::DrawBackground(QImage* bitmap, const TButtonStateColors& colors) {
   const int w = bitmap->width();
   const int h = bitmap->height();
-  bitmap->fill(style::FromWindowsColor(colors.Background));
   QRect focus_rect(0, 0, w, h);
+  bitmap->fill(style::FromWindowsColor(colors.Background));
   if (border_enabled_) {
-    // The one-pixel outline of the 2 x 2 rounded rectangle, then the softened corners.
-    const QRgb border = style::FromWindowsColor(colors.Border).rgba();
-    for (int x = 0; x < w; ++x) {
-      bitmap->setPixel(x, 0, border);
-      bitmap->setPixel(x, h - 1, border);
-    }
-    for (int y = 0; y < h; ++y) {
-      bitmap->setPixel(0, y, border);
-      bitmap->setPixel(w - 1, y, border);
-    }
-    const QPoint corners[] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1},
-                              {1, 1}, {w - 2, 1}, {1, h - 2}, {w - 2, h - 2}};
-    for (const QPoint& p : corners) style::SmoothPixel(bitmap, p, w, h);
+    DrawRoundedFrame(bitmap, colors.Border, colors.Background);
     focus_rect = QRect(QPoint(2, 2), QPoint(w - 3, h - 3));
   }
   if (hasFocus() && (!hide_initial_focus_rect_ || focus_count_ >= 2)) DrawFocusRect(bitmap, focus_rect);

@@ -14,7 +14,12 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
+
 namespace tolvex::controls {
+
+// The veto asked before an edit or a toggle: leave `change_allowed` true to let it happen.
+using TOnChangingEvent = std::function<void(QObject* sender, bool& change_allowed)>;
 
 class TOwnerDrawControl : public QWidget {
   Q_OBJECT
