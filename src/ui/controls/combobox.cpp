@@ -278,7 +278,7 @@ void TZqCombobox::DoOnSelect() {
 
 bool TZqCombobox::AskChanging() {
   bool allowed = true;
-  if (FOnChanging) FOnChanging(this, &allowed);
+  if (FOnChanging) FOnChanging(this, allowed);
   return allowed;
 }
 
@@ -286,7 +286,7 @@ bool TZqCombobox::AskChanging() {
 
 bool TZqCombobox::DropDownIt() {
   bool allowed = true;
-  if (!FChangeAllowed && FOnChanging) FOnChanging(this, &allowed);
+  if (!FChangeAllowed && FOnChanging) FOnChanging(this, allowed);
   CloseUpIt();
   if (!allowed) {
     HideInnerEdit();

@@ -27,8 +27,8 @@ class TDropDownForm;
 enum class TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 
 using TComboNotifyEvent = std::function<void(QObject* sender)>;
-// ChangeAllowed is true on entry; the handler may set it false.
-using TOnChangingEvent = std::function<void(QObject* sender, bool* change_allowed)>;
+// OnChanging (TOnChangingEvent of the base): ChangeAllowed is true on entry; the
+// handler may set it false.
 
 // The frame's edges (the platform's bevel edges).
 enum TBevelEdge { beLeft = 1, beTop = 2, beRight = 4, beBottom = 8 };

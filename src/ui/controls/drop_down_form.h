@@ -3,6 +3,7 @@
 // which is how the original's "deactivated" rule becomes Qt behaviour.
 #pragma once
 
+#include "ui/controls/combobox.h"
 #include "ui/controls/style/windows_color.h"
 
 #include <QEvent>
@@ -13,8 +14,6 @@
 #include <QWidget>
 
 namespace tolvex::controls {
-
-class TZqCombobox;
 
 // The event the list posts to its combo box when the user picked an entry (a release of
 // the mouse in the list, or Enter).

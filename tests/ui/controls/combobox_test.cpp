@@ -151,9 +151,9 @@ TEST(Combobox, KeysOnTheControlStepAndOpen) {
 TEST(Combobox, RefusedChangingKeepsTheListClosedAndIgnoresArrowKeys) {
   Fixture f;
   int asked = 0;
-  f.combo->SetOnChanging([&](QObject*, bool* allowed) {
+  f.combo->SetOnChanging([&](QObject*, bool& allowed) {
     ++asked;
-    *allowed = false;
+    allowed = false;
   });
   f.combo->SetItemIndex(1);
   QTest::mouseClick(f.combo, Qt::LeftButton, Qt::NoModifier, f.Arrow());
@@ -168,7 +168,7 @@ TEST(Combobox, RefusedChangingKeepsTheListClosedAndIgnoresArrowKeys) {
 
   // Allowed once, the question is not repeated within the opening cycle.
   asked = 0;
-  f.combo->SetOnChanging([&](QObject*, bool*) { ++asked; });
+  f.combo->SetOnChanging([&](QObject*, bool&) { ++asked; });
   QTest::mouseClick(f.combo, Qt::LeftButton, Qt::NoModifier, f.Arrow());
   ASSERT_TRUE(f.combo->DroppedDown());
   f.combo->CloseUpIt();
