@@ -3,7 +3,6 @@
 #include "ui/controls/draw_text.h"
 
 #include <QPainter>
-#include <QRegion>
 
 namespace tolvex::controls {
 
@@ -52,7 +51,7 @@ void TKvHint::ActivateHint(const QRect& /*rect*/, const QString& text) {
   setGeometry(RectHint);
   show();
   raise();
-  setMask(QRegion(0, 0, RectHint.width(), RectHint.height()));
+  // (A window region of the window's own full size changes nothing, so none is set.)
   update();
   fActivating = false;
 }

@@ -334,6 +334,7 @@ void TSRichEdit::leaveEvent(QEvent* event) {
 
 void TSRichEdit::mousePressEvent(QMouseEvent* event) {
   QTextEdit::mousePressEvent(event);
+  event->accept();  // the control keeps its clicks, also in display mode
   if (event->button() != Qt::LeftButton) return;
   const QPoint point = event->position().toPoint();
   ScanLinks(point);  // a press without a move before it still finds its link
@@ -347,9 +348,13 @@ void TSRichEdit::mousePressEvent(QMouseEvent* event) {
     } else {
       OpenLinkWithDesktop(link.NameHyperlink);
     }
-    event->accept();
     return;  // reported once, also for a link on several lines
   }
+}
+
+void TSRichEdit::mouseReleaseEvent(QMouseEvent* event) {
+  QTextEdit::mouseReleaseEvent(event);
+  event->accept();
 }
 
 void TSRichEdit::keyPressEvent(QKeyEvent* event) {
