@@ -45,6 +45,27 @@ struct Fixture {
   int close_ups = 0;
 };
 
+TEST(Combobox, ColoursAreQtPropertiesUnderBothNames) {
+  TZqCombobox combo;
+  const struct {
+    const char* name;
+    style::TColor (TZqCombobox::*get)() const;
+  } cases[] = {{"Color", &TZqCombobox::Color},
+               {"FontColor", &TZqCombobox::FontColor},
+               {"ColorDisabled", &TZqCombobox::ColorDisabled},
+               {"DisabledColor", &TZqCombobox::ColorDisabled},
+               {"ListColor", &TZqCombobox::ListColor},
+               {"ListSelectionColor", &TZqCombobox::ListSelectionColor},
+               {"ListSelectionTextColor", &TZqCombobox::ListSelectionTextColor},
+               {"ListSelectionFontColor", &TZqCombobox::ListSelectionTextColor},
+               {"ListFontColor", &TZqCombobox::ListFontColor}};
+  int value = 0x123456;
+  for (const auto& c : cases) {
+    ASSERT_TRUE(combo.setProperty(c.name, ++value)) << c.name;
+    EXPECT_EQ((combo.*c.get)(), value) << c.name;
+  }
+}
+
 TEST(Combobox, ItemIndexIsClampedAndTheTextFollows) {
   Fixture f;
   const struct {
