@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -64,6 +65,19 @@ TEST(Combobox, ColoursAreQtPropertiesUnderBothNames) {
     ASSERT_TRUE(combo.setProperty(c.name, ++value)) << c.name;
     EXPECT_EQ((combo.*c.get)(), value) << c.name;
   }
+}
+
+TEST(Combobox, TellsAccessibilityItsRoleTextAndWhetherItIsOpen) {
+  Fixture f;
+  f.combo->SetItemIndex(2);
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(f.combo);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->role(), QAccessible::ComboBox);
+  EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("French"));
+  EXPECT_TRUE(a->state().collapsed);
+  ASSERT_TRUE(f.combo->DropDownIt());
+  EXPECT_TRUE(a->state().expanded);
+  f.combo->CloseUpIt();
 }
 
 TEST(Combobox, ItemIndexIsClampedAndTheTextFollows) {
