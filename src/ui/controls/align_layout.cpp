@@ -81,6 +81,13 @@ TAlign TAlignLayout::AlignOf(const QWidget* widget) const {
   return TAlign::alNone;
 }
 
+QMargins TAlignLayout::MarginsOf(const QWidget* widget) const {
+  for (const Entry& entry : entries_) {
+    if (entry.item->widget() == widget) return entry.margins;
+  }
+  return {};
+}
+
 void TAlignLayout::addItem(QLayoutItem* item) { entries_.push_back(Entry{item, TAlign::alNone, {}}); }
 
 int TAlignLayout::count() const { return static_cast<int>(entries_.size()); }

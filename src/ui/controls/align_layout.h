@@ -33,6 +33,7 @@ class TAlignLayout : public QLayout {
   // Changes the alignment or margins of a widget already added; unknown widgets are ignored.
   void SetAlign(QWidget* widget, TAlign align, QMargins margins = {});
   TAlign AlignOf(const QWidget* widget) const;
+  QMargins MarginsOf(const QWidget* widget) const;
 
   void addItem(QLayoutItem* item) override;  // added items align alNone
   int count() const override;

@@ -1,0 +1,211 @@
+#include "ui/forms/popup_form.h"
+
+#include "form_doubles.h"
+#include "support/env_guard.h"
+#include "support/temp_dir.h"
+#include "ui/controls/edit_box.h"
+#include "ui/controls/flat_button.h"
+#include "ui/controls/label.h"
+#include "ui/controls/panel.h"
+#include "ui/controls/style/product_folder.h"
+#include "ui/controls/style/theme.h"
+#include "ui/controls/title_bar.h"
+#include "ui/forms/foreground_window.h"
+#include "ui/forms/popup_hit_test.h"
+#include "ui/forms/rebranding.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace tolvex::forms {
+namespace {
+
+using controls::TAlign;
+using style::ThemeColor;
+
+QByteArray Utf16LE(const QString& text) {
+  QByteArray bytes("\xFF\xFE", 2);
+  for (QChar c : text) {
+    bytes.append(static_cast<char>(c.unicode() & 0xFF));
+    bytes.append(static_cast<char>(c.unicode() >> 8));
+  }
+  return bytes;
+}
+
+// A product folder with an English language file, used as the program's folder.
+struct Product {
+  tolvex::test::EnvGuard lc_all{"LC_ALL", ""};
+  tolvex::test::EnvGuard lang{"LANG", "en_US.UTF-8"};
+  tolvex::test::TempDir dir;
+  explicit Product(const QString& lng) {
+    QDir().mkpath(dir.File("Languages"));
+    tolvex::test::WriteFileBytes(dir.File("Languages/en-us.lng"), Utf16LE(lng));
+    style::SetProductFolder(dir.Path());
+  }
+  ~Product() { style::SetProductFolder(QString()); }
+};
+
+TEST(PopupFormTest, CaptionBandIs16PixelsWithoutACaptionControlElseItsFirstHeight) {
+  TNorvaPopupForm plain;
+  EXPECT_EQ(plain.GetCaptionHeight(), 16);
+  TNorvaPopupForm form;
+  auto* caption = new controls::TZqTitleBar(&form);
+  caption->setObjectName("labCaption");
+  caption->resize(200, 39);
+  form.setGeometry(-800, -600, 400, 300);  // a monitor left of and above the primary one
+  EXPECT_EQ(form.GetCaptionHeight(), 39);
+  caption->resize(200, 20);
+  EXPECT_EQ(form.GetCaptionHeight(), 39);  // kept
+  const QPoint origin = form.frameGeometry().topLeft();
+  EXPECT_EQ(form.HitTest(origin + QPoint(100, 30)), HTCAPTION);
+  EXPECT_EQ(form.HitTest(origin + QPoint(100, 1)), HTCLIENT);
+  EXPECT_EQ(form.HitTest(origin + QPoint(399, 299)), HTCLIENT);  // not sizeable
+  form.SetSizeable(true);
+  EXPECT_EQ(form.HitTest(origin + QPoint(399, 299)), HTBOTTOMRIGHT);
+}
+
+TEST(PopupFormTest, LayoutLoadedRunsOnceAndSetsFrameBackgroundAndCaption) {
+  Product product("[General]\r\n");
+  test::TTestPopup form;
+  auto* caption = new controls::TZqTitleBar(&form);
+  caption->setObjectName("labCaption");
+  auto* background = new controls::TPanel(&form);
+  background->setObjectName("pnlBackground");
+  auto* inner = new controls::TPanel(background);
+  inner->SetColor(style::RgbToWindows(0x123456));
+  EXPECT_EQ(form.LangMsg("msgBuiltIn"), "");  // no language object yet
+  form.LayoutLoaded();
+  form.show();
+  form.hide();
+  form.show();
+  EXPECT_EQ(form.loaded, 1);
+  EXPECT_EQ(form.palette().color(QPalette::Window), style::FromWindowsColor(kPopupFrameColor));
+  EXPECT_EQ(background->Color(), kPopupBackgroundColor);  // after the rebranding
+  EXPECT_EQ(inner->Color(), ThemeColor(5));
+  EXPECT_EQ(caption->Caption(), form.Lang()->GetProductDisplayName());
+}
+
+TEST(PopupFormTest, LocalizeFormInstallsDefaultsBeforeTheLanguageFile) {
+  Product product(
+      "[frmTest]\r\nmsgBoth=from the file\r\nbtnSend=Send it\r\n"
+      "[frmOther]\r\nmsgBoth=other section\r\n");
+  test::TTestPopup form;
+  auto* send = new controls::TZqButton(&form);
+  send->setObjectName("btnSend");
+  send->SetCaption("Send now");
+  form.LayoutLoaded();
+  form.Lang()->SetMessage("msgStale", "left from before");
+  form.LocalizeForm("frmTest", "");
+  EXPECT_EQ(form.steps, QStringList{"defaults"});
+  EXPECT_EQ(form.LangMsg("msgBoth"), "from the file");
+  EXPECT_EQ(form.LangMsg("msgBuiltIn"), "built-in");
+  EXPECT_EQ(form.Lang()->GetMessage("msgStale", false), "");  // the reset emptied the table
+  EXPECT_EQ(send->Caption(), "Send it");
+
+  // Without a section: the window's own name when it has one, else only reset and defaults.
+  form.LocalizeForm("", "");
+  EXPECT_EQ(form.LangMsg("msgBoth"), "built-in both");
+  form.lang_form_name = "frmOther";
+  form.LocalizeForm("", "");
+  EXPECT_EQ(form.LangMsg("msgBoth"), "other section");
+  EXPECT_EQ(form.steps.size(), 3);
+}
+
+TEST(PopupFormTest, RebrandingTouchesOnlyWhatDiffersAndSkipsExceptions) {
+  QWidget form;
+  auto* same = new test::TCountingControl(&form);
+  same->SetFontColor(ThemeColor(1));
+  same->SetColor(ThemeColor(5));
+  same->sets = 0;
+  auto* differs = new test::TCountingControl(&form);
+  auto* box = new QWidget(&form);
+  auto* nested = new test::TCountingControl(box);
+  auto* skipped = new QWidget(&form);
+  auto* inside_skipped = new test::TCountingControl(skipped);
+  auto* combo = new test::TZqCombobox(&form);
+  const QList<QWidget*> visited = ApplyRebranding(&form, {skipped});
+  EXPECT_EQ(visited, (QList<QWidget*>{same, differs, box, nested, combo}));
+  EXPECT_EQ(same->sets, 0);
+  EXPECT_EQ(differs->sets, 2);
+  EXPECT_EQ(nested->Color(), ThemeColor(5));
+  EXPECT_EQ(inside_skipped->sets, 0);
+  EXPECT_EQ(combo->Color(), ThemeColor(7));
+  EXPECT_EQ(combo->FontColor(), ThemeColor(4));
+  EXPECT_EQ(combo->ListColor(), ThemeColor(7));
+  EXPECT_EQ(box->palette().color(QPalette::Base), style::FromWindowsColor(ThemeColor(5)));
+  differs->sets = 0;
+  ApplyRebranding(&form);
+  EXPECT_EQ(differs->sets, 0);
+}
+
+// The report dialog's keys: Enter presses the default (or focused) button, Escape the
+// cancel button, Tab follows the layout's tab order.
+TEST(PopupFormTest, EnterEscapeAndTabWorkThroughRealKeyEvents) {
+  TNorvaPopupForm form;
+  form.resize(400, 200);
+  auto* panel = new controls::TPanel(&form);
+  panel->setGeometry(1, 1, 398, 198);
+  auto* email = new controls::TNorvaEdit(panel);
+  auto* send = new controls::TZqButton(panel);
+  auto* cancel = new controls::TZqButton(panel);
+  panel->AddAligned(email, TAlign::alTop, QMargins(10, 10, 10, 0));
+  panel->AddAligned(cancel, TAlign::alRight, QMargins(0, 10, 10, 10));
+  panel->AddAligned(send, TAlign::alRight, QMargins(0, 10, 10, 10));
+  send->SetCaption("Send now");
+  send->SetDefault(true);
+  cancel->SetCaption("Cancel");
+  cancel->SetCancel(true);
+  QWidget::setTabOrder(email, send);
+  QWidget::setTabOrder(send, cancel);
+  QSignalSpy sends(send, &controls::TZqButton::clicked);
+  QSignalSpy cancels(cancel, &controls::TZqButton::clicked);
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 2000));
+
+  email->EditControl()->setFocus();
+  QTest::keyClick(email->EditControl(), Qt::Key_Return);
+  EXPECT_EQ(sends.count(), 1);
+  QTest::keyClick(email->EditControl(), Qt::Key_Escape);  // the edit box keeps Escape
+  EXPECT_EQ(cancels.count(), 0);
+
+  QTest::keyClick(email->EditControl(), Qt::Key_Tab);
+  EXPECT_TRUE(send->hasFocus());
+  QTest::keyClick(send, Qt::Key_Tab);
+  EXPECT_TRUE(cancel->hasFocus());
+  QTest::keyClick(cancel, Qt::Key_Return);  // the focused button is the one Enter presses
+  EXPECT_EQ(cancels.count(), 1);
+  EXPECT_EQ(sends.count(), 1);
+  QTest::keyClick(cancel, Qt::Key_Tab);  // the chain wraps to the edit box
+  EXPECT_TRUE(email->EditControl()->hasFocus());
+  send->setFocus();
+  QTest::keyClick(send, Qt::Key_Escape);
+  EXPECT_EQ(cancels.count(), 2);
+  QTest::keyClick(send, Qt::Key_Escape, Qt::ShiftModifier);  // not with modifiers held
+  EXPECT_EQ(cancels.count(), 2);
+  cancel->setEnabled(false);
+  QTest::keyClick(send, Qt::Key_Escape);  // a disabled cancel button cannot be pressed
+  EXPECT_EQ(cancels.count(), 2);
+}
+
+TEST(PopupFormTest, ForceForegroundActivatesAnotherWindow) {
+  TNorvaPopupForm first;
+  TNorvaPopupForm second;
+  first.resize(100, 100);
+  second.resize(100, 100);
+  first.show();
+  second.show();
+  second.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&second, 2000));
+  EXPECT_TRUE(ForceForegroundWindow(&first, true));
+  EXPECT_TRUE(first.isActiveWindow());
+  EXPECT_TRUE(ForceForegroundWindow(&first, false));  // already in front
+  first.hide();
+  EXPECT_FALSE(ForceForegroundWindow(&first, false, 50));
+}
+
+}  // namespace
+}  // namespace tolvex::forms
