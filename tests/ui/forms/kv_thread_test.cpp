@@ -1,0 +1,89 @@
+// The thread base: the process-wide name registry, the names debuggers see and the
+// trace lines of a thread object's life.
+#include "ui/forms/kv_thread.h"
+
+#include "host/log.h"
+#include "support/log_file.h"
+#include "support/registry_fixture.h"
+#include "support/temp_dir.h"
+
+#include <pthread.h>
+
+#include <atomic>
+
+#include <gtest/gtest.h>
+
+namespace tolvex::forms {
+namespace {
+
+class NamedThread : public TKvThread {
+ public:
+  explicit NamedThread(const QString& name) : TKvThread(name) {}
+  ~NamedThread() override { WaitForEnd(); }
+  std::atomic<bool> ran{false};
+  QByteArray seen_name;
+
+ protected:
+  void Execute() override {
+    char name[64] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    seen_name = name;
+    ran = true;
+  }
+};
+
+TEST(ThreadNames, DebuggerNamesAreCutTo15BytesWithoutSplittingACharacter) {
+  EXPECT_EQ(DebuggerThreadName(QStringLiteral("TSendReportThread")), QByteArray("TSendReportThre"));
+  EXPECT_EQ(DebuggerThreadName(QStringLiteral("TFrontChecker")), QByteArray("TFrontChecker"));
+  // 14 ASCII bytes, then a two-byte character: cutting at 15 would split it.
+  EXPECT_EQ(DebuggerThreadName(QStringLiteral("ABCDEFGHIJKLMN\u00e9x")), QByteArray("ABCDEFGHIJKLMN"));
+  EXPECT_EQ(DebuggerThreadName(QString()), QByteArray());
+}
+
+TEST(ThreadNames, TheSameThreadIdentifierKeepsOneEntryWithTheNewerName) {
+  const uint32_t tid = 0x7ffffff0u;  // no real thread: naming it fails quietly
+  RegisterThreadName(tid, QStringLiteral("First"), pthread_self());
+  RegisterThreadName(tid, QStringLiteral("Second"), pthread_self());
+  EXPECT_EQ(RegisteredThreadEntries(tid), 1);
+  EXPECT_EQ(RegisteredThreadName(tid), QStringLiteral("Second"));
+  UnregisterThreadName(tid);
+  EXPECT_EQ(RegisteredThreadEntries(tid), 0);
+  UnregisterThreadName(tid);  // nothing left: no effect
+  pthread_setname_np(pthread_self(), "kv_thread_test");
+}
+
+TEST(KvThread, RegistersNamesAndTracesTheLifeOfTheThread) {
+  test::TempDir logs;
+  test::LoggingOnMachine logging(logs.Path());
+  host::ApplyLoggingSwitchFromRegistry();
+  uint32_t tid = 0;
+  {
+    NamedThread thread(QStringLiteral("TSendReportThread"));
+    tid = thread.ThreadID();
+    ASSERT_NE(tid, 0u);
+    EXPECT_NE(tid, CurrentThreadID());
+    EXPECT_EQ(RegisteredThreadName(tid), QStringLiteral("TSendReportThread"));
+    thread.Start();
+    thread.Start();  // a second start does nothing
+    while (!thread.Finished()) std::this_thread::yield();
+    EXPECT_TRUE(thread.ran);
+    EXPECT_EQ(thread.seen_name, QByteArray("TSendReportThre"));
+  }
+  host::SetLoggingEnabled(false, false);
+  EXPECT_EQ(RegisteredThreadEntries(tid), 0);
+  const QStringList entries = logging.Entries();
+  const qsizetype plus = test::FindEntry(entries, QStringLiteral("TKT+TSendReportThread:%1").arg(tid));
+  const qsizetype minus = test::FindEntry(entries, QStringLiteral("TKT-TSendReportThread:%1").arg(tid));
+  EXPECT_GE(plus, 0) << entries.join(u'\n').toStdString();
+  EXPECT_GT(minus, plus) << entries.join(u'\n').toStdString();
+}
+
+TEST(KvThread, AThreadNeverStartedEndsWithoutRunningItsWork) {
+  NamedThread* thread = new NamedThread(QStringLiteral("Unstarted"));
+  EXPECT_FALSE(thread->Finished());
+  delete thread;  // must not hang and must not run Execute on a dying object
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace tolvex::forms
