@@ -8,6 +8,7 @@
 #include "platform/minidump/stack_filter.h"
 #include "platform/minidump/system_streams.h"
 #include "platform/minidump/thread_context.h"
+#include "tolvex_handoff.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -113,17 +114,17 @@ void Writer::CollectThreads(const ThreadStopper& stopper) {
 }
 
 std::optional<CrashRecord> Writer::ReadCrashRecord() {
-  uint64_t pointers[2];
+  tolvex_exception_pointers pointers{};
   if (!IsReadableRange(maps_, request_.exception_pointers, sizeof pointers) ||
-      !memory_.ReadExact(request_.exception_pointers, pointers, sizeof pointers))
+      !memory_.ReadExact(request_.exception_pointers, &pointers, sizeof pointers))
     return std::nullopt;
   CrashRecord crash;
   // Only the part of ucontext_t the kernel writes into a signal frame is read.
   constexpr size_t kFrameSize = offsetof(ucontext_t, uc_sigmask);
   ucontext_t uc{};
-  if (!IsReadableRange(maps_, pointers[0], sizeof crash.info) ||
-      !memory_.ReadExact(pointers[0], &crash.info, sizeof crash.info) ||
-      !IsReadableRange(maps_, pointers[1], kFrameSize) || !memory_.ReadExact(pointers[1], &uc, kFrameSize))
+  if (!IsReadableRange(maps_, pointers.siginfo, sizeof crash.info) ||
+      !memory_.ReadExact(pointers.siginfo, &crash.info, sizeof crash.info) ||
+      !IsReadableRange(maps_, pointers.ucontext, kFrameSize) || !memory_.ReadExact(pointers.ucontext, &uc, kFrameSize))
     return std::nullopt;
   uint8_t fxsave[512];
   const uint64_t fpregs = reinterpret_cast<uint64_t>(uc.uc_mcontext.fpregs);
