@@ -48,15 +48,15 @@ int WriteDump(char** argv) {
   tolvex::minidump::ThreadStopper threads;
   int error = 0;
   if (!threads.Attach(pid, &error)) return 3;
-  std::string why;
-  const bool ok = tolvex::minidump::WriteMinidump(fd, request, threads, &why);
+  try {
+    tolvex::minidump::WriteMinidump(fd, request, threads);
+  } catch (const tolvex::minidump::DumpError& e) {
+    std::fprintf(stderr, "dump failed: %s\n", e.what());
+    return 4;
+  }
   threads.Detach();
   const double stopped = NowSeconds() - start;
   close(fd);
-  if (!ok) {
-    std::fprintf(stderr, "dump failed: %s\n", why.c_str());
-    return 4;
-  }
   std::printf("%.6f\n", stopped);
   return 0;
 }

@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace tolvex::report {
@@ -27,8 +28,7 @@ using host::LogTraceFmt;
 using platform::UniqueFd;
 
 struct DumpFunctions {
-  bool (*write_dump)(int fd, const minidump::DumpRequest& request, const minidump::ThreadStopper& threads,
-                     std::string* error) = nullptr;
+  void (*write_dump)(int fd, const minidump::DumpRequest& request, const minidump::ThreadStopper& threads) = nullptr;
   void (*detach)(minidump::ThreadStopper& threads) = nullptr;
 };
 
@@ -110,11 +110,18 @@ bool WriteMiniDump(const QString& dump_path, int process_handle, uint32_t pid, u
   request.pid = static_cast<pid_t>(pid);
   request.crashed_thread = static_cast<pid_t>(tid);
   request.exception_pointers = ex_pointers;
-  std::string error;
-  const bool written = g_functions.write_dump(file.get(), request, threads, &error);
+  std::optional<std::string> failure;
+  try {
+    g_functions.write_dump(file.get(), request, threads);
+  } catch (const minidump::DumpError& e) {
+    failure = e.what();
+  }
   g_functions.detach(threads);
-  if (!written) LogTraceFmt(QStringLiteral("WriteMiniDump: %s"), {QString::fromStdString(error)});
-  return written;
+  if (failure) {
+    LogTraceFmt(QStringLiteral("WriteMiniDump: %s"), {QString::fromStdString(*failure)});
+    return false;
+  }
+  return true;
 }
 
 int32_t MakeDump(const QString& dump_path, const TReportData& report) {
