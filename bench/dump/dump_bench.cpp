@@ -46,8 +46,12 @@ int WriteDump(char** argv) {
   if (fd < 0) return 2;
   const double start = NowSeconds();
   tolvex::minidump::ThreadStopper threads;
-  int error = 0;
-  if (!threads.Attach(pid, &error)) return 3;
+  try {
+    threads.Attach(pid);
+  } catch (const tolvex::minidump::DumpError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 3;
+  }
   try {
     tolvex::minidump::WriteMinidump(fd, request, threads);
   } catch (const tolvex::minidump::DumpError& e) {

@@ -100,18 +100,14 @@ bool WriteMiniDump(const QString& dump_path, int process_handle, uint32_t pid, u
     return false;
   }
 
-  minidump::ThreadStopper threads;
-  int attach_error = 0;
-  if (!threads.Attach(static_cast<pid_t>(pid), &attach_error)) {
-    LogTraceFmt(QStringLiteral("WriteMiniDump: attaching to process %u failed with error = %d"), {pid, attach_error});
-    return false;
-  }
   minidump::DumpRequest request;
   request.pid = static_cast<pid_t>(pid);
   request.crashed_thread = static_cast<pid_t>(tid);
   request.exception_pointers = ex_pointers;
+  minidump::ThreadStopper threads;
   std::optional<std::string> failure;
   try {
+    threads.Attach(request.pid);
     g_functions.write_dump(file.get(), request, threads);
   } catch (const minidump::DumpError& e) {
     failure = e.what();
