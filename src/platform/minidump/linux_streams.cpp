@@ -13,7 +13,6 @@ void WriteLinuxStreams(DumpContext& dump) {
   if (!lsb.rva) lsb = dump.CopyFileStream("/etc/os-release");
   dump.AddStream(kLinuxLsbReleaseStream, lsb);
   dump.AddStream(kLinuxCmdLineStream, dump.CopyFileStream(dump.ProcPath("cmdline")));
-  dump.AddStream(kLinuxEnvironStream, dump.CopyFileStream(dump.ProcPath("environ")));
   dump.AddStream(kLinuxAuxvStream, dump.CopyFileStream(dump.ProcPath("auxv")));
   dump.AddStream(kLinuxMapsStream, dump.CopyFileStream(dump.ProcPath("maps")));
   std::string auxv;
