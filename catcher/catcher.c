@@ -145,6 +145,8 @@ static void LaunchReportSender(int sig, const struct tolvex_exception_pointers* 
     } while (got < 0 && errno == EINTR);
     if (got != 1) _exit(126);
     CloseFilesFrom(3);
+    /* A session of its own: the product's terminal hanging up must not end the report. */
+    setsid();
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, NULL);
