@@ -114,9 +114,11 @@ TEST_F(CrashDump, StreamsThreadsAndMemoryFitTogether) {
   ASSERT_TRUE(f.valid) << f.problem.toStdString();
   const std::set<uint32_t> types(f.stream_types.begin(), f.stream_types.end());
   EXPECT_EQ(types.size(), f.stream_types.size()) << "a stream type appears twice";
-  for (uint32_t t : {3u, 4u, 5u, 6u, 7u, 15u, 0x47670003u, 0x47670004u, 0x47670005u, 0x47670006u, 0x47670007u,
-                     0x47670008u, 0x47670009u, 0x4767000Au})
+  for (uint32_t t : {3u, 4u, 5u, 6u, 7u, 15u, 0x47670003u, 0x47670004u, 0x47670005u, 0x47670006u, 0x47670008u,
+                     0x47670009u, 0x4767000Au})
     EXPECT_TRUE(types.count(t)) << std::hex << t;
+  // The crashed process's environment never leaves the machine.
+  EXPECT_FALSE(types.count(0x47670007u));
 
   // main, the sleepers and the crashed thread
   ASSERT_EQ(f.threads.size(), static_cast<size_t>(kFixtureThreads + 2));
