@@ -22,8 +22,10 @@ class ProfileIni {
   ProfileIni() = default;
   // Parses text; lines are kept as they are so a save changes only what was written.
   static ProfileIni FromText(const QString& text);
-  // Loads the file without following a symbolic link; a missing file is empty.
-  // Raises ProfileIniError when the file exists but cannot be read.
+  // Loads the file without following a symbolic link and without blocking; a missing
+  // file is empty. Raises ProfileIniError when something is at the path that is not a
+  // plain file of at most kMaxTextFileBytes (a link, FIFO, device, folder, a huge file)
+  // or cannot be read.
   static ProfileIni Load(const QString& path);
 
   std::optional<QString> Value(const QString& section, const QString& key) const;
