@@ -14,7 +14,7 @@ int WriteAll(int fd, const QByteArray& bytes);
 
 // Size caps for files read whole: generous for what they hold, small enough that a
 // planted file cannot stall a run or exhaust memory.
-constexpr qint64 kMaxTextFileBytes = 1024 * 1024;         // INI, ".reg" and language files
+constexpr qint64 kMaxTextFileBytes = 1024 * 1024;          // INI, ".reg" and language files
 constexpr qint64 kMaxPictureFileBytes = 16 * 1024 * 1024;  // PNG pictures
 
 struct InputFileOptions {

@@ -52,8 +52,7 @@ ProfileIni ProfileIni::Load(const QString& path) {
   const InputFile file = ReadInputFile(path, options);
   if (file.status == InputFile::Status::Missing && file.error == ENOENT) return {};
   if (!file.ok()) {
-    throw ProfileIniError(
-        QString::fromLatin1("Cannot read '%1': %2").arg(path, file.Why()).toStdString());
+    throw ProfileIniError(QString::fromLatin1("Cannot read '%1': %2").arg(path, file.Why()).toStdString());
   }
   return FromText(QString::fromUtf8(file.bytes));
 }

@@ -271,7 +271,8 @@ TEST(CrashDumpVariants, NoExceptionPointersGivesADumpWithoutExceptionStream) {
 // file, so lldb still finds the symbols of the crashing frame.
 TEST(CrashDumpVariants, OverwrittenElfHeaderInMemoryKeepsTheExecutableInTheModuleList) {
   tolvex::test::TempDir dir;
-  const MadeDump made = DumpFixture(dir, {QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1")});
+  const MadeDump made =
+      DumpFixture(dir, {QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1")});
   EXPECT_EQ(made.result, 0);
   EXPECT_TRUE(made.killed);
   ASSERT_TRUE(made.dump.valid) << made.dump.problem.toStdString();

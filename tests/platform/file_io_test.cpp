@@ -4,8 +4,8 @@
 #include "support/hostile_files.h"
 #include "support/temp_dir.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+#include <QFile>
 
 #include <unistd.h>
 

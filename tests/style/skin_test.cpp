@@ -157,8 +157,7 @@ TEST(Skin, ASkinFileThatCannotBeReadIsAFailedLoad) {
   // Too large to be a skin file, and a FIFO (which must not block the load).
   TempDir dir;
   const QString path = dir.File(QStringLiteral("skin.ini"));
-  WriteFileBytes(path, QByteArray("[General]\r\nProductName=Big\r\n") +
-                           QByteArray(platform::kMaxTextFileBytes, ' '));
+  WriteFileBytes(path, QByteArray("[General]\r\nProductName=Big\r\n") + QByteArray(platform::kMaxTextFileBytes, ' '));
   TempDir logs;
   test::LoggingOnMachine logging(logs.Path());
   host::ApplyLoggingSwitchFromRegistry();
@@ -342,7 +341,8 @@ TEST(SkinIni, ReadSkinIniStringAndTheGlobalSkin) {
   // The old skin is freed before the new one is made.
   const QStringList entries = logging.Entries();
   const qsizetype destroyed = tolvex::test::FindEntry(entries, QStringLiteral("<- TSkin.Destroy()"), 0);
-  const qsizetype created = tolvex::test::FindEntry(entries, QStringLiteral("-> TSkin.Create('%1', 'MyApp')").arg(other.Path()), 0);
+  const qsizetype created =
+      tolvex::test::FindEntry(entries, QStringLiteral("-> TSkin.Create('%1', 'MyApp')").arg(other.Path()), 0);
   ASSERT_GE(destroyed, 0) << entries.join(u'\n').toStdString();
   ASSERT_GE(created, 0) << entries.join(u'\n').toStdString();
   EXPECT_LT(destroyed, created) << entries.join(u'\n').toStdString();

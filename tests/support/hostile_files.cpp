@@ -1,7 +1,7 @@
 #include "support/hostile_files.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+#include <QFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
