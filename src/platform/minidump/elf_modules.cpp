@@ -83,6 +83,7 @@ bool ReadFileAt(int fd, uint64_t offset, void* out, size_t size) {
 }
 
 void AddReadablePieces(const std::vector<Mapping>& maps, uint64_t start, uint64_t end, std::vector<AddressRange>* out) {
+  if (end <= start) return;
   for (const Mapping& m : maps) {
     if (m.end <= start || m.start >= end || !m.readable) continue;
     out->push_back({std::max(start, m.start), std::min(end, m.end)});
@@ -233,9 +234,12 @@ std::vector<ElfModule> FindElfModules(const std::vector<Mapping>& maps, ProcessM
       module.identifier = ReadBuildId(file_headers, in_file, true);
     }
     for (const Elf64_Phdr& p : headers.phdrs) {
-      if (p.p_type == PT_LOAD && (p.p_flags & PF_W) && p.p_memsz > 0)
-        AddReadablePieces(maps, PageDown(bias + p.p_vaddr), PageUp(bias + p.p_vaddr + p.p_memsz),
-                          &module.data_segments);
+      if (p.p_type != PT_LOAD || !(p.p_flags & PF_W) || p.p_memsz == 0) continue;
+      // A segment whose place in memory wraps around the address space names nothing.
+      const uint64_t start = bias + p.p_vaddr;
+      const uint64_t end = start + p.p_memsz;
+      if (end < start || end > UINT64_MAX - kPage) continue;
+      AddReadablePieces(maps, PageDown(start), PageUp(end), &module.data_segments);
     }
     if (module.identifier.empty()) module.identifier = FoldFirstCodePage(maps, m, memory);
     modules.push_back(std::move(module));
