@@ -46,8 +46,9 @@ ProfileIni ProfileIni::FromText(const QString& text) {
   return ini;
 }
 
-ProfileIni ProfileIni::Load(const QString& path) {
+ProfileIni ProfileIni::Load(const QString& path, qint64 max_bytes) {
   InputFileOptions options;
+  options.max_bytes = max_bytes;
   options.follow_links = false;
   const InputFile file = ReadInputFile(path, options);
   if (file.status == InputFile::Status::Missing && file.error == ENOENT) return {};

@@ -90,6 +90,11 @@ TEST(ProfileIni, RefusesAFifoAndAHugeFileWithoutBlockingOrReadingThem) {
   const QString huge = dir.File(QStringLiteral("huge.ini"));
   tolvex::test::MakeSparseFile(huge, tolvex::platform::kMaxTextFileBytes + 1);
   EXPECT_THROW(tolvex::platform::ProfileIni::Load(huge), tolvex::platform::ProfileIniError);
+  // A caller that knows its file is small lowers the cap.
+  const QString small = dir.File(QStringLiteral("small.ini"));
+  WriteFileBytes(small, "[s]\nk=v\n");
+  EXPECT_EQ(tolvex::platform::ProfileIni::Load(small, 8).ReadString(QStringLiteral("s"), QStringLiteral("k")), "v");
+  EXPECT_THROW(tolvex::platform::ProfileIni::Load(small, 7), tolvex::platform::ProfileIniError);
 }
 
 }  // namespace
