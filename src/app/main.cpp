@@ -1,10 +1,9 @@
 // Tolvex: the crash-report sender started by a product's exception catcher.
+#include "app/application_object.h"
 #include "app/command_line.h"
 #include "app/events_container.h"
 #include "app/run_from_command_line.h"
 #include "host/log.h"
-
-#include <QCoreApplication>
 
 // This program installs no crash catcher of its own, so a crash of Tolvex never starts
 // another Tolvex.
@@ -14,8 +13,8 @@ int main(int argc, char** argv) {
 
   try {
     // The silent action needs no display: only the core application object is made,
-    // so no window system is loaded.
-    QCoreApplication app(argc, argv);
+    // so no window system is loaded. The dialog action swaps it for the widget one.
+    tolvex::app::TApplicationScope app(argc, argv);
     tolvex::app::SetCommandLineArguments(argc, argv);
     tolvex::app::TEventsContainerScope events;
     tolvex::app::RunFromCommandLine();

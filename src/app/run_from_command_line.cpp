@@ -22,10 +22,6 @@ uint32_t ReadUInt32Param(const QString& name) { return static_cast<uint32_t>(Rea
 
 uint32_t GetParentProcessId(uint32_t pid) { return platform::ParentProcessId(pid); }
 
-void ShowReportDialog(TReportData& /*report*/) {
-  host::LogTrace(QStringLiteral("ShowReportDialog: the report dialog is not part of this build; no report is sent"));
-}
-
 void RunFromCommandLine() {
   TReportData report;
   const QString action = GetParamValue(QStringLiteral(TOLVEX_ARG_ACTION));

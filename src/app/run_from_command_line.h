@@ -16,8 +16,9 @@ void RunFromCommandLine();
 // The parent of process pid; 0 when the process is not found.
 uint32_t GetParentProcessId(uint32_t pid);
 
-// The dialog action. Until the report dialog is part of the program it sends nothing
-// (the user never agreed to a report) and writes a trace line saying so.
+// The dialog action: makes the widget application and runs the report dialog modally for
+// this report. Without a display to open it writes one trace line and sends nothing (the
+// user never agreed to a report); the caller ends the crashed process either way.
 void ShowReportDialog(report::TReportData& report);
 
 }  // namespace tolvex::app

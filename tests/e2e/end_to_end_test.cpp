@@ -209,13 +209,13 @@ TEST_F(EndToEndTest, ActionDecidesWhetherTheCrashedProcessIsEnded) {
   EXPECT_GE(FindEntry(Trace(), QStringLiteral("PrepareAndSendReport: Result = 5")), 0);
 }
 
-TEST_F(EndToEndTest, DialogActionSendsNothingButEndsTheCrashedProcess) {
+TEST_F(EndToEndTest, DialogActionWithoutADisplaySendsNothingButEndsTheCrashedProcess) {
   Child product({kProduct, QStringLiteral("dialog"), QStringLiteral("abort")}, Environment());
   const auto status = product.Wait(60000);
   EXPECT_TRUE(KilledBySigkill(status));
   const QStringList rest = EntriesAfterStartUp();
   ASSERT_EQ(rest.size(), 1) << rest.join(u'\n').toStdString();
-  EXPECT_TRUE(rest[0].startsWith(QStringLiteral("ShowReportDialog:")));
+  EXPECT_TRUE(rest[0].startsWith(QStringLiteral("ShowReportDialog: no display to open"))) << rest[0].toStdString();
   EXPECT_FALSE(QFileInfo::exists(Working() + "report.kvrep"));
 }
 

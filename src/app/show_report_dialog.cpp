@@ -1,0 +1,36 @@
+// The dialog action: the report dialog, run modally on the widget application.
+#include "app/application_object.h"
+#include "app/display_probe.h"
+#include "app/events_container.h"
+#include "app/run_from_command_line.h"
+#include "host/log.h"
+#include "ui/controls/fonts.h"
+#include "ui/forms/dump_options_form.h"
+#include "ui/forms/report_send_handlers.h"
+
+#include <memory>
+
+namespace tolvex::app {
+
+void ShowReportDialog(report::TReportData& report) {
+  const TDisplayProbe display = ProbeDisplay();
+  if (!display.usable) {
+    // Without the dialog the user never agreed to a report: nothing is sent.
+    host::LogTraceFmt(QStringLiteral("ShowReportDialog: no display to open (%s); no report is sent"),
+                      {display.reason});
+    return;
+  }
+  SwitchToWidgetApplication(display.platform.toLocal8Bit().constData());
+  controls::InstallFontSubstitutions();
+  try {
+    auto dialog = std::make_unique<forms::TfrmDumpOptions>(nullptr);
+    dialog->SetOnReportSendRequest(forms::ReportSendRequestEvent(EventsContainer()));
+    dialog->SetOnSetDefaultLocals(forms::SetDefaultLocalsEvent(EventsContainer()));
+    dialog->ReportData = &report;
+    dialog->ShowModal();
+  } catch (...) {
+    host::LogCurrentException(QStringLiteral("ShowReportDialog"));
+  }
+}
+
+}  // namespace tolvex::app

@@ -1,0 +1,254 @@
+#include "ui/forms/dump_options_form.h"
+
+#include "host/log.h"
+#include "ui/controls/edit_box.h"
+#include "ui/controls/flat_button.h"
+#include "ui/controls/label.h"
+#include "ui/controls/panel.h"
+#include "ui/controls/progress_bar.h"
+#include "ui/controls/rich_edit.h"
+#include "ui/controls/style/windows_color.h"
+#include "ui/controls/system_button.h"
+#include "ui/forms/foreground_window.h"
+#include "ui/forms/message_box.h"
+#include "ui/forms/open_url.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <array>
+
+namespace tolvex::forms {
+
+namespace {
+
+// The private "bring to the foreground" message, posted when the dialog is shown.
+const QEvent::Type kForceForegroundEvent = static_cast<QEvent::Type>(QEvent::User + 0x0401);
+
+constexpr style::TColor kMemoFrame = 12557695;
+
+struct TDefaultMessage {
+  const char* id;
+  const char* text;
+};
+
+constexpr std::array<TDefaultMessage, 7> kDefaultMessages{{
+    {"msgText2",
+     "We're terribly sorry that this happened today, but we rely on your help to get this problem fixed as quickly "
+     "as possible. Please hit the \"Send\" button to send us a crash dump (a small piece of binary data from your "
+     "computer memory that only developers can make any sense of). No personal data will be sent, we promise!"},
+    {"msgText3",
+     "Please try to restart the program (or the whole system) after sending. If this error appears repeatedly, "
+     "please get in touch with our [url=cc]customer support[/url] to make sure your system isn't left in an "
+     "unprotected state."},
+    {"msgSuccess", "The report successfully sent. Thank you for your time."},
+    {"msgSendError", "An error occured during sending the report (%s)."},
+    {"msgText1",
+     "It appears you've found a glitch in the system that caused the program to shut down.[eol][eol]Crashed "
+     "component: %s[eol]Error source: %s"},
+    {"msgExByCode", "Exception code %x"},
+    {"msgCancelling", "Cancelling..."},
+}};
+
+}  // namespace
+
+bool IsSupportedMessageLanguage(const QString& code) {
+  static const std::array<QString, 5> kSupported{QStringLiteral("en-us"), QStringLiteral("de-de"),
+                                                 QStringLiteral("fr-fr"), QStringLiteral("it-it"),
+                                                 QStringLiteral("ru-ru")};
+  const QString lower = code.toLower();
+  for (const QString& supported : kSupported) {
+    if (lower == supported) return true;
+  }
+  return false;
+}
+
+TfrmDumpOptions::TfrmDumpOptions(QWidget* owner) : TNorvaPopupForm(owner, /*disable_settings_store=*/true) {
+  DisableMessageBoxSettingsStore = true;
+  setObjectName(QLatin1String(kDumpOptionsSection));
+  BuildLayout();
+  LayoutLoaded();
+  show_message_ = [](QWidget*, const QString& text) { return ShowMessageBox(text, 0, QString()); };
+}
+
+TfrmDumpOptions::~TfrmDumpOptions() {
+  // The worker goes first, while the controls it reports to still exist; its destruction
+  // drops the completion handler and waits for the pipeline to stop.
+  closing_ = true;
+  if (thSend) thSend->CancelOperation();
+  thSend.reset();
+  state_ = TDumpOptionsState::Closed;
+}
+
+controls::TSRichEdit* TfrmDumpOptions::Text(int index) const {
+  switch (index) {
+    case 1:
+      return reText1;
+    case 2:
+      return reText2;
+    case 3:
+      return reText3;
+    default:
+      return nullptr;
+  }
+}
+
+bool TfrmDumpOptions::SetDefaultMessages() {
+  TNorvaPopupForm::SetDefaultMessages();
+  if (Lang() == nullptr) return false;
+  for (const TDefaultMessage& message : kDefaultMessages) {
+    Lang()->SetMessage(QLatin1String(message.id), QString::fromUtf8(message.text), false);
+  }
+  return true;
+}
+
+void TfrmDumpOptions::FormLoaded() {
+  TNorvaPopupForm::FormLoaded();
+  // The memo's one-pixel frame is a shape in the design, which the recolouring leaves alone.
+  pnlEMMessage->SetColor(kMemoFrame);
+}
+
+void TfrmDumpOptions::ShowPanel(controls::TPanel* panel) {
+  pnlContent->setVisible(panel == pnlContent);
+  pnlProgress->setVisible(panel == pnlProgress);
+}
+
+void TfrmDumpOptions::Localize() {
+  ShowPanel(pnlContent);
+  LocalizeForm(QLatin1String(kDumpOptionsSection), QString());
+  if (const QString caption = Lang() ? Lang()->GetMessage(QStringLiteral("Caption"), true, false) : QString();
+      !caption.isEmpty()) {
+    setWindowTitle(caption);
+  }
+
+  const uint32_t code = ReportData ? ReportData->ExCode : 0;
+  const QString exe = ReportData ? ReportData->ExeName : QString();
+  const QString exception_text =
+      Lang() ? Lang()->GetMessageFmt(QStringLiteral("msgExByCode"), {static_cast<int>(static_cast<int32_t>(code))})
+             : QString();
+  const QString text1 =
+      Lang() ? Lang()->GetMessageFmt(QStringLiteral("msgText1"), {exe, exception_text}) : QString();
+  reText1->SetLinkText(text1, false, true);
+  reText2->SetLinkText(LangMsg(QStringLiteral("msgText2")), false, true);
+  reText3->SetLinkText(LangMsg(QStringLiteral("msgText3")), false, true);
+
+  labLangWarn->setVisible(!IsSupportedMessageLanguage(Lang() ? Lang()->Local() : QString()));
+}
+
+void TfrmDumpOptions::showEvent(QShowEvent* event) {
+  TNorvaPopupForm::showEvent(event);
+  if (event->spontaneous()) return;
+  Localize();
+  // Centred on the screen it opens on.
+  if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+  }
+  btnEMSend->setFocus(Qt::OtherFocusReason);
+  QCoreApplication::postEvent(this, new QEvent(kForceForegroundEvent));
+}
+
+bool TfrmDumpOptions::event(QEvent* event) {
+  if (event->type() == kForceForegroundEvent) {
+    ForceForegroundWindow(this, true);
+    return true;
+  }
+  return TNorvaPopupForm::event(event);
+}
+
+void TfrmDumpOptions::paintEvent(QPaintEvent* event) {
+  TNorvaPopupForm::paintEvent(event);
+  if (!painted_) {
+    painted_ = true;
+    emit firstPainted();
+  }
+}
+
+void TfrmDumpOptions::ShowModal() {
+  QEventLoop loop;
+  modal_loop_ = &loop;
+  setWindowModality(Qt::ApplicationModal);
+  show();
+  if (isVisible()) loop.exec();
+  modal_loop_ = nullptr;
+}
+
+void TfrmDumpOptions::closeEvent(QCloseEvent* event) {
+  // Closing while a report is sent asks the worker to stop; the outcome is not shown.
+  if (thSend && !thSend->Finished()) {
+    closing_ = true;
+    thSend->CancelOperation();
+  }
+  state_ = TDumpOptionsState::Closed;
+  TNorvaPopupForm::closeEvent(event);
+  if (modal_loop_) modal_loop_->quit();
+}
+
+void TfrmDumpOptions::FillReportData() {
+  if (ReportData == nullptr) return;
+  ReportData->EMail = txtEMEmail->Text();
+  ReportData->Description = txtEMMessage->toPlainText();
+}
+
+void TfrmDumpOptions::StartSending() {
+  if (state_ != TDumpOptionsState::Input && state_ != TDumpOptionsState::Result) return;
+  thSend.reset();
+  btnEMSend->setEnabled(false);
+  ShowPanel(pnlProgress);
+  btnCancel->setEnabled(true);
+  btnCancel->setFocus(Qt::OtherFocusReason);
+  FillReportData();
+
+  auto worker = std::make_unique<TSendReportThread>();
+  worker->ProgressBar = pbProgress;
+  worker->ProgressLabel = labProgress;
+  worker->FReportData = ReportData;
+  worker->FOnReportSendRequest = FOnReportSendRequest;
+  worker->FOnSetDefaultLocals = FOnSetDefaultLocals;
+  // The handler runs on the main thread; the outcome is shown from the event loop, so the
+  // worker's thread is not held while the message box is open.
+  QPointer<TfrmDumpOptions> self(this);
+  worker->SetOnTerminate([self] {
+    if (self) QMetaObject::invokeMethod(self, [self] { self->SendThreadTerminated(); }, Qt::QueuedConnection);
+  });
+  thSend = std::move(worker);
+  state_ = TDumpOptionsState::Sending;
+  host::LogTrace(QStringLiteral("TfrmDumpOptions: sending the report"));
+  thSend->Start();
+}
+
+void TfrmDumpOptions::CancelClick() {
+  if (!thSend || state_ != TDumpOptionsState::Sending) return;
+  btnCancel->setEnabled(false);
+  thSend->CancelOperation();
+  labProgress->SetCaption(LangMsg(QStringLiteral("msgCancelling")));
+  state_ = TDumpOptionsState::Cancelling;
+}
+
+void TfrmDumpOptions::SendThreadTerminated() {
+  if (!thSend || closing_) return;
+  state_ = TDumpOptionsState::Result;
+  btnEMSend->setEnabled(true);
+  QString text;
+  if (thSend->FSuccess) {
+    text = LangMsg(QStringLiteral("msgSuccess"));
+  } else if (!thSend->GetCancelled()) {
+    text = Lang() ? Lang()->GetMessageFmt(QStringLiteral("msgSendError"), {thSend->FErrorMessage}) : QString();
+  }
+  host::LogTraceFmt(QStringLiteral("TfrmDumpOptions: sending ended, success %s, cancelled %s"),
+                    {thSend->FSuccess, thSend->GetCancelled()});
+  if (!text.isEmpty() && show_message_) {
+    QPointer<TfrmDumpOptions> self(this);
+    show_message_(this, text);
+    if (!self) return;
+  }
+  close();
+}
+
+void TfrmDumpOptions::LinkClicked(const QString& link) {
+  OpenLinkTopic(Lang() ? Lang()->Local() : QString(), link);
+}
+
+}  // namespace tolvex::forms

@@ -1,0 +1,147 @@
+// TfrmDumpOptions: the report dialog of the dialog action. It tells the user which
+// component crashed and with which code, takes an optional e-mail address and
+// description, and on "Send now" switches to a progress panel and runs the report
+// pipeline on a send worker; the outcome is shown in a message box and the dialog closes.
+// Closing the dialog without sending sends nothing.
+//
+// Closing while a send runs first asks the worker to cancel; the dialog then waits for
+// the worker when it is destroyed (serving the worker's hand-offs meanwhile) and shows
+// no outcome. Every failure of the pipeline reaches the user only as the "msgSendError"
+// text with the worker's error text in it; a cancelled send shows nothing.
+#pragma once
+
+#include "report/report_data.h"
+#include "ui/forms/popup_form.h"
+#include "ui/forms/send_report_thread.h"
+
+#include <QPlainTextEdit>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QEventLoop;
+
+namespace tolvex::controls {
+class TKvProgressBar;
+class TLabel;
+class TNorvaEdit;
+class TPanel;
+class TSRichEdit;
+class TZqButton;
+class TZqSystemButton;
+class TZqTitleBar;
+}  // namespace tolvex::controls
+
+namespace tolvex::forms {
+
+// The dialog's window title before any language file is read.
+inline constexpr char kDumpOptionsCaption[] = "Application terminated";
+// The dialog's language section (its component name).
+inline constexpr char kDumpOptionsSection[] = "frmDumpOptions";
+
+// Whether users are asked to write in the UI language `code`: the languages the crash
+// team reads (en-us, de-de, fr-fr, it-it, ru-ru; letter case ignored).
+bool IsSupportedMessageLanguage(const QString& code);
+
+// Where the dialog is in its life (for the state table and the tests).
+enum class TDumpOptionsState { Input, Sending, Cancelling, Result, Closed };
+
+class TfrmDumpOptions : public TNorvaPopupForm {
+  Q_OBJECT
+
+ public:
+  // Shows a text in the dialog's OK-only message box; returns the box's result.
+  using TShowMessage = std::function<int(QWidget* owner, const QString& text)>;
+
+  explicit TfrmDumpOptions(QWidget* owner = nullptr);
+  ~TfrmDumpOptions() override;
+
+  const TNotifyEvent& OnReportSendRequest() const { return FOnReportSendRequest; }
+  void SetOnReportSendRequest(TNotifyEvent handler) { FOnReportSendRequest = std::move(handler); }
+  const TNotifyEvent& OnSetDefaultLocals() const { return FOnSetDefaultLocals; }
+  void SetOnSetDefaultLocals(TNotifyEvent handler) { FOnSetDefaultLocals = std::move(handler); }
+  // The report the dialog fills with the e-mail address and description; not owned.
+  report::TReportData* ReportData = nullptr;
+
+  // Replaces the message box (tests); the default is ShowMessageBox with button set 0.
+  void SetShowMessage(TShowMessage show) { show_message_ = std::move(show); }
+
+  // Shows the dialog and runs its modal loop until it closes.
+  void ShowModal();
+
+  // The user's actions, as the controls trigger them.
+  void StartSending();
+  void CancelClick();
+  TDumpOptionsState State() const { return state_; }
+  TSendReportThread* SendThread() const { return thSend.get(); }
+
+  // The controls, for the tests.
+  controls::TPanel* ContentPanel() const { return pnlContent; }
+  controls::TPanel* ProgressPanel() const { return pnlProgress; }
+  controls::TZqButton* SendButton() const { return btnEMSend; }
+  controls::TZqButton* CancelButton() const { return btnCancel; }
+  controls::TLabel* ProgressLabel() const { return labProgress; }
+  controls::TLabel* LanguageWarning() const { return labLangWarn; }
+  controls::TNorvaEdit* EMailBox() const { return txtEMEmail; }
+  QPlainTextEdit* DescriptionBox() const { return txtEMMessage; }
+  controls::TSRichEdit* Text(int index) const;
+  controls::TZqSystemButton* CloseButton() const { return sbClose; }
+
+ signals:
+  // The first paint of the dialog's window has happened (for the start-up benchmark).
+  void firstPainted();
+
+ protected:
+  bool SetDefaultMessages() override;
+  void FormLoaded() override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void BuildLayout();
+  void ShowPanel(controls::TPanel* panel);
+  void FillReportData();
+  void Localize();
+  void SendThreadTerminated();
+  void LinkClicked(const QString& link);
+
+  TNotifyEvent FOnReportSendRequest;
+  std::unique_ptr<TSendReportThread> thSend;
+  TNotifyEvent FOnSetDefaultLocals;
+  TShowMessage show_message_;
+  TDumpOptionsState state_ = TDumpOptionsState::Input;
+  bool closing_ = false;
+  bool painted_ = false;
+  QPointer<QEventLoop> modal_loop_;
+
+  controls::TZqTitleBar* labCaption = nullptr;
+  controls::TZqSystemButton* sbClose = nullptr;
+  controls::TPanel* pnlBackground = nullptr;
+  controls::TPanel* pnlBodyMain = nullptr;
+  controls::TPanel* pnlProgress = nullptr;
+  controls::TLabel* labProgress = nullptr;
+  controls::TKvProgressBar* pbProgress = nullptr;
+  controls::TZqButton* btnCancel = nullptr;
+  controls::TPanel* pnlContent = nullptr;
+  controls::TPanel* pnlEMButtons = nullptr;
+  controls::TLabel* labLangWarn = nullptr;
+  controls::TZqButton* btnEMSend = nullptr;
+  controls::TPanel* pnlEMEmail = nullptr;
+  controls::TLabel* labEMEmail = nullptr;
+  controls::TNorvaEdit* txtEMEmail = nullptr;
+  controls::TPanel* pnlEMMsgContainer = nullptr;
+  controls::TLabel* labEMMessage = nullptr;
+  controls::TPanel* pnlEMMessage = nullptr;
+  QPlainTextEdit* txtEMMessage = nullptr;
+  controls::TSRichEdit* reText1 = nullptr;
+  controls::TSRichEdit* reText2 = nullptr;
+  controls::TSRichEdit* reText3 = nullptr;
+  controls::TPanel* pnlTop = nullptr;
+  QWidget* imgStop = nullptr;
+  controls::TLabel* labNeedYourHelp = nullptr;
+};
+
+}  // namespace tolvex::forms
