@@ -9,6 +9,7 @@
 #include "report/extra_data.h"
 #include "report/kept_trace_lines.h"
 #include "report/make_dump.h"
+#include "report/pipeline_messages.h"
 #include "report/report_archive.h"
 #include "report/should_continue.h"
 
@@ -64,7 +65,7 @@ int32_t RunSteps(TReportData& report, ISendReportWorker* worker) {
   LogTrace(QStringLiteral("Checking reports limit"));
   if (IsDumpLimitReached(report)) return kReportLimitReached;
 
-  if (worker) worker->SetProgressText(worker->GetMessage(QStringLiteral("msgPreparing")));
+  if (worker) worker->SetProgressText(WorkerMessage(*worker, QStringLiteral("msgPreparing")));
 
   LogTrace(QStringLiteral("Getting dump"));
   const DumpResult dump_result = MakeDump(dump_path, report);

@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "report/descrambler.h"
 #include "report/kept_trace_lines.h"
+#include "report/pipeline_messages.h"
 #include "report/work_events.h"
 
 #include <curl/curl.h>
@@ -322,8 +323,7 @@ void Post(const TReportData& report, ISendReportWorker* worker, const TProxy* pr
 
   std::unique_ptr<CurrentWorker> current;
   if (worker) {
-    QString text = worker->GetMessage(QStringLiteral("msgSending"));
-    worker->SetProgressText(text.isEmpty() ? QStringLiteral("Sending...") : text);
+    worker->SetProgressText(WorkerMessage(*worker, QStringLiteral("msgSending")));
     current = std::make_unique<CurrentWorker>(worker);
   }
   SetHeaders(t);

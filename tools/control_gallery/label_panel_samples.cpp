@@ -1,14 +1,17 @@
 #include "gallery.h"
 #include "ui/controls/fonts.h"
+#include "ui/controls/image_view.h"
 #include "ui/controls/label.h"
 #include "ui/controls/panel.h"
+#include "ui/controls/shape.h"
+#include "ui/controls/style/builtin_resources.h"
 
 namespace tolvex::gallery {
 namespace {
 
 using controls::TAlign;
 
-const bool kLabels = RegisterSection(60, "Label and panel\n(TLabel, TPanel)", [](QWidget* host) {
+const bool kLabels = RegisterSection(60, "Label, panel,\nshape, picture", [](QWidget* host) {
   auto* label = new controls::TLabel(host);
   label->setFont(controls::FontFromHeight(QStringLiteral("Segoe UI"), -15, true));
   label->SetFontColor(2960685);
@@ -31,8 +34,16 @@ const bool kLabels = RegisterSection(60, "Label and panel\n(TLabel, TPanel)", []
   text->resize(10, 20);
   text->SetCaption("Panels aligned with margins");
   body->AddAligned(text, TAlign::alTop, QMargins(12, 10, 12, 0));
+  auto* shape = new controls::TShape(host);
+  shape->resize(120, 60);
+  shape->SetPenColor(12557695);
+  auto* picture = new controls::TImage(host);
+  picture->SetAutoSize(true);
+  picture->SetPicture(QImage(style::FindRawDataResource(QStringLiteral("IMGSTOP"))));
   return QList<TSample>{{"label", label},
-                        {"frame, background, body panels", frame, [](QWidget* w) { w->layout()->activate(); }}};
+                        {"frame, background, body panels", frame, [](QWidget* w) { w->layout()->activate(); }},
+                        {"shape (TShape)", shape},
+                        {"picture (TImage)", picture}};
 });
 
 }  // namespace

@@ -64,6 +64,15 @@ void TAlignLayout::AddWidget(QWidget* widget, TAlign align, QMargins margins) {
   invalidate();
 }
 
+void TAlignLayout::AddAnchored(QWidget* widget, Qt::Edges anchors) {
+  addChildWidget(widget);
+  const QSize parent = parentWidget() != nullptr ? parentWidget()->size() : QSize();
+  const QRect g = widget->geometry();
+  const QMargins distances(g.left(), g.top(), parent.width() - g.right() - 1, parent.height() - g.bottom() - 1);
+  entries_.push_back(Entry{new QWidgetItem(widget), TAlign::alNone, {}, anchors, distances});
+  invalidate();
+}
+
 void TAlignLayout::SetAlign(QWidget* widget, TAlign align, QMargins margins) {
   for (Entry& entry : entries_) {
     if (entry.item->widget() == widget) {
@@ -111,6 +120,26 @@ QSize TAlignLayout::minimumSize() const { return QSize(0, 0); }
 void TAlignLayout::setGeometry(const QRect& rect) {
   QLayout::setGeometry(rect);
   QRect space = contentsRect();
+  for (const Entry& entry : entries_) {
+    QWidget* widget = entry.item->widget();
+    if (entry.align != TAlign::alNone || entry.anchors == Qt::Edges() || widget == nullptr) continue;
+    QRect g = widget->geometry();
+    const Qt::Edges a = entry.anchors;
+    const QMargins d = entry.distances;
+    const int right = rect.width() - d.right();     // one past the anchored right edge
+    const int bottom = rect.height() - d.bottom();  // one past the anchored bottom edge
+    if ((a & Qt::RightEdge) && (a & Qt::LeftEdge)) {
+      g.setWidth(std::max(0, right - d.left()));
+    } else if (a & Qt::RightEdge) {
+      g.moveLeft(right - g.width());
+    }
+    if ((a & Qt::BottomEdge) && (a & Qt::TopEdge)) {
+      g.setHeight(std::max(0, bottom - d.top()));
+    } else if (a & Qt::BottomEdge) {
+      g.moveTop(bottom - g.height());
+    }
+    widget->setGeometry(g);
+  }
   for (TAlign pass : {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient}) {
     for (const Entry& entry : entries_) {
       QWidget* widget = entry.item->widget();

@@ -17,7 +17,7 @@ enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 // own height and spans the remaining width; a left or right widget keeps its width and
 // spans the remaining height; a client widget takes what is left. Margins are kept around
 // each widget and taken from the remaining space with it. Hidden widgets take no space.
-// alNone widgets are not placed (they keep the geometry they are given). When the
+// alNone widgets are not placed unless anchored (AddAnchored). When the
 // remaining space is used up, later widgets get an empty width or height, never negative.
 // A widget that resizes itself calls updateGeometry() (or the owner calls invalidate())
 // to have the others follow.
@@ -30,6 +30,11 @@ class TAlignLayout : public QLayout {
 
   // Adds the widget (reparented to the layout's widget) with its alignment and margins.
   void AddWidget(QWidget* widget, TAlign align, QMargins margins = {});
+  // Adds a widget that keeps its own geometry but holds its distance to the anchored
+  // edges of the parent as the parent resizes (Qt::RightEdge alone moves it with the right
+  // edge; Qt::LeftEdge | Qt::RightEdge stretches it; the same for top and bottom). The
+  // distances are those of its geometry against the parent's size when added.
+  void AddAnchored(QWidget* widget, Qt::Edges anchors);
   // Changes the alignment or margins of a widget already added; unknown widgets are ignored.
   void SetAlign(QWidget* widget, TAlign align, QMargins margins = {});
   TAlign AlignOf(const QWidget* widget) const;
@@ -48,6 +53,8 @@ class TAlignLayout : public QLayout {
     QLayoutItem* item;
     TAlign align;
     QMargins margins;
+    Qt::Edges anchors = {};
+    QMargins distances = {};  // to the parent's edges, for anchored widgets
   };
   std::vector<Entry> entries_;
 };

@@ -60,8 +60,14 @@ void TZqButton::SetCaption(const QString& caption) {
 
 void TZqButton::SetDefault(bool value) {
   default_ = value;
-  // The focus-changed notice that follows recomputes which button Enter presses.
-  FocusChanged(QApplication::focusWidget());
+  // Which button Enter presses is worked out anew: the focused button of this window, else
+  // the default one.
+  QWidget* focused = QApplication::focusWidget();
+  if (focused != nullptr && focused->window() == window() && qobject_cast<TZqButton*>(focused) != nullptr) {
+    active_ = focused == this;
+  } else {
+    active_ = default_;
+  }
   Invalidate();
 }
 

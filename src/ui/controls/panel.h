@@ -19,6 +19,8 @@ class TPanel : public TOwnerDrawControl {
   TAlignLayout* AlignLayout() const { return layout_; }
   // Reparents `child` to the panel and aligns it (alNone: placed by its own geometry).
   void AddAligned(QWidget* child, TAlign align, QMargins margins = {});
+  // Reparents `child` (placed by its geometry) and keeps it at its distance to `anchors`.
+  void AddAnchored(QWidget* child, Qt::Edges anchors) { layout_->AddAnchored(child, anchors); }
 
   bool AutoSize() const { return auto_size_; }
   void SetAutoSize(bool value);

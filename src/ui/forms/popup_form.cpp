@@ -81,26 +81,33 @@ void TNorvaPopupForm::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), palette().color(QPalette::Window));
 }
 
-void TNorvaPopupForm::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || windowHandle() == nullptr) return QWidget::mousePressEvent(event);
-  const int answer = HitTest(event->globalPosition().toPoint());
+bool TNorvaPopupForm::StartWindowDrag(int answer) {
+  QWindow* handle = windowHandle();
+  if (handle == nullptr) return false;
   switch (answer) {
     case HTCAPTION:
-      windowHandle()->startSystemMove();
-      break;
+      return handle->startSystemMove();
     case HTRIGHT:
-      windowHandle()->startSystemResize(Qt::RightEdge);
-      break;
+      return handle->startSystemResize(Qt::RightEdge);
     case HTBOTTOM:
-      windowHandle()->startSystemResize(Qt::BottomEdge);
-      break;
+      return handle->startSystemResize(Qt::BottomEdge);
     case HTBOTTOMRIGHT:
-      windowHandle()->startSystemResize(Qt::RightEdge | Qt::BottomEdge);
-      break;
+      return handle->startSystemResize(Qt::RightEdge | Qt::BottomEdge);
     default:
-      return QWidget::mousePressEvent(event);
+      return false;
   }
-  event->accept();
+}
+
+void TNorvaPopupForm::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    const int answer = HitTest(event->globalPosition().toPoint());
+    if (answer == HTCAPTION || answer == HTRIGHT || answer == HTBOTTOM || answer == HTBOTTOMRIGHT) {
+      StartWindowDrag(answer);
+      event->accept();
+      return;
+    }
+  }
+  QWidget::mousePressEvent(event);
 }
 
 }  // namespace tolvex::forms

@@ -68,6 +68,11 @@ class TNorvaPopupForm : public QWidget {
   // The window's part of the layout-loaded step; the base recolours every control.
   virtual void FormLoaded();
 
+  // Hands a press on the caption band or a border to the window system: a move for
+  // HTCAPTION, a resize with the matching edges for the border answers. False when the
+  // answer is none of these or the window system refused.
+  virtual bool StartWindowDrag(int answer);
+
   void showEvent(QShowEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;

@@ -197,5 +197,26 @@ TEST(FlatButtonTest, ReleaseOverThePressedButtonClicksIt) {
   EXPECT_EQ(clicks.count(), 2);
 }
 
+TEST(FlatButtonTest, FocusRectangleWaitsForTheSecondFocusWhenAsked) {
+  QWidget window;
+  auto* first = new TZqButton(&window);
+  auto* other = new TZqButton(&window);
+  window.resize(400, 200);
+  first->move(50, 100);  // away from where the pointer rests
+  other->move(200, 100);
+  first->SetHideInitialFocusRect(true);
+  first->SetColorPreset(TButtonColorPreset::bcpCustom);
+  first->SetColor(RgbToWindows(0xFFFFFF));
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 2000));
+  first->setFocus();
+  EXPECT_EQ(test::Opaque(first->Render().pixel(2, 2)), 0xFFFFFFFFu);  // first focus: hidden
+  other->setFocus();
+  first->setFocus();
+  EXPECT_EQ(test::Opaque(first->Render().pixel(2, 2)), 0xFF000000u);  // inverted dot of the frame
+  EXPECT_EQ(test::Opaque(first->Render().pixel(3, 2)), 0xFFFFFFFFu);
+}
+
 }  // namespace
 }  // namespace tolvex::controls

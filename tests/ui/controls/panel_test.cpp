@@ -2,6 +2,7 @@
 
 #include "ui/controls/control_test_util.h"
 #include "ui/controls/label.h"
+#include "ui/controls/shape.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,35 @@ TEST(PanelTest, AutoSizedPanelFollowsItsTopAndBottomChildren) {
   panel.Loaded();
   EXPECT_EQ(panel.height(), 2 + 4 + 30 + 1 + 3);
   EXPECT_EQ(test::Opaque(panel.Render().pixel(5, 5)), 0xFFFFFFFFu);
+}
+
+TEST(PanelTest, AnchoredChildrenKeepTheirDistanceToTheAnchoredEdges) {
+  TPanel panel;
+  panel.resize(400, 104);
+  auto* right_bottom = new QWidget;
+  right_bottom->setGeometry(215, 34, 150, 34);  // 35 from the right, 36 from the bottom
+  auto* stretched = new QWidget;
+  stretched->setGeometry(10, 5, 380, 20);
+  auto* plain = new QWidget;
+  plain->setGeometry(10, 70, 50, 20);
+  panel.AddAnchored(right_bottom, Qt::RightEdge | Qt::BottomEdge);
+  panel.AddAnchored(stretched, Qt::LeftEdge | Qt::RightEdge);
+  panel.AddAnchored(plain, Qt::LeftEdge | Qt::TopEdge);
+  panel.AlignLayout()->setGeometry(QRect(0, 0, 500, 124));
+  EXPECT_EQ(right_bottom->geometry(), QRect(500 - 35 - 150, 124 - 36 - 34, 150, 34));
+  EXPECT_EQ(stretched->geometry(), QRect(10, 5, 480, 20));
+  EXPECT_EQ(plain->geometry(), QRect(10, 70, 50, 20));
+}
+
+TEST(ShapeTest, OutlineInPenColourAroundTheFill) {
+  TShape shape;
+  shape.resize(20, 10);
+  shape.SetPenColor(12557695);
+  shape.SetColor(style::RgbToWindows(0xFFFFFF));
+  const QImage face = shape.Render();
+  EXPECT_EQ(test::Opaque(face.pixel(0, 5)), test::Rgb(12557695));
+  EXPECT_EQ(test::Opaque(face.pixel(19, 9)), test::Rgb(12557695));
+  EXPECT_EQ(test::Opaque(face.pixel(10, 5)), 0xFFFFFFFFu);
 }
 
 TEST(LabelTest, AutoSizeFitsTheTextAndLayoutCentresIt) {

@@ -2,6 +2,8 @@
 #include "ui/controls/fonts.h"
 #include "ui/controls/style/theme.h"
 
+#include "url_catcher.h"
+
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
@@ -15,16 +17,7 @@
 namespace tolvex::controls {
 namespace {
 
-// Receives what the desktop's default handler would open, so no browser starts.
-class UrlCatcher : public QObject {
-  Q_OBJECT
-
- public:
-  std::vector<QUrl> urls;
-
- public slots:
-  void Open(const QUrl& url) { urls.push_back(url); }
-};
+using test::UrlCatcher;
 
 QTextCharFormat FormatAt(const TSRichEdit& edit, int pos) {
   QTextCursor c(edit.document());
@@ -224,5 +217,3 @@ TEST(RichEdit, DisplayModeSwallowsSelectionKeys) {
 
 }  // namespace
 }  // namespace tolvex::controls
-
-#include "rich_edit_test.moc"

@@ -67,4 +67,18 @@ class TTestPopup : public TNorvaPopupForm {
   }
 };
 
+// A window that records the drags it would hand to the window system.
+class TDragRecorder : public TNorvaPopupForm {
+  Q_OBJECT
+ public:
+  using TNorvaPopupForm::TNorvaPopupForm;
+  QList<int> drags;
+
+ protected:
+  bool StartWindowDrag(int answer) override {
+    drags << answer;
+    return true;
+  }
+};
+
 }  // namespace tolvex::forms::test

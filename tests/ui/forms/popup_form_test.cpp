@@ -67,6 +67,35 @@ TEST(PopupFormTest, CaptionBandIs16PixelsWithoutACaptionControlElseItsFirstHeigh
   EXPECT_EQ(form.HitTest(origin + QPoint(399, 299)), HTBOTTOMRIGHT);
 }
 
+TEST(PopupFormTest, PressOnTheCaptionOrABorderStartsTheMatchingDrag) {
+  test::TDragRecorder form;
+  form.resize(400, 300);
+  form.SetSizeable(true);
+  auto* body = new controls::TPanel(&form);  // a child that does not use presses
+  body->setGeometry(1, 40, 398, 259);
+  form.show();
+  struct Case {
+    QWidget* target;
+    QPoint at;  // in the target's coordinates
+    QList<int> drags;
+  };
+  const Case cases[] = {
+      {&form, {200, 10}, {HTCAPTION}},     {&form, {200, 1}, {}},  // the outermost row stays client
+      {&form, {398, 20}, {HTRIGHT}},       {body, {200, 258}, {HTBOTTOM}},
+      {body, {395, 255}, {HTBOTTOMRIGHT}}, {body, {200, 100}, {}},
+  };
+  for (const Case& c : cases) {
+    form.drags.clear();
+    QTest::mousePress(c.target, Qt::LeftButton, {}, c.at);
+    QTest::mouseRelease(c.target, Qt::LeftButton, {}, c.at);
+    EXPECT_EQ(form.drags, c.drags) << c.at.x() << "," << c.at.y();
+  }
+  form.showMaximized();
+  form.drags.clear();
+  QTest::mousePress(&form, Qt::LeftButton, {}, QPoint(form.width() - 1, 100));
+  EXPECT_TRUE(form.drags.isEmpty());
+}
+
 TEST(PopupFormTest, LayoutLoadedRunsOnceAndSetsFrameBackgroundAndCaption) {
   Product product("[General]\r\n");
   test::TTestPopup form;

@@ -1,0 +1,38 @@
+// The pipeline's message texts: the built-in English text of every message the send
+// worker shows (the language files replace them), and the one rule for reading them
+// through a worker: a text the worker's language leaves empty falls back to the
+// built-in one.
+//
+// The texts stay word for word, misspellings included ("priviledge"): translators and
+// support match them. Do not correct them.
+#pragma once
+
+#include "report/send_worker.h"
+
+#include <QString>
+
+#include <span>
+
+namespace tolvex::report {
+
+struct TPipelineMessage {
+  const char16_t* id;
+  const char16_t* text;
+};
+
+// The fifteen built-in texts in the order they are installed: "mgsIntError2",
+// "mgsIntError3", "msgMakeDumpError1" to "msgMakeDumpError11", "msgPreparing",
+// "msgSending".
+std::span<const TPipelineMessage> PipelineDefaultMessages();
+
+// The built-in text of `id` (letter case ignored); empty when it has none.
+QString PipelineDefaultMessage(const QString& id);
+
+// The identifier of a result code's message: "msgMakeDumpError" + the code in decimal.
+QString ResultMessageId(int32_t result);
+
+// The worker's text of `id`, or the built-in text when the worker gives an empty one;
+// empty only when neither has a text. Never raises on a missing text.
+QString WorkerMessage(const ISendReportWorker& worker, const QString& id);
+
+}  // namespace tolvex::report
