@@ -16,8 +16,7 @@ void ShowReportDialog(report::TReportData& report) {
   const TDisplayProbe display = ProbeDisplay();
   if (!display.usable) {
     // Without the dialog the user never agreed to a report: nothing is sent.
-    host::LogTraceFmt(QStringLiteral("ShowReportDialog: no display to open (%s); no report is sent"),
-                      {display.reason});
+    host::LogTraceFmt(QStringLiteral("ShowReportDialog: no display to open (%s); no report is sent"), {display.reason});
     return;
   }
   SwitchToWidgetApplication(display.platform.toLocal8Bit().constData());

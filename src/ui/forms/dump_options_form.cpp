@@ -9,6 +9,7 @@
 #include "ui/controls/rich_edit.h"
 #include "ui/controls/style/windows_color.h"
 #include "ui/controls/system_button.h"
+#include "ui/controls/title_bar.h"
 #include "ui/forms/foreground_window.h"
 #include "ui/forms/message_box.h"
 #include "ui/forms/open_url.h"
@@ -70,6 +71,9 @@ TfrmDumpOptions::TfrmDumpOptions(QWidget* owner) : TNorvaPopupForm(owner, /*disa
   setObjectName(QLatin1String(kDumpOptionsSection));
   BuildLayout();
   LayoutLoaded();
+  // The caption band shows the product's display name; without one (no settings store)
+  // it keeps the design's caption rather than showing an empty band.
+  if (labCaption->Caption().isEmpty()) labCaption->SetCaption(QString::fromLatin1(kDumpOptionsBandCaption));
   show_message_ = [](QWidget*, const QString& text) { return ShowMessageBox(text, 0, QString()); };
 }
 
@@ -128,8 +132,7 @@ void TfrmDumpOptions::Localize() {
   const QString exception_text =
       Lang() ? Lang()->GetMessageFmt(QStringLiteral("msgExByCode"), {static_cast<int>(static_cast<int32_t>(code))})
              : QString();
-  const QString text1 =
-      Lang() ? Lang()->GetMessageFmt(QStringLiteral("msgText1"), {exe, exception_text}) : QString();
+  const QString text1 = Lang() ? Lang()->GetMessageFmt(QStringLiteral("msgText1"), {exe, exception_text}) : QString();
   reText1->SetLinkText(text1, false, true);
   reText2->SetLinkText(LangMsg(QStringLiteral("msgText2")), false, true);
   reText3->SetLinkText(LangMsg(QStringLiteral("msgText3")), false, true);
@@ -211,7 +214,9 @@ void TfrmDumpOptions::StartSending() {
   // worker's thread is not held while the message box is open.
   QPointer<TfrmDumpOptions> self(this);
   worker->SetOnTerminate([self] {
-    if (self) QMetaObject::invokeMethod(self, [self] { self->SendThreadTerminated(); }, Qt::QueuedConnection);
+    if (self)
+      QMetaObject::invokeMethod(
+          self, [self] { self->SendThreadTerminated(); }, Qt::QueuedConnection);
   });
   thSend = std::move(worker);
   state_ = TDumpOptionsState::Sending;
@@ -247,8 +252,6 @@ void TfrmDumpOptions::SendThreadTerminated() {
   close();
 }
 
-void TfrmDumpOptions::LinkClicked(const QString& link) {
-  OpenLinkTopic(Lang() ? Lang()->Local() : QString(), link);
-}
+void TfrmDumpOptions::LinkClicked(const QString& link) { OpenLinkTopic(Lang() ? Lang()->Local() : QString(), link); }
 
 }  // namespace tolvex::forms

@@ -37,6 +37,8 @@ namespace tolvex::forms {
 
 // The dialog's window title before any language file is read.
 inline constexpr char kDumpOptionsCaption[] = "Application terminated";
+// The caption band's text when the product has no display name.
+inline constexpr char kDumpOptionsBandCaption[] = "Application error - Something went wrong";
 // The dialog's language section (its component name).
 inline constexpr char kDumpOptionsSection[] = "frmDumpOptions";
 

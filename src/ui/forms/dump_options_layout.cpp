@@ -27,9 +27,9 @@ using controls::TZqButton;
 namespace {
 
 constexpr style::TColor kWhite = 16777215;
-constexpr style::TColor kTextDark = 2960685;   // #2D2D2D
-constexpr style::TColor kTextGrey = 7039851;   // #6B6B6B
-constexpr style::TColor kMemoFrame = 12557695; // #7F9DBF
+constexpr style::TColor kTextDark = 2960685;    // #2D2D2D
+constexpr style::TColor kTextGrey = 7039851;    // #6B6B6B
+constexpr style::TColor kMemoFrame = 12557695;  // #7F9DBF
 
 const QString kSegoe = QStringLiteral("Segoe UI");
 
@@ -89,7 +89,7 @@ void TfrmDumpOptions::BuildLayout() {
   labCaption = new controls::TZqTitleBar;
   labCaption->setObjectName(QStringLiteral("labCaption"));
   labCaption->resize(718, 39);
-  labCaption->SetCaption(QStringLiteral("Application error - Something went wrong"));
+  labCaption->SetCaption(QString::fromLatin1(kDumpOptionsBandCaption));
   labCaption->SetColor(kWhite);
   labCaption->setFont(FontFromHeight(kSegoe, -19));
   labCaption->SetFontColor(kTextDark);
@@ -170,9 +170,9 @@ void TfrmDumpOptions::BuildLayout() {
 
   pnlEMMsgContainer = NewPanel("pnlEMMsgContainer", kWhite);
   pnlEMMsgContainer->resize(624, 102);
-  labEMMessage =
-      NewLabel("labEMMessage", QStringLiteral("Would you mind telling us what happened just before the crash? (optional)"),
-               -15, false, kTextDark);
+  labEMMessage = NewLabel("labEMMessage",
+                          QStringLiteral("Would you mind telling us what happened just before the crash? (optional)"),
+                          -15, false, kTextDark);
   labEMMessage->SetAutoSize(false);
   labEMMessage->resize(624, 24);
   pnlEMMsgContainer->AddAligned(labEMMessage, TAlign::alTop);
@@ -190,8 +190,7 @@ void TfrmDumpOptions::BuildLayout() {
 
   reText3 = NewRichText("reText3");
   reText3->resize(627, 46);
-  reText3->SetOnHyperlinkClicked(
-      [this](controls::TSRichEdit*, int, int, const QString& link) { LinkClicked(link); });
+  reText3->SetOnHyperlinkClicked([this](controls::TSRichEdit*, int, int, const QString& link) { LinkClicked(link); });
   pnlContent->AddAligned(reText3, TAlign::alTop, QMargins(0, 7, 0, 0));
 
   pnlEMButtons = NewPanel("pnlEMButtons", kWhite);

@@ -1,0 +1,224 @@
+// The report dialog's logic on Qt's offscreen platform: its texts, the language warning,
+// the keyboard order, and the states from "Send now" to the outcome, with a stand-in
+// request handler in place of the pipeline and a recording message box.
+#include "ui/forms/dump_options_form.h"
+#include "support/temp_dir.h"
+#include "ui/controls/edit_box.h"
+#include "ui/controls/flat_button.h"
+#include "ui/controls/label.h"
+#include "ui/controls/panel.h"
+#include "ui/controls/rich_edit.h"
+#include "ui/controls/style/product_folder.h"
+#include "ui/controls/system_button.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace tolvex::forms {
+namespace {
+
+// Runs events until `done` or 10 s have passed.
+template <typename F>
+bool WaitFor(F done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 10000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QTest::qWait(5);
+  }
+  return done();
+}
+
+class DumpOptionsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    qunsetenv("LC_ALL");
+    qunsetenv("LC_MESSAGES");
+    qputenv("LANG", "en_US.UTF-8");
+    style::SetProductFolder(QStringLiteral(TOLVEX_PRODUCT_DIR "/"));
+    report_.ExeName = QStringLiteral("/opt/norva/bin/scanner");
+    report_.ExCode = 0xC0000005u;
+  }
+  void TearDown() override { style::SetProductFolder(QString()); }
+
+  // A dialog whose message box records its texts; `handler` stands for the pipeline.
+  std::unique_ptr<TfrmDumpOptions> MakeDialog(TNotifyEvent handler) {
+    auto dialog = std::make_unique<TfrmDumpOptions>();
+    dialog->ReportData = &report_;
+    dialog->SetOnReportSendRequest(std::move(handler));
+    dialog->SetShowMessage([this](QWidget*, const QString& text) {
+      boxes_ << text;
+      return 2;
+    });
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    QApplication::processEvents();
+    return dialog;
+  }
+
+  report::TReportData report_;
+  QStringList boxes_;
+};
+
+TEST_F(DumpOptionsTest, TextsNameTheComponentAndTheCodeInUpperCaseHex) {
+  auto dialog = MakeDialog({});
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Application terminated"));
+  const QString text1 = dialog->Text(1)->toPlainText();
+  EXPECT_TRUE(text1.contains(QStringLiteral("Crashed component: /opt/norva/bin/scanner"))) << text1.toStdString();
+  EXPECT_TRUE(text1.contains(QStringLiteral("Error source: Exception code C0000005"))) << text1.toStdString();
+  EXPECT_TRUE(dialog->Text(2)->toPlainText().startsWith(QStringLiteral("We're terribly sorry")));
+  // The support link is a link the rich text knows, named by its topic.
+  ASSERT_GT(dialog->Text(3)->Links().Count(), 0);
+  EXPECT_TRUE(dialog->Text(3)->toPlainText().contains(QStringLiteral("customer support")));
+  EXPECT_TRUE(dialog->ContentPanel()->isVisible());
+  EXPECT_FALSE(dialog->ProgressPanel()->isVisible());
+  EXPECT_FALSE(dialog->LanguageWarning()->isVisible());
+}
+
+TEST(DumpOptionsLanguages, WarningShowsOnlyForLanguagesTheCrashTeamDoesNotRead) {
+  struct Case {
+    const char* code;
+    bool supported;
+  };
+  for (const Case& c :
+       {Case{"en-us", true}, Case{"de-DE", true}, Case{"FR-fr", true}, Case{"it-it", true}, Case{"ru-ru", true},
+        Case{"es-es", false}, Case{"nl-nl", false}, Case{"", false}, Case{"de", false}}) {
+    EXPECT_EQ(IsSupportedMessageLanguage(QString::fromLatin1(c.code)), c.supported) << c.code;
+  }
+}
+
+TEST_F(DumpOptionsTest, GermanLocaleGivesGermanTextsAndNoWarningWhileSpanishShowsTheWarning) {
+  qputenv("LANG", "de_DE.UTF-8");
+  {
+    auto dialog = MakeDialog({});
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Anwendung beendet"));
+    EXPECT_EQ(dialog->SendButton()->Caption(), QStringLiteral("Jetzt senden"));
+    EXPECT_TRUE(dialog->Text(1)->toPlainText().contains(QStringLiteral("Ausnahmecode C0000005")));
+    EXPECT_FALSE(dialog->LanguageWarning()->isVisible());
+  }
+  // A product that also ships Spanish texts: the UI is Spanish, which the crash team does not read.
+  test::TempDir product;
+  QDir().mkpath(product.Path() + "Languages");
+  for (const char* code : {"en-us", "es-es"}) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVEX_PRODUCT_DIR "/Languages/en-us.lng"),
+                            product.Path() + "Languages/" + code + ".lng"));
+  }
+  style::SetProductFolder(product.Path());
+  qputenv("LANG", "es_ES.UTF-8");
+  auto dialog = MakeDialog({});
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Application terminated"));
+  EXPECT_TRUE(dialog->LanguageWarning()->isVisible());
+}
+
+TEST_F(DumpOptionsTest, FocusStartsOnSendAndTabGoesToTheEmailThenTheDescription) {
+  auto dialog = MakeDialog({});
+  ASSERT_TRUE(WaitFor([&] { return dialog->SendButton()->hasFocus(); }));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), dialog->EMailBox()->EditControl());
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a@b.example"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), dialog->DescriptionBox());
+  // Enter in the description is a new line, not "Send now".
+  QTest::keyClicks(dialog->DescriptionBox(), QStringLiteral("one"));
+  QTest::keyClick(dialog->DescriptionBox(), Qt::Key_Return);
+  QTest::keyClicks(dialog->DescriptionBox(), QStringLiteral("two"));
+  EXPECT_EQ(dialog->DescriptionBox()->toPlainText(), QStringLiteral("one\ntwo"));
+  EXPECT_EQ(dialog->State(), TDumpOptionsState::Input);
+}
+
+TEST_F(DumpOptionsTest, EnterInTheEmailBoxPressesSendAndTheFieldsGoIntoTheReport) {
+  std::atomic<int> calls{0};
+  auto dialog = MakeDialog([&](TKvThread* sender) {
+    ++calls;
+    static_cast<TSendReportThread*>(sender)->FSuccess = true;
+  });
+  dialog->DescriptionBox()->setPlainText(QStringLiteral("Grüße, Привет\nsecond line"));
+  dialog->EMailBox()->EditControl()->setFocus();
+  QTest::keyClicks(dialog->EMailBox()->EditControl(), QStringLiteral("anna@example.org"));
+  QTest::keyClick(dialog->EMailBox()->EditControl(), Qt::Key_Return);
+  ASSERT_TRUE(WaitFor([&] { return dialog->State() == TDumpOptionsState::Closed; }));
+  EXPECT_EQ(calls.load(), 1);
+  EXPECT_EQ(report_.EMail, QStringLiteral("anna@example.org"));
+  EXPECT_EQ(report_.Description, QStringLiteral("Grüße, Привет\nsecond line"));
+  EXPECT_EQ(boxes_, QStringList{QStringLiteral("The report successfully sent. Thank you for your time.")});
+  EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(DumpOptionsTest, EmptyFieldsAreSentEmptyAndAFailureShowsTheErrorText) {
+  report_.EMail = QStringLiteral("stale");
+  auto dialog = MakeDialog([](TKvThread* sender) {
+    static_cast<TSendReportThread*>(sender)->FErrorMessage = QStringLiteral("Sending report failed");
+  });
+  dialog->SendButton()->Click();
+  EXPECT_EQ(dialog->State(), TDumpOptionsState::Sending);
+  EXPECT_FALSE(dialog->SendButton()->isEnabled());
+  ASSERT_TRUE(WaitFor([&] { return dialog->State() == TDumpOptionsState::Closed; }));
+  EXPECT_TRUE(report_.EMail.isEmpty());
+  EXPECT_TRUE(report_.Description.isEmpty());
+  EXPECT_EQ(boxes_, QStringList{QStringLiteral("An error occured during sending the report (Sending report failed).")});
+}
+
+TEST_F(DumpOptionsTest, CancelShowsCancellingTwiceHasNoEffectAndTheDialogClosesSilently) {
+  std::atomic<bool> started{false};
+  auto dialog = MakeDialog([&](TKvThread* sender) {
+    auto* worker = static_cast<TSendReportThread*>(sender);
+    started = true;
+    while (!worker->GetCancelled()) QThread::msleep(5);
+    worker->FErrorMessage = QStringLiteral("Cancelled");
+  });
+  dialog->SendButton()->Click();
+  ASSERT_TRUE(WaitFor([&] { return started.load(); }));
+  EXPECT_TRUE(dialog->ProgressPanel()->isVisible());
+  EXPECT_FALSE(dialog->ContentPanel()->isVisible());
+  EXPECT_TRUE(dialog->CancelButton()->isEnabled());
+  dialog->CancelButton()->Click();
+  EXPECT_EQ(dialog->State(), TDumpOptionsState::Cancelling);
+  EXPECT_FALSE(dialog->CancelButton()->isEnabled());
+  EXPECT_EQ(dialog->ProgressLabel()->Caption(), QStringLiteral("Cancelling..."));
+  dialog->CancelClick();  // a second press reaches a disabled button: nothing more happens
+  EXPECT_EQ(dialog->State(), TDumpOptionsState::Cancelling);
+  ASSERT_TRUE(WaitFor([&] { return dialog->State() == TDumpOptionsState::Closed; }));
+  EXPECT_TRUE(boxes_.isEmpty());
+}
+
+TEST_F(DumpOptionsTest, ClosingWhileSendingCancelsAndShowsNoOutcome) {
+  std::atomic<bool> started{false};
+  std::atomic<bool> saw_cancel{false};
+  auto dialog = MakeDialog([&](TKvThread* sender) {
+    auto* worker = static_cast<TSendReportThread*>(sender);
+    started = true;
+    for (int i = 0; i < 2000 && !worker->GetCancelled(); ++i) {
+      worker->SetProgressText(QStringLiteral("working %1").arg(i));  // a hand-off the closing dialog must serve
+      QThread::msleep(2);
+    }
+    saw_cancel = worker->GetCancelled();
+    worker->FSuccess = true;  // even a late success is not shown for a closed dialog
+  });
+  dialog->SendButton()->Click();
+  ASSERT_TRUE(WaitFor([&] { return started.load(); }));
+  dialog->CloseButton()->Click();
+  EXPECT_EQ(dialog->State(), TDumpOptionsState::Closed);
+  dialog.reset();  // waits for the worker while serving its hand-offs
+  EXPECT_TRUE(saw_cancel.load());
+  QApplication::processEvents();
+  EXPECT_TRUE(boxes_.isEmpty());
+}
+
+TEST_F(DumpOptionsTest, CloseButtonWithoutSendingStartsNoWorker) {
+  auto dialog = MakeDialog([](TKvThread*) { ADD_FAILURE() << "nothing may be sent"; });
+  dialog->CloseButton()->Click();
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(dialog->SendThread(), nullptr);
+  EXPECT_EQ(dialog->State(), TDumpOptionsState::Closed);
+}
+
+}  // namespace
+}  // namespace tolvex::forms
