@@ -244,6 +244,7 @@ void TfrmDumpOptions::SendThreadTerminated() {
   }
   host::LogTraceFmt(QStringLiteral("TfrmDumpOptions: sending ended, success %s, cancelled %s"),
                     {thSend->FSuccess, thSend->GetCancelled()});
+  if (!text.isEmpty()) host::LogTraceFmt(QStringLiteral("TfrmDumpOptions: showing '%s'"), {text});
   if (!text.isEmpty() && show_message_) {
     QPointer<TfrmDumpOptions> self(this);
     show_message_(this, text);

@@ -1,0 +1,86 @@
+#include "support/xvfb_server.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <stdexcept>
+
+namespace tolvex::test {
+
+XvfbServer::XvfbServer(int width, int height, int deadline_seconds) {
+  server_ = std::make_unique<PeerProcess>(
+      QStringLiteral("Xvfb"),
+      QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                  QStringLiteral("%1x%2x24").arg(width).arg(height), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp")},
+      deadline_seconds);
+  // Xvfb writes the display number it took once it listens.
+  const QDeadlineTimer deadline(20000);
+  QByteArray number;
+  while (!deadline.hasExpired() && !number.contains('\n')) {
+    server_->process().waitForReadyRead(100);
+    number += server_->process().readAllStandardOutput();
+    if (!server_->Running()) break;
+  }
+  if (!number.contains('\n')) throw std::runtime_error("Xvfb did not report a display");
+  display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+  for (int i = 0; i < 100; ++i) {
+    if (RunCommand({QStringLiteral("xdpyinfo")}, 5000, Env()).exit_code == 0) return;
+    QThread::msleep(100);
+  }
+  throw std::runtime_error("Xvfb did not answer on " + display_.toStdString());
+}
+
+CommandResult XvfbServer::XDoTool(const QStringList& args, int timeout_ms) const {
+  // xdotool reads multi-byte text in the locale's encoding.
+  return RunCommand(QStringList{QStringLiteral("xdotool")} + args, timeout_ms,
+                    Env() << QStringLiteral("LC_ALL=C.UTF-8"));
+}
+
+QString XvfbServer::WaitForWindow(const QString& name_regex, int timeout_ms) const {
+  const CommandResult found = XDoTool({QStringLiteral("search"), QStringLiteral("--sync"),
+                                       QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name_regex},
+                                      timeout_ms);
+  if (found.exit_code != 0) return QString();
+  return QString::fromLatin1(found.output.trimmed().split('\n').first());
+}
+
+bool XvfbServer::HasWindow(const QString& name_regex) const {
+  const CommandResult found =
+      XDoTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name_regex}, 5000);
+  return found.exit_code == 0 && !found.output.trimmed().isEmpty();
+}
+
+QRect XvfbServer::Geometry(const QString& window) const {
+  const CommandResult shell = XDoTool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, 5000);
+  if (shell.exit_code != 0) return QRect();
+  int x = 0, y = 0, w = 0, h = 0;
+  for (const QByteArray& line : shell.output.split('\n')) {
+    const QList<QByteArray> pair = line.trimmed().split('=');
+    if (pair.size() != 2) continue;
+    if (pair[0] == "X") x = pair[1].toInt();
+    if (pair[0] == "Y") y = pair[1].toInt();
+    if (pair[0] == "WIDTH") w = pair[1].toInt();
+    if (pair[0] == "HEIGHT") h = pair[1].toInt();
+  }
+  return QRect(x, y, w, h);
+}
+
+bool XvfbServer::Click(QPoint screen_point) const {
+  return XDoTool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(screen_point.x()),
+                  QString::number(screen_point.y()), QStringLiteral("click"), QStringLiteral("1")})
+             .exit_code == 0;
+}
+
+bool XvfbServer::Type(const QString& text) const {
+  return XDoTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text}, 60000).exit_code == 0;
+}
+
+bool XvfbServer::Key(const QString& key) const { return XDoTool({QStringLiteral("key"), key}).exit_code == 0; }
+
+bool XvfbServer::Screenshot(const QString& path) const {
+  return RunCommand({QStringLiteral("import"), QStringLiteral("-window"), QStringLiteral("root"), path}, 30000, Env())
+             .exit_code == 0;
+}
+
+}  // namespace tolvex::test
