@@ -25,7 +25,10 @@ int ReadNumber(const QString& format, qsizetype* i) {
 }  // namespace
 
 std::optional<QString> TryFormatText(const QString& format, std::initializer_list<FormatArg> list) {
-  const std::vector<FormatArg> args(list);
+  return TryFormatText(format, std::vector<FormatArg>(list));
+}
+
+std::optional<QString> TryFormatText(const QString& format, const std::vector<FormatArg>& args) {
   QString out;
   size_t next = 0;
   const qsizetype n = format.size();

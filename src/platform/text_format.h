@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace tolvex::platform {
 
@@ -36,6 +37,8 @@ class FormatArg {
 // The formatted text, or nothing when the placeholders and the arguments do not fit
 // (a missing argument, a text for %d, an unknown placeholder).
 std::optional<QString> TryFormatText(const QString& format, std::initializer_list<FormatArg> args);
+// The same with the arguments gathered at run time.
+std::optional<QString> TryFormatText(const QString& format, const std::vector<FormatArg>& args);
 // As above, but gives the format itself unchanged when the arguments do not fit.
 QString FormatText(const QString& format, std::initializer_list<FormatArg> args);
 

@@ -67,14 +67,14 @@ bool IsSupportedMessageLanguage(const QString& code) {
 }
 
 TfrmDumpOptions::TfrmDumpOptions(QWidget* owner) : TNorvaPopupForm(owner, /*disable_settings_store=*/true) {
-  DisableMessageBoxSettingsStore = true;
+  SetDisableMessageBoxSettingsStore(true);
   setObjectName(QLatin1String(kDumpOptionsSection));
   BuildLayout();
   LayoutLoaded();
   // The caption band shows the product's display name; without one (no settings store)
   // it keeps the design's caption rather than showing an empty band.
   if (labCaption->Caption().isEmpty()) labCaption->SetCaption(QString::fromLatin1(kDumpOptionsBandCaption));
-  show_message_ = [](QWidget*, const QString& text) { return ShowMessageBox(text, 0, QString()); };
+  show_message_ = [](QWidget* owner, const QString& text) { return ShowMessageBox(text, 0, QString(), owner); };
 }
 
 TfrmDumpOptions::~TfrmDumpOptions() {
