@@ -28,8 +28,6 @@ namespace {
 // The private "bring to the foreground" message, posted when the dialog is shown.
 const QEvent::Type kForceForegroundEvent = static_cast<QEvent::Type>(QEvent::User + 0x0401);
 
-constexpr style::TColor kMemoFrame = 12557695;
-
 struct TDefaultMessage {
   const char* id;
   const char* text;
@@ -106,12 +104,6 @@ bool TfrmDumpOptions::SetDefaultMessages() {
     Lang()->SetMessage(QLatin1String(message.id), QString::fromUtf8(message.text), false);
   }
   return true;
-}
-
-void TfrmDumpOptions::FormLoaded() {
-  TNorvaPopupForm::FormLoaded();
-  // The memo's one-pixel frame is a shape in the design, which the recolouring leaves alone.
-  pnlEMMessage->SetColor(kMemoFrame);
 }
 
 void TfrmDumpOptions::ShowPanel(controls::TPanel* panel) {

@@ -27,7 +27,9 @@ class TKvProgressBar;
 class TLabel;
 class TNorvaEdit;
 class TPanel;
+class TImage;
 class TSRichEdit;
+class TShape;
 class TZqButton;
 class TZqSystemButton;
 class TZqTitleBar;
@@ -96,7 +98,6 @@ class TfrmDumpOptions : public TNorvaPopupForm {
 
  protected:
   bool SetDefaultMessages() override;
-  void FormLoaded() override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;
@@ -137,12 +138,13 @@ class TfrmDumpOptions : public TNorvaPopupForm {
   controls::TPanel* pnlEMMsgContainer = nullptr;
   controls::TLabel* labEMMessage = nullptr;
   controls::TPanel* pnlEMMessage = nullptr;
+  controls::TShape* shpActivitiesList = nullptr;
   QPlainTextEdit* txtEMMessage = nullptr;
   controls::TSRichEdit* reText1 = nullptr;
   controls::TSRichEdit* reText2 = nullptr;
   controls::TSRichEdit* reText3 = nullptr;
   controls::TPanel* pnlTop = nullptr;
-  QWidget* imgStop = nullptr;
+  controls::TImage* imgStop = nullptr;
   controls::TLabel* labNeedYourHelp = nullptr;
 };
 

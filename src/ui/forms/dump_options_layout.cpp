@@ -3,18 +3,17 @@
 #include "ui/controls/edit_box.h"
 #include "ui/controls/flat_button.h"
 #include "ui/controls/fonts.h"
+#include "ui/controls/image_view.h"
 #include "ui/controls/label.h"
 #include "ui/controls/panel.h"
 #include "ui/controls/progress_bar.h"
 #include "ui/controls/rich_edit.h"
+#include "ui/controls/shape.h"
 #include "ui/controls/style/image_cache.h"
 #include "ui/controls/style/windows_color.h"
 #include "ui/controls/system_button.h"
 #include "ui/controls/title_bar.h"
 #include "ui/forms/dump_options_form.h"
-
-#include <QLabel>
-#include <QPixmap>
 
 namespace tolvex::forms {
 
@@ -131,14 +130,14 @@ void TfrmDumpOptions::BuildLayout() {
 
   pnlTop = NewPanel("pnlTop", kWhite);
   pnlTop->resize(624, 172);
-  auto* stop = new QLabel;
+  auto* stop = new controls::TImage;
   stop->setObjectName(QStringLiteral("imgStop"));
+  stop->SetAutoSize(true);
   QImage picture;
-  if (style::LoadImageTo(QStringLiteral("IMGSTOP"), &picture)) stop->setPixmap(QPixmap::fromImage(picture));
-  stop->setAttribute(Qt::WA_TranslucentBackground);
+  if (style::LoadImageTo(QStringLiteral("IMGSTOP"), &picture)) stop->SetPicture(picture);
   imgStop = stop;
   pnlTop->AddAligned(imgStop, TAlign::alNone);
-  imgStop->setGeometry(536, 0, 86, 86);
+  imgStop->move(536, 0);
   labNeedYourHelp = NewLabel("labNeedYourHelp", QStringLiteral("We need your help to fix this"), -15, true, kTextDark);
   labNeedYourHelp->SetAutoSize(false);
   labNeedYourHelp->resize(524, 32);
@@ -176,9 +175,15 @@ void TfrmDumpOptions::BuildLayout() {
   labEMMessage->SetAutoSize(false);
   labEMMessage->resize(624, 24);
   pnlEMMsgContainer->AddAligned(labEMMessage, TAlign::alTop);
-  // The memo sits one pixel inside a panel of the frame colour: that pixel is its frame.
-  pnlEMMessage = NewPanel("pnlEMMessage", kMemoFrame);
+  pnlEMMessage = NewPanel("pnlEMMessage", kWhite);
   pnlEMMessage->setLayoutDirection(Qt::LeftToRight);
+  pnlEMMessage->resize(624, 78);
+  // The memo's one-pixel frame: a rectangle filling the panel, the memo one pixel inside it.
+  shpActivitiesList = new controls::TShape;
+  shpActivitiesList->setObjectName(QStringLiteral("shpActivitiesList"));
+  shpActivitiesList->SetPenColor(kMemoFrame);
+  pnlEMMessage->AddAligned(shpActivitiesList, TAlign::alNone);
+  shpActivitiesList->setGeometry(0, 0, 624, 78);
   txtEMMessage = new QPlainTextEdit;
   txtEMMessage->setObjectName(QStringLiteral("txtEMMessage"));
   txtEMMessage->setFrameShape(QFrame::NoFrame);
