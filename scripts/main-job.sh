@@ -13,7 +13,12 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 product="$here/build/product"
 work=$(mktemp -d "${TMPDIR:-/tmp}/tolvex-main-job.XXXXXX")
 collector_pid=""
+xvfb_pid=""
 finish() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
   if [ -n "$collector_pid" ]; then
     kill "$collector_pid" 2>/dev/null || true
     wait "$collector_pid" 2>/dev/null || true
@@ -86,9 +91,9 @@ grep -E "Preparing folder|Checking reports limit|Getting dump|Saving extra info|
   "$work/tolvex.log" | sed 's/^/  /' || true
 grep -q "PrepareAndSendReport: Result = 0" "$work/tolvex.log" || { echo "the report was not sent"; exit 1; }
 
-echo "== what the collector stored"
-request="$work/stored/1"
-python3 - "$request" <<'PY'
+# Prints what the collector stored for one request: the form fields and the archive.
+show_request() {
+  python3 - "$1" <<'PY'
 import json, os, sys
 folder = sys.argv[1]
 request = json.load(open(os.path.join(folder, "request.json")))
@@ -98,9 +103,17 @@ for index, part in enumerate(request["parts"], 1):
     if part.get("filename"):
         print("  %-16s archive %s, %d bytes" % (part["name"], part["filename"], os.path.getsize(content)))
     else:
-        print("  %-16s %s" % (part["name"], open(content, "rb").read().decode("utf-8", "replace")))
+        print("  %-16s %s" % (part["name"], open(content, "rb").read().decode("latin-1")))
 PY
-archive=$(python3 -c 'import json,sys; r=json.load(open(sys.argv[1]+"/request.json")); print([sys.argv[1]+"/part-%d.bin" % i for i, p in enumerate(r["parts"], 1) if p.get("filename")][0])' "$request")
+}
+archive_of() {
+  python3 -c 'import json,sys; r=json.load(open(sys.argv[1]+"/request.json")); print([sys.argv[1]+"/part-%d.bin" % i for i, p in enumerate(r["parts"], 1) if p.get("filename")][0])' "$1"
+}
+
+echo "== what the collector stored"
+request="$work/stored/1"
+show_request "$request"
+archive=$(archive_of "$request")
 
 echo "== the crashed thread's backtrace, read from the received dump by lldb"
 mkdir -p "$work/received"
@@ -108,3 +121,66 @@ unzip -q -o -P "$archive_password" "$archive" -d "$work/received"
 ls -l "$work/received" | sed 's/^/  /'
 PYTHONPATH=/usr/lib/llvm-14/lib/python3.11/dist-packages \
   lldb-14 -b -c "$work/received/Dump.dmp" "$product/crashing_product" -o "bt" 2>&1 | sed 's/^/  /'
+
+echo "== the same crash reported through the dialog, on a virtual X server (Xvfb)"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/xvfb.display" 2>/dev/null &
+xvfb_pid=$!
+display=""
+for _ in $(seq 1 100); do
+  display=$(head -n 1 "$work/xvfb.display" 2>/dev/null || true)
+  [ -n "$display" ] && DISPLAY=":$display" xdpyinfo >/dev/null 2>&1 && break
+  sleep 0.1
+done
+[ -n "$display" ] || { echo "Xvfb did not start"; exit 1; }
+export DISPLAY=":$display"
+echo "X server: $DISPLAY (pid $xvfb_pid)"
+x() { LC_ALL=C.UTF-8 timeout 60 xdotool "$@"; }
+
+env TMPDIR="$work/tmp" NORVA_ALLUSERS_DIR="$work/allusers" NORVA_HKLM_FILE="$work/hklm.reg" \
+  NORVA_HKCU_FILE="$work/hkcu.reg" NORVA_LOG_FILE="$work/tolvex-dialog.log" NORVA_SETTINGS_FILE="$work/settings.ini" \
+  QT_QPA_PLATFORM= WAYLAND_DISPLAY= LANG=en_US.UTF-8 LC_ALL= \
+  timeout 120 "$product/crashing_product" dialog >/dev/null 2>&1 &
+product_pid=$!
+dialog=$(x search --sync --onlyvisible --name '^Application terminated$' | head -n 1)
+[ -n "$dialog" ] || { echo "the dialog did not appear"; exit 1; }
+echo "the dialog is on the screen (window $dialog); typing as a user would"
+x windowfocus --sync "$dialog"
+email="anna.kowalska@example.org"
+description="It crashed while I was saving. Grüße aus Köln — Привет"
+x key Tab
+x type --delay 60 "$email"
+x key Tab
+x type --delay 60 "$description"
+import -window root "$here/build/dialog-main-job.png"
+echo "screenshot of the filled-in dialog: build/dialog-main-job.png"
+eval "$(x getwindowgeometry --shell "$dialog")"
+x mousemove --sync $((X + 590)) $((Y + 508)) click 1  # "Send now"
+box=""
+for _ in $(seq 1 300); do
+  box=$(x search --onlyvisible --name '.' 2>/dev/null | grep -v "^$dialog\$" | head -n 1 || true)
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || { echo "no message box appeared"; exit 1; }
+sleep 0.3
+import -window root "$here/build/dialog-main-job-box.png"
+echo "screenshot of the closing message box: build/dialog-main-job-box.png"
+grep -o "TfrmDumpOptions: showing .*" "$work/tolvex-dialog.log" | sed 's/^/  /' || true
+x key Return  # OK
+status=0
+wait "$product_pid" || status=$?
+[ "$status" -eq 137 ] && echo "the crashed product was ended by Tolvex (killed by signal 9)"
+for _ in $(seq 1 100); do
+  x search --onlyvisible --name '^Application terminated$' >/dev/null 2>&1 || break
+  sleep 0.1
+done
+echo "the dialog closed"
+
+echo "== what the collector stored for the dialog's report"
+request="$work/stored/2"
+[ -f "$request/request.json" ] || { echo "the collector holds no second report"; exit 1; }
+show_request "$request"
+mkdir -p "$work/received-dialog"
+unzip -q -o -P "$archive_password" "$(archive_of "$request")" ExtraData.xml -d "$work/received-dialog"
+echo "  ExtraData.xml inside the archive:"
+sed 's/^/    /' "$work/received-dialog/ExtraData.xml"

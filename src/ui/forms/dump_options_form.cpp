@@ -157,6 +157,7 @@ void TfrmDumpOptions::paintEvent(QPaintEvent* event) {
   TNorvaPopupForm::paintEvent(event);
   if (!painted_) {
     painted_ = true;
+    host::LogTrace(QStringLiteral("TfrmDumpOptions: first paint"));
     emit firstPainted();
   }
 }
