@@ -2,6 +2,8 @@
 // the keyboard order, and the states from "Send now" to the outcome, with a stand-in
 // request handler in place of the pipeline and a recording message box.
 #include "ui/forms/dump_options_form.h"
+#include "support/env_guard.h"
+#include "support/registry_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/controls/edit_box.h"
 #include "ui/controls/flat_button.h"
@@ -10,17 +12,29 @@
 #include "ui/controls/rich_edit.h"
 #include "ui/controls/style/product_folder.h"
 #include "ui/controls/system_button.h"
+#include "ui/forms/open_url.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+#include <QUrl>
 
 #include <atomic>
 #include <memory>
 
 #include <gtest/gtest.h>
+
+// Receives the addresses the desktop handler would open: no browser starts.
+class UrlRecorder : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> urls;
+ public slots:
+  void open(const QUrl& url) { urls.append(url); }
+};
 
 namespace tolvex::forms {
 namespace {
@@ -212,6 +226,31 @@ TEST_F(DumpOptionsTest, ClosingWhileSendingCancelsAndShowsNoOutcome) {
   EXPECT_TRUE(boxes_.isEmpty());
 }
 
+TEST_F(DumpOptionsTest, SupportLinkOpensTheRedirectAddressWithTheTopicCc) {
+  test::TempDir machine;
+  test::WriteFileBytes(machine.File(QStringLiteral("hklm.reg")),
+                       test::LoggingOnRegistryText(
+                           {{QStringLiteral("LinkRedirect"), QStringLiteral("https://links.example.invalid/?%s")}}));
+  test::EnvGuard hklm{"NORVA_HKLM_FILE", machine.File(QStringLiteral("hklm.reg")).toStdString()};
+  test::EnvGuard path{"PATH", machine.Path().toStdString()};  // no xdg-open, no x-www-browser
+  ResetOpenUrlCachesForTest();
+  UrlRecorder recorder;
+  QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+  auto dialog = MakeDialog({});
+  controls::TSRichEdit* text = dialog->Text(3);
+  ASSERT_GT(text->Links().Count(), 0);
+  const controls::TLinkInfo link = *text->Links().At(0);
+  EXPECT_EQ(link.NameHyperlink, QStringLiteral("cc"));
+  const QPoint on_link = text->CharToPos(link.posLink + 1) + QPoint(2, 5);
+  QTest::mouseMove(text->viewport(), on_link);
+  QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, on_link);
+  QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+  ASSERT_EQ(recorder.urls.size(), 1);
+  const QString opened = recorder.urls[0].toString(QUrl::FullyEncoded);
+  EXPECT_TRUE(opened.startsWith(QStringLiteral("https://links.example.invalid/?"))) << opened.toStdString();
+  EXPECT_TRUE(opened.contains(QStringLiteral("l=en-us&t=cc"))) << opened.toStdString();
+}
+
 TEST_F(DumpOptionsTest, CloseButtonWithoutSendingStartsNoWorker) {
   auto dialog = MakeDialog([](TKvThread*) { ADD_FAILURE() << "nothing may be sent"; });
   dialog->CloseButton()->Click();
@@ -222,3 +261,5 @@ TEST_F(DumpOptionsTest, CloseButtonWithoutSendingStartsNoWorker) {
 
 }  // namespace
 }  // namespace tolvex::forms
+
+#include "dump_options_form_test.moc"
