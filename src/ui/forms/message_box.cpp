@@ -451,6 +451,7 @@ bool TaMessageBox::eventFilter(QObject* watched, QEvent* event) {
 
 void TaMessageBox::resizeEvent(QResizeEvent* event) {
   TNorvaPopupForm::resizeEvent(event);
+  if (pnl_background_ == nullptr) return;  // still being built
   sb_close_->move(width() - kCloseFromRight, sb_close_->y());
   lab_caption_background_->resize(width() - 2, kTitleHeight);
   if (pnl_background_->width() != width() - 2) {
