@@ -71,22 +71,19 @@ TEST(FlatButtonTest, FaceBorderAndTextFollowStateAndPreset) {
     EXPECT_EQ(test::Opaque(face.pixel(50, 0)), Rgb(RgbToWindows(c.border))) << c.what;
     EXPECT_EQ(test::Opaque(face.pixel(99, 17)), Rgb(RgbToWindows(c.border))) << c.what;
     EXPECT_TRUE(test::HasPixel(face, QRect(20, 5, 60, 24), Rgb(RgbToWindows(c.text)))) << c.what;
-    // The corner pixel is softened towards the face: neither pure border nor pure face.
-    EXPECT_NE(test::Opaque(face.pixel(0, 0)), Rgb(RgbToWindows(c.border) + 1)) << c.what;
   }
 }
 
 TEST(FlatButtonTest, CornersAreSmoothedAndBorderCanBeSwitchedOff) {
   TZqButton b;
-  b.SetColorPreset(TButtonColorPreset::bcpGeneral);  // blue border on a blue face: corners stay blue
   b.SetColorPreset(TButtonColorPreset::bcpCustom);
   b.SetColor(RgbToWindows(0xFFFFFF));
   b.SetBorderColor(0);  // black border on white
   QImage face = b.Render();
-  // (0,0): 4 of 9 samples are the centre itself (outside), the rest border except (1,1) etc.
-  const int corner = qRed(face.pixel(0, 0));
-  EXPECT_GT(corner, 0);
-  EXPECT_LT(corner, 255);
+  // (0,0): five samples lie outside and count as the centre (border), three are border,
+  // (1,1) is face; (1,1) then averages the smoothed corner, four border and four face.
+  EXPECT_EQ(qRed(face.pixel(0, 0)), 255 / 9);
+  EXPECT_EQ(qRed(face.pixel(1, 1)), (255 / 9 + 4 * 255) / 9);
   EXPECT_EQ(qRed(face.pixel(50, 0)), 0);
   b.SetBorderEnabled(false);
   face = b.Render();

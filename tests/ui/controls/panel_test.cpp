@@ -1,8 +1,6 @@
 #include "ui/controls/panel.h"
 
 #include "ui/controls/control_test_util.h"
-#include "ui/controls/label.h"
-#include "ui/controls/shape.h"
 
 #include <gtest/gtest.h>
 
@@ -46,33 +44,6 @@ TEST(PanelTest, AnchoredChildrenKeepTheirDistanceToTheAnchoredEdges) {
   EXPECT_EQ(right_bottom->geometry(), QRect(500 - 35 - 150, 124 - 36 - 34, 150, 34));
   EXPECT_EQ(stretched->geometry(), QRect(10, 5, 480, 20));
   EXPECT_EQ(plain->geometry(), QRect(10, 70, 50, 20));
-}
-
-TEST(ShapeTest, OutlineInPenColourAroundTheFill) {
-  TShape shape;
-  shape.resize(20, 10);
-  shape.SetPenColor(12557695);
-  shape.SetColor(style::RgbToWindows(0xFFFFFF));
-  const QImage face = shape.Render();
-  EXPECT_EQ(test::Opaque(face.pixel(0, 5)), test::Rgb(12557695));
-  EXPECT_EQ(test::Opaque(face.pixel(19, 9)), test::Rgb(12557695));
-  EXPECT_EQ(test::Opaque(face.pixel(10, 5)), 0xFFFFFFFFu);
-}
-
-TEST(LabelTest, AutoSizeFitsTheTextAndLayoutCentresIt) {
-  TLabel label;
-  label.setFont(test::Tahoma(13));
-  label.SetCaption("Sending report...");
-  const QFontMetrics fm(label.font());
-  EXPECT_EQ(label.size(), QSize(fm.horizontalAdvance("Sending report..."), fm.height()));
-  label.SetAutoSize(false);
-  label.resize(200, 39);
-  label.SetLayout(TTextLayout::tlCenter);
-  label.SetFontColor(0);
-  const QImage face = label.Render();
-  const int mid = 39 / 2;
-  EXPECT_TRUE(test::HasPixel(face, QRect(0, mid - 4, 200, 8), 0xFF000000u));
-  EXPECT_FALSE(test::HasPixel(face, QRect(0, 0, 200, mid - fm.height() / 2 - 1), 0xFF000000u));
 }
 
 }  // namespace

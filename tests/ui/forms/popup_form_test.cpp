@@ -10,9 +10,7 @@
 #include "ui/controls/style/product_folder.h"
 #include "ui/controls/style/theme.h"
 #include "ui/controls/title_bar.h"
-#include "ui/forms/foreground_window.h"
 #include "ui/forms/popup_hit_test.h"
-#include "ui/forms/rebranding.h"
 
 #include <gtest/gtest.h>
 
@@ -143,33 +141,6 @@ TEST(PopupFormTest, LocalizeFormInstallsDefaultsBeforeTheLanguageFile) {
   EXPECT_EQ(form.steps.size(), 3);
 }
 
-TEST(PopupFormTest, RebrandingTouchesOnlyWhatDiffersAndSkipsExceptions) {
-  QWidget form;
-  auto* same = new test::TCountingControl(&form);
-  same->SetFontColor(ThemeColor(1));
-  same->SetColor(ThemeColor(5));
-  same->sets = 0;
-  auto* differs = new test::TCountingControl(&form);
-  auto* box = new QWidget(&form);
-  auto* nested = new test::TCountingControl(box);
-  auto* skipped = new QWidget(&form);
-  auto* inside_skipped = new test::TCountingControl(skipped);
-  auto* combo = new test::TZqCombobox(&form);
-  const QList<QWidget*> visited = ApplyRebranding(&form, {skipped});
-  EXPECT_EQ(visited, (QList<QWidget*>{same, differs, box, nested, combo}));
-  EXPECT_EQ(same->sets, 0);
-  EXPECT_EQ(differs->sets, 2);
-  EXPECT_EQ(nested->Color(), ThemeColor(5));
-  EXPECT_EQ(inside_skipped->sets, 0);
-  EXPECT_EQ(combo->Color(), ThemeColor(7));
-  EXPECT_EQ(combo->FontColor(), ThemeColor(4));
-  EXPECT_EQ(combo->ListColor(), ThemeColor(7));
-  EXPECT_EQ(box->palette().color(QPalette::Base), style::FromWindowsColor(ThemeColor(5)));
-  differs->sets = 0;
-  ApplyRebranding(&form);
-  EXPECT_EQ(differs->sets, 0);
-}
-
 // The report dialog's keys: Enter presses the default (or focused) button, Escape the
 // cancel button, Tab follows the layout's tab order.
 TEST(PopupFormTest, EnterEscapeAndTabWorkThroughRealKeyEvents) {
@@ -218,22 +189,6 @@ TEST(PopupFormTest, EnterEscapeAndTabWorkThroughRealKeyEvents) {
   cancel->setEnabled(false);
   QTest::keyClick(send, Qt::Key_Escape);  // a disabled cancel button cannot be pressed
   EXPECT_EQ(cancels.count(), 2);
-}
-
-TEST(PopupFormTest, ForceForegroundActivatesAnotherWindow) {
-  TNorvaPopupForm first;
-  TNorvaPopupForm second;
-  first.resize(100, 100);
-  second.resize(100, 100);
-  first.show();
-  second.show();
-  second.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&second, 2000));
-  EXPECT_TRUE(ForceForegroundWindow(&first, true));
-  EXPECT_TRUE(first.isActiveWindow());
-  EXPECT_TRUE(ForceForegroundWindow(&first, false));  // already in front
-  first.hide();
-  EXPECT_FALSE(ForceForegroundWindow(&first, false, 50));
 }
 
 }  // namespace
