@@ -10,6 +10,7 @@
 #include "ui/controls/style/product_folder.h"
 #include "ui/controls/system_button.h"
 #include "ui/forms/front_checker.h"
+#include "ui/forms/popup_hit_test.h"
 
 #include <QApplication>
 #include <QTest>
@@ -204,6 +205,21 @@ TEST_F(MessageBoxTest, FocusStartsOnTheFirstVisibleButtonAndEnterPressesIt) {
     EXPECT_EQ(focused, QLatin1String(c.focused)) << c.set;
     EXPECT_EQ(result, c.expected) << c.set;
   }
+}
+
+TEST_F(MessageBoxTest, TheTitleStripDragsTheBoxAndNoEdgeResizesIt) {
+  auto box = ShownBox(0);
+  box->move(-700, -400);  // a monitor left of and above the primary one
+  const QPoint origin = box->frameGeometry().topLeft();
+  const struct {
+    QPoint at;
+    int expected;
+  } cases[] = {
+      {{100, 20}, HTCAPTION}, {{100, 38}, HTCAPTION},
+      {{100, 1}, HTCLIENT},   {{1, 20}, HTCLIENT},  // the outermost row and column
+      {{100, 39}, HTCLIENT},  {{box->width() - 1, box->height() - 1}, HTCLIENT},
+  };
+  for (const auto& c : cases) EXPECT_EQ(box->HitTest(origin + c.at), c.expected) << c.at.x() << "," << c.at.y();
 }
 
 TEST_F(MessageBoxTest, MessageTextIsLookedUpAndFormattedOnlyWhenItCanBe) {
