@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QScreen>
 
 #include <algorithm>
@@ -477,6 +478,15 @@ void TaMessageBox::showEvent(QShowEvent* event) {
   const std::vector<TZqButton*> buttons = VisibleButtonsInTabOrder();
   if (!buttons.empty()) buttons.front()->setFocus(Qt::OtherFocusReason);
   QTimer::singleShot(0, this, [this] { ForceForegroundWindow(this, true); });
+}
+
+void TaMessageBox::keyPressEvent(QKeyEvent* event) {
+  // Escape closes the box like its close button (no button takes it).
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  TNorvaPopupForm::keyPressEvent(event);
 }
 
 void TaMessageBox::closeEvent(QCloseEvent* event) {

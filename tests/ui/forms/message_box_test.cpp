@@ -132,11 +132,17 @@ TEST_F(MessageBoxTest, SetsTakeTheirCaptionsFromTheLanguageSection) {
   }
 }
 
-// Shows the box modally and lets `act` close it from inside the modal loop.
+// Shows the box modally and lets `act` close it from inside the modal loop. A box that
+// `act` left open is closed after 10 s and gives -1.
 int RunModal(TaMessageBox& box, std::function<void(TaMessageBox&)> act) {
+  bool left_open = false;
   QTimer::singleShot(0, &box, [&box, act] { act(box); });
-  QTimer::singleShot(10000, &box, [&box] { box.close(); });  // never hangs
-  return box.ShowModal();
+  QTimer::singleShot(10000, &box, [&box, &left_open] {
+    left_open = true;
+    box.close();
+  });
+  const int result = box.ShowModal();
+  return left_open ? -1 : result;
 }
 
 TEST_F(MessageBoxTest, EveryWayOfClosingGivesItsResult) {
@@ -156,6 +162,12 @@ TEST_F(MessageBoxTest, EveryWayOfClosingGivesItsResult) {
       {"OK beside the fourth", 12, false, click(&TaMessageBox::btnMessageBoxOK), 3},
       {"the fourth", 12, false, click(&TaMessageBox::btnMessageBoxFour), 4},
       {"the close button", 1, false, [](TaMessageBox& box) { QTest::mouseClick(box.sbClose(), Qt::LeftButton); }, 0},
+      {"Escape", 1, false,
+       [](TaMessageBox& box) {
+         QWidget* focused = QApplication::focusWidget();
+         QTest::keyClick(focused ? focused : &box, Qt::Key_Escape);
+       },
+       0},
       {"Yes with the box ticked", 1, true,
        [](TaMessageBox& box) {
          box.chkDisableMessage()->SetChecked(true);
