@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QScreen>
 
 #include <algorithm>
@@ -451,6 +452,7 @@ bool TaMessageBox::eventFilter(QObject* watched, QEvent* event) {
 
 void TaMessageBox::resizeEvent(QResizeEvent* event) {
   TNorvaPopupForm::resizeEvent(event);
+  if (pnl_background_ == nullptr) return;  // still being built
   sb_close_->move(width() - kCloseFromRight, sb_close_->y());
   lab_caption_background_->resize(width() - 2, kTitleHeight);
   if (pnl_background_->width() != width() - 2) {
@@ -476,6 +478,15 @@ void TaMessageBox::showEvent(QShowEvent* event) {
   const std::vector<TZqButton*> buttons = VisibleButtonsInTabOrder();
   if (!buttons.empty()) buttons.front()->setFocus(Qt::OtherFocusReason);
   QTimer::singleShot(0, this, [this] { ForceForegroundWindow(this, true); });
+}
+
+void TaMessageBox::keyPressEvent(QKeyEvent* event) {
+  // Escape closes the box like its close button (no button takes it).
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  TNorvaPopupForm::keyPressEvent(event);
 }
 
 void TaMessageBox::closeEvent(QCloseEvent* event) {

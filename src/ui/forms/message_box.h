@@ -7,7 +7,7 @@
 // bringing the box to the front.
 //
 // Results: Yes 1, No 2, the fourth button 4, OK 3 when the fourth button is visible and
-// 2 otherwise; closing the box any other way gives 0. When the box closes with the check
+// 2 otherwise; closing the box any other way (its close button, Escape) gives 0. When the box closes with the check
 // box visible and checked, 256 is added. The keyboard focus starts on the first visible
 // button in tab order (OK, No, Yes, fourth; the default button moves to the second
 // place), and Enter presses the focused button.
@@ -137,6 +137,7 @@ class TaMessageBox : public TNorvaPopupForm {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:

@@ -10,6 +10,7 @@
 #include "ui/controls/style/product_folder.h"
 #include "ui/controls/system_button.h"
 #include "ui/forms/front_checker.h"
+#include "ui/forms/popup_hit_test.h"
 
 #include <QApplication>
 #include <QTest>
@@ -131,11 +132,17 @@ TEST_F(MessageBoxTest, SetsTakeTheirCaptionsFromTheLanguageSection) {
   }
 }
 
-// Shows the box modally and lets `act` close it from inside the modal loop.
+// Shows the box modally and lets `act` close it from inside the modal loop. A box that
+// `act` left open is closed after 10 s and gives -1.
 int RunModal(TaMessageBox& box, std::function<void(TaMessageBox&)> act) {
+  bool left_open = false;
   QTimer::singleShot(0, &box, [&box, act] { act(box); });
-  QTimer::singleShot(10000, &box, [&box] { box.close(); });  // never hangs
-  return box.ShowModal();
+  QTimer::singleShot(10000, &box, [&box, &left_open] {
+    left_open = true;
+    box.close();
+  });
+  const int result = box.ShowModal();
+  return left_open ? -1 : result;
 }
 
 TEST_F(MessageBoxTest, EveryWayOfClosingGivesItsResult) {
@@ -155,6 +162,12 @@ TEST_F(MessageBoxTest, EveryWayOfClosingGivesItsResult) {
       {"OK beside the fourth", 12, false, click(&TaMessageBox::btnMessageBoxOK), 3},
       {"the fourth", 12, false, click(&TaMessageBox::btnMessageBoxFour), 4},
       {"the close button", 1, false, [](TaMessageBox& box) { QTest::mouseClick(box.sbClose(), Qt::LeftButton); }, 0},
+      {"Escape", 1, false,
+       [](TaMessageBox& box) {
+         QWidget* focused = QApplication::focusWidget();
+         QTest::keyClick(focused ? focused : &box, Qt::Key_Escape);
+       },
+       0},
       {"Yes with the box ticked", 1, true,
        [](TaMessageBox& box) {
          box.chkDisableMessage()->SetChecked(true);
@@ -204,6 +217,21 @@ TEST_F(MessageBoxTest, FocusStartsOnTheFirstVisibleButtonAndEnterPressesIt) {
     EXPECT_EQ(focused, QLatin1String(c.focused)) << c.set;
     EXPECT_EQ(result, c.expected) << c.set;
   }
+}
+
+TEST_F(MessageBoxTest, TheTitleStripDragsTheBoxAndNoEdgeResizesIt) {
+  auto box = ShownBox(0);
+  box->move(-700, -400);  // a monitor left of and above the primary one
+  const QPoint origin = box->frameGeometry().topLeft();
+  const struct {
+    QPoint at;
+    int expected;
+  } cases[] = {
+      {{100, 20}, HTCAPTION}, {{100, 38}, HTCAPTION},
+      {{100, 1}, HTCLIENT},   {{1, 20}, HTCLIENT},  // the outermost row and column
+      {{100, 39}, HTCLIENT},  {{box->width() - 1, box->height() - 1}, HTCLIENT},
+  };
+  for (const auto& c : cases) EXPECT_EQ(box->HitTest(origin + c.at), c.expected) << c.at.x() << "," << c.at.y();
 }
 
 TEST_F(MessageBoxTest, MessageTextIsLookedUpAndFormattedOnlyWhenItCanBe) {
