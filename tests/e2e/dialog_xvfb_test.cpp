@@ -211,7 +211,10 @@ TEST_F(DialogXvfbTest, FailingCollectorShowsTheErrorBoxWithTheResultText) {
   auto collector = StartCollector(QStringLiteral("500"));
   Child product({kProduct, QStringLiteral("dialog"), QStringLiteral("segv")}, Environment());
   ASSERT_TRUE(WaitForDialog());
-  ASSERT_TRUE(x_.Click(origin_ + kSendNow));
+  // Enter in the e-mail box presses the default button, "Send now".
+  ASSERT_TRUE(x_.Key(QStringLiteral("Tab")));
+  ASSERT_TRUE(x_.Type(kEmail));
+  ASSERT_TRUE(x_.Key(QStringLiteral("Return")));
   const QString box = WaitForBox();
   ASSERT_FALSE(box.isEmpty()) << TraceText().toStdString();
   Shot(QStringLiteral("error-box"));
