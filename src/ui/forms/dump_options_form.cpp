@@ -172,11 +172,9 @@ void TfrmDumpOptions::ShowModal() {
 }
 
 void TfrmDumpOptions::closeEvent(QCloseEvent* event) {
-  // Closing while a report is sent asks the worker to stop; the outcome is not shown.
-  if (thSend && !thSend->Finished()) {
-    closing_ = true;
-    thSend->CancelOperation();
-  }
+  // Once the dialog closes no outcome is shown; a report still being sent is cancelled.
+  closing_ = true;
+  if (thSend && !thSend->Finished()) thSend->CancelOperation();
   state_ = TDumpOptionsState::Closed;
   TNorvaPopupForm::closeEvent(event);
   if (modal_loop_) modal_loop_->quit();
