@@ -7,6 +7,7 @@
 #include "ui/controls/check_box.h"
 #include "ui/controls/flat_button.h"
 #include "ui/controls/label.h"
+#include "ui/controls/rich_edit.h"
 #include "ui/controls/style/product_folder.h"
 #include "ui/controls/system_button.h"
 #include "ui/forms/front_checker.h"
@@ -232,6 +233,32 @@ TEST_F(MessageBoxTest, TheTitleStripDragsTheBoxAndNoEdgeResizesIt) {
       {{100, 39}, HTCLIENT},  {{box->width() - 1, box->height() - 1}, HTCLIENT},
   };
   for (const auto& c : cases) EXPECT_EQ(box->HitTest(origin + c.at), c.expected) << c.at.x() << "," << c.at.y();
+}
+
+TEST_F(MessageBoxTest, ALinkInTheMessageGoesToTheBoxsLinkHandler) {
+  TaMessageBox box;
+  QStringList links;
+  QObject* sender = nullptr;
+  box.Init(
+      0, QStringLiteral("Please contact our [url=cc]customer support[/url] today."), QString(), QString(), QString(),
+      QString(), {}, TMessageButtonType::mbtNone, false,
+      [&](QObject* s, const QString& link) {
+        sender = s;
+        links << link;
+      },
+      nullptr);
+  box.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+  controls::TSRichEdit* text = box.reMessageText();
+  ASSERT_EQ(text->Links().Count(), 1);
+  const controls::TLinkInfo& link = *text->Links().At(0);
+  const QPoint a = text->CharToPos(link.posLink + 2);
+  const QPoint over(a.x() + 2, a.y() + 6);
+  QTest::mouseMove(text->viewport(), over);
+  QTest::mouseClick(text->viewport(), Qt::LeftButton, Qt::NoModifier, over);
+  EXPECT_EQ(links, QStringList{QStringLiteral("cc")});
+  EXPECT_EQ(sender, &box);
+  EXPECT_TRUE(box.isVisible());  // a link does not close the box
 }
 
 TEST_F(MessageBoxTest, MessageTextIsLookedUpAndFormattedOnlyWhenItCanBe) {
