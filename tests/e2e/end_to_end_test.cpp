@@ -210,13 +210,19 @@ TEST_F(EndToEndTest, ActionDecidesWhetherTheCrashedProcessIsEnded) {
 }
 
 TEST_F(EndToEndTest, DialogActionWithoutADisplaySendsNothingButEndsTheCrashedProcess) {
-  Child product({kProduct, QStringLiteral("dialog"), QStringLiteral("abort")}, Environment());
-  const auto status = product.Wait(60000);
-  EXPECT_TRUE(KilledBySigkill(status));
-  const QStringList rest = EntriesAfterStartUp();
-  ASSERT_EQ(rest.size(), 1) << rest.join(u'\n').toStdString();
-  EXPECT_TRUE(rest[0].startsWith(QStringLiteral("ShowReportDialog: no display to open"))) << rest[0].toStdString();
-  EXPECT_FALSE(QFileInfo::exists(Working() + "report.kvrep"));
+  // No display at all, and displays named but not answering: Qt is never asked to open them.
+  const QStringList displays[] = {
+      {}, {QStringLiteral("DISPLAY=:4711")}, {QStringLiteral("WAYLAND_DISPLAY=wayland-77")}};
+  for (const QStringList& display : displays) {
+    QFile::remove(dir_.File("trace.log"));
+    Child product({kProduct, QStringLiteral("dialog"), QStringLiteral("abort")}, Environment() + display);
+    const auto status = product.Wait(60000);
+    EXPECT_TRUE(KilledBySigkill(status)) << display.join(u' ').toStdString();
+    const QStringList rest = EntriesAfterStartUp();
+    ASSERT_EQ(rest.size(), 1) << rest.join(u'\n').toStdString();
+    EXPECT_TRUE(rest[0].startsWith(QStringLiteral("ShowReportDialog: no display to open"))) << rest[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Working() + "report.kvrep"));
+  }
 }
 
 TEST_F(EndToEndTest, WithoutTolvexTheCrashTakesItsDefaultCourse) {
