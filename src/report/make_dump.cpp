@@ -5,14 +5,11 @@
 #include "platform/error.h"
 #include "platform/minidump/minidump_writer.h"
 #include "platform/minidump/thread_stopper.h"
-#include "platform/paths.h"
 #include "platform/private_files.h"
 #include "platform/proc_info.h"
 #include "platform/unique_fd.h"
 
-#include <fcntl.h>
 #include <sys/capability.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,15 +32,6 @@ struct DumpFunctions {
 DumpFunctions g_functions;
 
 void DetachAll(minidump::ThreadStopper& threads) { threads.Detach(); }
-
-// True when some other program holds a lock on an existing file at the path.
-bool LockedByOther(const QByteArray& path) {
-  const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  ::close(fd);
-  return locked;
-}
 
 }  // namespace
 
@@ -81,24 +69,22 @@ bool WriteMiniDump(const QString& dump_path, int process_handle, uint32_t pid, u
   if (!g_functions.write_dump || !g_functions.detach)
     throw Error(QStringLiteral("The minidump writer is not available"));
 
-  const QByteArray native = platform::NativePath(dump_path);
-  if (LockedByOther(native)) {
-    LogTraceFmt(QStringLiteral("WriteMiniDump: the file %s is locked by another program"), {dump_path});
-    return false;
-  }
+  // The lock is taken on the descriptor the file is truncated through and held until it
+  // is closed: a file another program holds locked is left as it is, and nobody else
+  // writes into the dump meanwhile.
   int created = -1;
+  bool locked_by_other = false;
   try {
-    created = platform::CreatePrivateFile(dump_path);
+    created = platform::CreatePrivateFile(dump_path, &locked_by_other);
   } catch (const platform::PrivatePathError& e) {
     LogTraceFmt(QStringLiteral("WriteMiniDump: %s"), {QString::fromStdString(e.what())});
     return false;
   }
-  UniqueFd file(created);
-  // Held until the file is closed: nobody else writes into the dump meanwhile.
-  if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+  if (locked_by_other) {
     LogTraceFmt(QStringLiteral("WriteMiniDump: the file %s is locked by another program"), {dump_path});
     return false;
   }
+  UniqueFd file(created);
 
   minidump::ThreadStopper threads;
   int attach_error = 0;

@@ -8,8 +8,10 @@
 #include "report/daily_limit.h"
 #include "report/extra_data.h"
 #include "report/make_dump.h"
+#include "report/progress_text.h"
 #include "report/report_archive.h"
 #include "report/should_continue.h"
+#include "report/working_folder.h"
 
 #include <exception>
 
@@ -51,19 +53,24 @@ void StartSettingsStore() {
 int32_t RunSteps(TReportData& report, ISendReportWorker* worker) {
   LogTrace(QStringLiteral("Preparing folder"));
   // The folder is private to the user (0700) and refused when it is a symbolic link or
-  // belongs to someone else: the dump holds the crashed process's memory.
-  const QString folder = ReportWorkingFolder();
-  platform::EnsurePrivateFolder(folder);
-  const QString dump_path = folder + QStringLiteral("Dump.dmp");
-  const QString extra_path = folder + QStringLiteral("ExtraData.xml");
-  platform::RemoveFileIfExists(dump_path);
+  // belongs to someone else: the dump holds the crashed process's memory. What runs that
+  // died (killed, machine stopped) left there goes first.
+  const QString working = ReportWorkingFolder();
+  platform::EnsurePrivateFolder(working);
+  RemoveLeftoversOfDeadRuns(working);
+  // Each run works in a folder of its own, so crashes reported at the same time never
+  // share a working file; the archive's folder stays locked until the run ends.
+  const ArchiveFolderLock archive_lock(report.FileName);
+  const RunFolder run(working);
+  const QString dump_path = run.Path() + QStringLiteral("Dump.dmp");
+  const QString extra_path = run.Path() + QStringLiteral("ExtraData.xml");
 
   WorkingFilesCleanup cleanup(dump_path, extra_path);
 
   LogTrace(QStringLiteral("Checking reports limit"));
   if (IsDumpLimitReached(report)) return kReportLimitReached;
 
-  if (worker) worker->SetProgressText(worker->GetMessage(QStringLiteral("msgPreparing")));
+  if (worker) ShowProgressText(*worker, QLatin1String(kMsgPreparing));
 
   LogTrace(QStringLiteral("Getting dump"));
   const int32_t dump_result = MakeDump(dump_path, report);
@@ -90,8 +97,6 @@ int32_t RunSteps(TReportData& report, ISendReportWorker* worker) {
 }
 
 }  // namespace
-
-QString ReportWorkingFolder() { return host::GetTempFolder() + QStringLiteral("kvCrReps/"); }
 
 int32_t PrepareAndSendReport(TReportData& report, ISendReportWorker* worker) {
   // Every step assigns the result only once it has finished, so an error keeps 1.

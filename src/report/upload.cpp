@@ -7,6 +7,7 @@
 #include "platform/error.h"
 #include "platform/paths.h"
 #include "report/descrambler.h"
+#include "report/progress_text.h"
 
 #include <curl/curl.h>
 #include <openssl/err.h>
@@ -321,8 +322,7 @@ void Post(const TReportData& report, ISendReportWorker* worker, const TProxy* pr
 
   std::unique_ptr<CurrentWorker> current;
   if (worker) {
-    QString text = worker->GetMessage(QStringLiteral("msgSending"));
-    worker->SetProgressText(text.isEmpty() ? QStringLiteral("Sending...") : text);
+    ShowProgressText(*worker, QLatin1String(kMsgSending));
     current = std::make_unique<CurrentWorker>(worker);
   }
   SetHeaders(t);

@@ -1,0 +1,30 @@
+/* The user's own temporary folder, one rule for Tolvex and for the catcher that products
+ * link (plain C, no allocation, so both can use it):
+ *   1. $TMPDIR, when it names a folder of the effective user that neither group nor
+ *      others may write;
+ *   2. else $XDG_RUNTIME_DIR under the same condition;
+ *   3. else /tmp/kvTemp-<uid>/, created mode 0700, when it is a real folder (not a
+ *      symbolic link) of the effective user that nobody else may enter;
+ *   4. else (another user made that name, or it is open to others) a fresh private
+ *      folder /tmp/kvTemp-<uid>-XXXXXX, kept for the rest of the process.
+ * A folder another user made or can write is never used, so nobody else can block,
+ * receive or read what is written below it. */
+#ifndef TOLVEX_PLATFORM_USER_TEMP_FOLDER_H
+#define TOLVEX_PLATFORM_USER_TEMP_FOLDER_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Writes the folder, ending in "/", into out (size bytes). Returns 0, or -1 with errno
+ * (ENAMETOOLONG when it does not fit, or the error of creating the fresh folder).
+ * Not thread-safe: callers that may race hold their own lock. */
+int tolvex_user_temp_folder(char* out, size_t size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
