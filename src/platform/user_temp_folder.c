@@ -1,6 +1,7 @@
 #define _GNU_SOURCE
 #include "platform/user_temp_folder.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
@@ -65,12 +66,32 @@ int tolvex_user_temp_folder(char* out, size_t size) {
   if (mkdir(name, 0700) != 0 && errno != EEXIST) return -1;
   if (PrivateFolder(name)) return Copy(out, size, name);
 
-  /* The per-user name is taken by someone else (or was opened up): a fresh one. */
+  /* The per-user name is taken by someone else (or was opened up): a private folder of
+   * the form <name>-XXXXXX, the one an earlier process made when there is one (nobody
+   * else can make a folder that is the user's), so every process agrees on it. */
   if (g_fresh[0] && PrivateFolder(g_fresh)) return Copy(out, size, g_fresh);
+  const size_t length = strlen(name);
   char fresh[sizeof g_fresh];
-  memcpy(fresh, name, strlen(name));
-  memcpy(fresh + strlen(name), "-XXXXXX", sizeof "-XXXXXX");
-  if (!mkdtemp(fresh)) return -1;
+  fresh[0] = '\0';
+  DIR* tmp = opendir("/tmp");
+  if (tmp) {
+    const struct dirent* entry;
+    while ((entry = readdir(tmp)) != NULL) {
+      const size_t n = strlen(entry->d_name);
+      if (n != length - 5 + 7 || strncmp(entry->d_name, name + 5, length - 5) != 0 || entry->d_name[length - 5] != '-')
+        continue;
+      memcpy(fresh, "/tmp/", 5);
+      memcpy(fresh + 5, entry->d_name, n + 1);
+      if (PrivateFolder(fresh)) break;
+      fresh[0] = '\0';
+    }
+    closedir(tmp);
+  }
+  if (!fresh[0]) {
+    memcpy(fresh, name, length);
+    memcpy(fresh + length, "-XXXXXX", sizeof "-XXXXXX");
+    if (!mkdtemp(fresh)) return -1;
+  }
   memcpy(g_fresh, fresh, sizeof fresh);
   return Copy(out, size, fresh);
 }

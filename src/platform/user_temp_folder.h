@@ -5,8 +5,8 @@
  *   2. else $XDG_RUNTIME_DIR under the same condition;
  *   3. else /tmp/kvTemp-<uid>/, created mode 0700, when it is a real folder (not a
  *      symbolic link) of the effective user that nobody else may enter;
- *   4. else (another user made that name, or it is open to others) a fresh private
- *      folder /tmp/kvTemp-<uid>-XXXXXX, kept for the rest of the process.
+ *   4. else (another user made that name, or it is open to others) a private folder
+ *      /tmp/kvTemp-<uid>-XXXXXX: the one an earlier process made, else a fresh one.
  * A folder another user made or can write is never used, so nobody else can block,
  * receive or read what is written below it. */
 #ifndef TOLVEX_PLATFORM_USER_TEMP_FOLDER_H
