@@ -1,0 +1,275 @@
+// The real Tolvex in the product folder, started by the real catcher of a program
+// that really crashes, reporting to an HTTPS collector on loopback.
+#include "support/collector_peer.h"
+#include "support/log_file.h"
+#include "support/pipeline_support.h"
+#include "support/run_command.h"
+#include "support/temp_dir.h"
+#include "support/test_certificates.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+
+namespace tolvex::test {
+namespace {
+
+const QString kProduct = QStringLiteral(TOLVEX_PRODUCT_DIR "/crashing_product");
+const QString kTolvex = QStringLiteral(TOLVEX_PRODUCT_DIR "/Tolvex");
+const QString kFunction = QStringLiteral("sample_product_faulting_function");
+
+class EndToEndTest : public ::testing::Test {
+ protected:
+  // The environment every started program gets: its own temporary, limit and registry
+  // places, and no display at all.
+  QStringList Environment() const {
+    return {"TMPDIR=" + dir_.Path() + "tmp",
+            "NORVA_ALLUSERS_DIR=" + dir_.Path() + "allusers",
+            "NORVA_HKLM_FILE=" + dir_.File("hklm.reg"),
+            "NORVA_HKCU_FILE=" + dir_.File("hkcu.reg"),
+            "NORVA_LOG_FILE=" + dir_.File("trace.log"),
+            "NORVA_SETTINGS_FILE=" + dir_.File("settings.ini"),
+            QStringLiteral("QT_QPA_PLATFORM="),
+            QStringLiteral("DISPLAY="),
+            QStringLiteral("WAYLAND_DISPLAY=")};
+  }
+  void SetUp() override {
+    QDir().mkpath(dir_.Path() + "tmp");
+    // Logging on; no test but the first ever reaches the upload.
+    WriteRegistryFile(dir_.File("hklm.reg"), QStringLiteral("127.0.0.1:1"), QString());
+  }
+  QString Working() const { return dir_.Path() + "tmp/kvCrReps/"; }
+  QStringList Trace() const { return ReadLogEntries(dir_.File("trace.log")); }
+  // The entries outside the start-up blocks the log facade writes at every start.
+  QStringList EntriesAfterStartUp() const {
+    QStringList rest;
+    bool in_start_up = false;
+    for (const QString& entry : Trace()) {
+      if (entry == QLatin1String("-> LogApplicationCommonInfo()")) in_start_up = true;
+      if (!in_start_up) rest << entry;
+      if (entry == QLatin1String("OsUnit.Initialization finished")) in_start_up = false;
+    }
+    return rest;
+  }
+
+  TempDir dir_;
+};
+
+bool KilledBySigkill(const std::optional<int>& status) {
+  return status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL;
+}
+
+TEST_F(EndToEndTest, CrashIsReportedAndTheDumpNamesTheFaultingFunction) {
+  const Certificates certificates(dir_.Path());
+  CollectorOptions options;
+  options.cert = certificates.loopback_cert;
+  options.key = certificates.loopback_key;
+  Collector collector(dir_.File("stored"), options);
+  WriteRegistryFile(dir_.File("hklm.reg"), QStringLiteral("127.0.0.1:%1").arg(collector.port()), certificates.ca);
+
+  Child product({kProduct, QStringLiteral("silent")}, Environment());
+  const auto status = product.Wait(120000);
+  ASSERT_TRUE(status) << "the crashed product was not ended";
+  EXPECT_TRUE(KilledBySigkill(status)) << "Tolvex did not terminate the crashed process";
+
+  // Tolvex goes on uploading after it has ended the crashed process.
+  QStringList trace;
+  for (int i = 0; i < 1200; ++i) {
+    trace = Trace();
+    if (!trace.filter(QRegularExpression(QStringLiteral("^PrepareAndSendReport: Result = "))).isEmpty()) break;
+    QThread::msleep(100);
+  }
+  // The trace of a silent pass, in order.
+  const QStringList steps = {
+      "Preparing folder",   "Checking reports limit",       "Getting dump",     "Saving extra info",
+      "Compressing report", "Initializaing settings store", "Sent succesfully", "PrepareAndSendReport: Result = 0"};
+  qsizetype at = 0;
+  for (const QString& step : steps) {
+    at = FindEntry(trace, step, at);
+    ASSERT_GE(at, 0) << step.toStdString() << " missing or out of order:\n" << trace.join(u'\n').toStdString();
+  }
+
+  // The working files are gone, the archive stays and is what the collector stored.
+  EXPECT_FALSE(QFileInfo::exists(Working() + "Dump.dmp"));
+  EXPECT_FALSE(QFileInfo::exists(Working() + "ExtraData.xml"));
+  const QString archive = Working() + "report.kvrep";
+  ASSERT_TRUE(QFileInfo::exists(archive));
+  const QStringList requests = collector.Requests();
+  ASSERT_EQ(requests.size(), 1);
+  const QJsonObject request = QJsonDocument::fromJson(ReadFileBytes(requests[0] + "request.json")).object();
+  QMap<QString, QByteArray> fields;
+  QString archive_part;
+  int index = 0;
+  for (const QJsonValue part : request[QStringLiteral("parts")].toArray()) {
+    ++index;
+    const QString name = part[QStringLiteral("name")].toString();
+    const QString file = requests[0] + QStringLiteral("part-%1.bin").arg(index);
+    if (name == QLatin1String("File"))
+      archive_part = file;
+    else
+      fields[name] = ReadFileBytes(file);
+  }
+  EXPECT_EQ(ReadFileBytes(archive_part), ReadFileBytes(archive));
+  EXPECT_EQ(fields.value(QStringLiteral("ExceptionCode")), QByteArray("11"));
+  EXPECT_EQ(fields.value(QStringLiteral("BinaryName")), kProduct.toUtf8());
+  EXPECT_EQ(fields.value(QStringLiteral("BinaryVersion")),
+            QByteArray("2.7.0.113"));  // the product's own version section
+
+  // The dump inside, read back by lldb and by Breakpad's walker.
+  ASSERT_TRUE(UnzipEntry(archive_part, QString::fromLatin1(kMadeUpArchivePassword), QStringLiteral("Dump.dmp"),
+                         dir_.Path() + "received"));
+  const QString dump = dir_.Path() + "received/Dump.dmp";
+  ASSERT_TRUE(QFileInfo::exists(dump));
+  ASSERT_TRUE(HaveLldb()) << "lldb-14 is installed by scripts/install-deps.sh";
+  {
+    const CommandResult lldb =
+        RunCommand({QStringLiteral("lldb-14"), QStringLiteral("-b"), QStringLiteral("-c"), dump, kProduct,
+                    QStringLiteral("-o"), QStringLiteral("bt")},
+                   120000, {QStringLiteral("PYTHONPATH=/usr/lib/llvm-14/lib/python3.11/dist-packages")});
+    EXPECT_TRUE(lldb.output.contains(kFunction.toUtf8())) << lldb.output.toStdString();
+  }
+  const QString stackwalk = StackwalkTool(QStringLiteral("minidump_stackwalk"));
+  ASSERT_TRUE(QFileInfo::exists(stackwalk)) << "Breakpad's readers are installed by scripts/install-deps.sh";
+  {
+    // Symbols from dump_syms in Breakpad's layout: <name>/<id>/<name>.sym.
+    const CommandResult syms = RunCommand({StackwalkTool(QStringLiteral("dump_syms")), kProduct});
+    ASSERT_EQ(syms.exit_code, 0) << syms.output.toStdString();
+    const QList<QByteArray> head = syms.output.left(syms.output.indexOf('\n')).split(' ');
+    ASSERT_GE(head.size(), 5);
+    const QString sym_folder = dir_.Path() + "symbols/crashing_product/" + QString::fromLatin1(head[3]) + u'/';
+    QDir().mkpath(sym_folder);
+    WriteFileBytes(sym_folder + "crashing_product.sym", syms.output.mid(syms.output.indexOf("MODULE")));
+    const CommandResult walk = RunCommand({stackwalk, QStringLiteral("-m"), dump, dir_.Path() + "symbols"}, 120000);
+    const QString text = QString::fromUtf8(walk.output);
+    EXPECT_TRUE(
+        text.contains(QRegularExpression(QStringLiteral("^Crash\\|SIGSEGV"), QRegularExpression::MultilineOption)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\|0\\|crashing_product\\|") + kFunction)))
+        << text.toStdString();
+  }
+}
+
+TEST_F(EndToEndTest, StartedByAnyoneButTheCrashedProcessNothingHappens) {
+  Child bystander({QStringLiteral("/bin/sleep"), QStringLiteral("120")});
+  const QString pid = QString::number(bystander.Pid());
+  const struct {
+    const char* what;
+    QStringList arguments;
+  } cases[] = {
+      {"another process's identifier", {"Action=sendreport", "ProcessID=" + pid, "ThreadID=" + pid}},
+      {"no identifier", {"Action=sendreport", "ThreadID=" + pid}},
+      {"identifier without =", {"Action=sendreport", "ProcessID", "ThreadID=" + pid}},
+      {"identifier 0", {"Action=sendreport", "ProcessID=0"}},
+  };
+  for (const auto& c : cases) {
+    QStringList argv = {kTolvex};
+    argv << c.arguments << "FileName=" + Working() + "report.kvrep"
+         << "exename=/opt/sample/sample_product" << QStringLiteral("ExCode=11");
+    Child tolvex(argv, Environment());
+    const auto status = tolvex.Wait(60000);
+    ASSERT_TRUE(status) << c.what;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << c.what;
+    EXPECT_TRUE(EntriesAfterStartUp().isEmpty()) << c.what << ": " << Trace().join(u'\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Working())) << c.what;
+    EXPECT_TRUE(bystander.Running()) << c.what;
+  }
+}
+
+// The crashed process is a shell that starts Tolvex as its child with its own identifier.
+std::optional<int> RunFromShell(const QString& arguments, const QStringList& env) {
+  Child shell({QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+               QStringLiteral("\"$0\" ProcessID=$$ %1; exit 7").arg(arguments), kTolvex},
+              env);
+  return shell.Wait(60000);
+}
+
+TEST_F(EndToEndTest, ActionDecidesWhetherTheCrashedProcessIsEnded) {
+  // An unknown or empty action: nothing happens, the parent lives on.
+  for (const char* action : {"Action=upload", "Action=", "Action=\" sendreport\""}) {
+    const auto status = RunFromShell(QString::fromLatin1(action) + " ThreadID=1", Environment());
+    ASSERT_TRUE(status) << action;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 7) << action;
+  }
+  EXPECT_TRUE(EntriesAfterStartUp().isEmpty()) << Trace().join(u'\n').toStdString();
+
+  // The silent action with an unusable report: result 5, then the parent is ended.
+  EXPECT_TRUE(KilledBySigkill(RunFromShell(QStringLiteral("aCtIoN=SendReport ThreadID=0 FileName=x"), Environment())));
+  EXPECT_GE(FindEntry(Trace(), QStringLiteral("PrepareAndSendReport: Result = 5")), 0);
+}
+
+TEST_F(EndToEndTest, DialogActionSendsNothingButEndsTheCrashedProcess) {
+  Child product({kProduct, QStringLiteral("dialog"), QStringLiteral("abort")}, Environment());
+  const auto status = product.Wait(60000);
+  EXPECT_TRUE(KilledBySigkill(status));
+  const QStringList rest = EntriesAfterStartUp();
+  ASSERT_EQ(rest.size(), 1) << rest.join(u'\n').toStdString();
+  EXPECT_TRUE(rest[0].startsWith(QStringLiteral("ShowReportDialog:")));
+  EXPECT_FALSE(QFileInfo::exists(Working() + "report.kvrep"));
+}
+
+TEST_F(EndToEndTest, WithoutTolvexTheCrashTakesItsDefaultCourse) {
+  // The product alone in a folder of its own, with its catcher but no reporter.
+  const QString folder = dir_.Path() + "alone/";
+  QDir().mkpath(folder);
+  ASSERT_TRUE(QFile::copy(kProduct, folder + "crashing_product"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVEX_PRODUCT_DIR "/libtolvexcatcher.so"), folder + "libtolvexcatcher.so"));
+  for (const auto& [kind, signal] : {std::pair{"segv", SIGSEGV}, {"fpe", SIGFPE}, {"abort", SIGABRT}}) {
+    Child product({folder + "crashing_product", QStringLiteral("silent"), QString::fromLatin1(kind)}, Environment());
+    const auto status = product.Wait(60000);
+    ASSERT_TRUE(status) << kind << ": the crashed product hangs";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << kind;
+  }
+}
+
+// The catcher's side of the contract, seen by a stand-in reporter: one argument per
+// parameter in the agreed order, and none of the product's own files.
+TEST_F(EndToEndTest, CatcherStartsTheReporterWithTheParametersAndNoInheritedFiles) {
+  const QString folder = dir_.Path() + "stand-in/";
+  QDir().mkpath(folder);
+  ASSERT_TRUE(QFile::copy(kProduct, folder + "crashing_product"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVEX_PRODUCT_DIR "/libtolvexcatcher.so"), folder + "libtolvexcatcher.so"));
+  WriteFileBytes(folder + "Tolvex",
+                 "#!/bin/sh\n"
+                 "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done\n"
+                 "  [ -e /proc/$$/fd/57 ] && echo 'fd 57 open' || echo 'fd 57 closed'; } > \"$0.seen\"\n");
+  ASSERT_TRUE(QFile::setPermissions(folder + "Tolvex", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+  // The product holds a file at descriptor 57 that it never marked close-on-exec.
+  const int held = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::dup2(held, 57), 57);
+  ::close(held);
+  Child product({folder + "crashing_product", QStringLiteral("silent")}, Environment());
+  ::close(57);
+  const auto status = product.Wait(60000);
+  ASSERT_TRUE(status) << "the crashed product hangs";
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGSEGV);
+
+  const QStringList lines = QString::fromUtf8(ReadFileBytes(folder + "Tolvex.seen")).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 8) << lines.join(u'\n').toStdString();
+  EXPECT_EQ(lines[0], QStringLiteral("Action=sendreport"));
+  EXPECT_EQ(lines[1], QStringLiteral("ProcessID=%1").arg(product.Pid()));
+  EXPECT_TRUE(lines[2].contains(QRegularExpression(QStringLiteral("^ThreadID=[1-9][0-9]*$"))))
+      << lines[2].toStdString();
+  EXPECT_EQ(lines[3], "FileName=" + Working() + "report.kvrep");
+  EXPECT_TRUE(lines[4].contains(QRegularExpression(QStringLiteral("^expointers=[1-9][0-9]*$"))))
+      << lines[4].toStdString();
+  EXPECT_EQ(lines[5], "exename=" + folder + "crashing_product");
+  EXPECT_EQ(lines[6], QStringLiteral("ExCode=11"));
+  EXPECT_EQ(lines[7], QStringLiteral("fd 57 closed"));
+}
+
+}  // namespace
+}  // namespace tolvex::test

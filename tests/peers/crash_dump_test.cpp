@@ -1,0 +1,287 @@
+// A real crash dumped by the dump step and read back: our own structural reader, lldb and
+// Breakpad's minidump_stackwalk with symbols from dump_syms.
+#include "report/make_dump.h"
+#include "support/dump_target_process.h"
+#include "support/env_guard.h"
+#include "support/minidump_file.h"
+#include "support/temp_dir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <set>
+
+using tolvex::test::DumpTarget;
+using tolvex::test::MinidumpFile;
+using tolvex::test::RunProgram;
+
+namespace {
+
+const QString kTools = QStringLiteral(TOLVEX_SOURCE_DIR "/build/tools/node_modules/minidump/bin/linux-x64/");
+constexpr int kFixtureThreads = 8;
+
+struct MadeDump {
+  int32_t result = -1;
+  bool killed = false;
+  QByteArray bytes;
+  mode_t mode = 0;
+  pid_t tid = 0;
+  MinidumpFile dump;
+};
+
+MadeDump DumpFixture(const tolvex::test::TempDir& dir, const QStringList& args, bool with_pointers = true) {
+  MadeDump made;
+  DumpTarget target(args);
+  if (!target.Ready()) return made;
+  tolvex::report::TReportData r;
+  r.ProcessID = static_cast<uint32_t>(target.Pid());
+  r.ThreadID = static_cast<uint32_t>(target.CrashedThread());
+  r.ExPointers = with_pointers ? target.ExceptionPointers() : 0;
+  r.FileName = QStringLiteral("report.zip");
+  const QString path = dir.File(QStringLiteral("Dump.dmp"));
+  made.result = static_cast<int32_t>(tolvex::report::MakeDump(path, r));
+  made.killed = target.WaitKilled();
+  made.tid = target.CrashedThread();
+  made.bytes = tolvex::test::ReadFileBytes(path);
+  struct stat st {};
+  if (::stat(path.toLocal8Bit().constData(), &st) == 0) made.mode = st.st_mode & 07777;
+  made.dump = tolvex::test::ReadMinidump(made.bytes);
+  return made;
+}
+
+struct MapLine {
+  uint64_t start, end;
+  bool exec;
+  QString path;
+};
+
+std::vector<MapLine> ParseMapsStream(const MinidumpFile& f, const QByteArray& bytes) {
+  std::vector<MapLine> lines;
+  const auto it = f.streams.find(0x47670009);
+  if (it == f.streams.end()) return lines;
+  for (const QByteArray& line : bytes.mid(it->second.first, it->second.second).split('\n')) {
+    const QList<QByteArray> parts = line.simplified().split(' ');
+    if (parts.size() < 5) continue;
+    const QList<QByteArray> range = parts[0].split('-');
+    lines.push_back({range[0].toULongLong(nullptr, 16), range[1].toULongLong(nullptr, 16), parts[1].contains('x'),
+                     parts.size() > 5 ? QString::fromUtf8(parts[5]) : QString()});
+  }
+  return lines;
+}
+
+QString BuildIdOf(const QString& file) {
+  QByteArray out;
+  RunProgram(QStringLiteral("readelf"), {QStringLiteral("-n"), file}, &out);
+  const QRegularExpressionMatch m =
+      QRegularExpression(QStringLiteral("Build ID: ([0-9a-f]+)")).match(QString::fromLatin1(out));
+  return m.hasMatch() ? m.captured(1) : QString();
+}
+
+class CrashDump : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new tolvex::test::TempDir;
+    made_ = new MadeDump(DumpFixture(*dir_, {QString::number(kFixtureThreads)}));
+  }
+  static void TearDownTestSuite() {
+    delete made_;
+    delete dir_;
+  }
+  static QString DumpPath() { return dir_->File(QStringLiteral("Dump.dmp")); }
+
+  static tolvex::test::TempDir* dir_;
+  static MadeDump* made_;
+};
+tolvex::test::TempDir* CrashDump::dir_ = nullptr;
+MadeDump* CrashDump::made_ = nullptr;
+
+TEST_F(CrashDump, WrittenPrivatelyAndTheProcessKilled) {
+  EXPECT_EQ(made_->result, 0);
+  EXPECT_TRUE(made_->killed);
+  EXPECT_EQ(made_->mode, 0600u);
+}
+
+TEST_F(CrashDump, StreamsThreadsAndMemoryFitTogether) {
+  const MinidumpFile& f = made_->dump;
+  ASSERT_TRUE(f.valid) << f.problem.toStdString();
+  const std::set<uint32_t> types(f.stream_types.begin(), f.stream_types.end());
+  EXPECT_EQ(types.size(), f.stream_types.size()) << "a stream type appears twice";
+  for (uint32_t t : {3u, 4u, 5u, 6u, 7u, 15u, 0x47670003u, 0x47670004u, 0x47670005u, 0x47670006u, 0x47670007u,
+                     0x47670008u, 0x47670009u, 0x4767000Au})
+    EXPECT_TRUE(types.count(t)) << std::hex << t;
+
+  // main, the sleepers and the crashed thread
+  ASSERT_EQ(f.threads.size(), static_cast<size_t>(kFixtureThreads + 2));
+  EXPECT_EQ(f.threads.front().id, static_cast<uint32_t>(made_->tid));
+  for (const auto& t : f.threads) {
+    EXPECT_EQ(t.context_size, 1232u);
+    EXPECT_EQ(t.context_flags & 0x100003u, 0x100003u);
+    EXPECT_GT(t.stack.size, 0u);
+    EXPECT_LE(t.stack.start, t.rsp);
+    const bool listed = std::any_of(f.memory.begin(), f.memory.end(), [&](const tolvex::test::DumpRange& r) {
+      return r.start == t.stack.start && r.size == t.stack.size && r.rva == t.stack.rva;
+    });
+    EXPECT_TRUE(listed) << "stack of thread " << t.id << " is not in the memory list";
+  }
+  ASSERT_TRUE(f.has_exception);
+  EXPECT_EQ(f.exception_thread, static_cast<uint32_t>(made_->tid));
+  EXPECT_EQ(f.exception_code, 11u);
+  EXPECT_EQ(f.exception_address, 0x10u);
+  // Memory ranges never overlap.
+  auto ranges = f.memory;
+  std::sort(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+  for (size_t i = 1; i < ranges.size(); ++i) EXPECT_LE(ranges[i - 1].start + ranges[i - 1].size, ranges[i].start);
+}
+
+// The crashed thread's context is the faulting instruction in the fixture, not the handler.
+TEST_F(CrashDump, CrashedThreadStartsAtTheFaultingInstruction) {
+  const MinidumpFile& f = made_->dump;
+  ASSERT_FALSE(f.threads.empty());
+  ASSERT_FALSE(f.modules.empty());
+  const auto& main = f.modules.front();
+  EXPECT_TRUE(main.name.endsWith(QStringLiteral("/dump_target"))) << main.name.toStdString();
+  EXPECT_GE(f.threads.front().rip, main.base);
+  EXPECT_LT(f.threads.front().rip, main.base + main.size);
+}
+
+TEST_F(CrashDump, OneModulePerFileWithBuildIdCoveringItsMappings) {
+  const MinidumpFile& f = made_->dump;
+  const auto maps = ParseMapsStream(f, made_->bytes);
+  ASSERT_FALSE(maps.empty());
+  std::set<QString> names;
+  for (const auto& m : f.modules) {
+    EXPECT_TRUE(names.insert(m.name).second) << "twice: " << m.name.toStdString();
+    ASSERT_GT(m.cv_record.size(), 4) << m.name.toStdString();
+    EXPECT_EQ(m.cv_record.left(4), QByteArray("LEpB"));
+    for (const auto& line : maps)
+      if (line.path == m.name) {
+        EXPECT_GE(line.start, m.base) << m.name.toStdString();
+        EXPECT_LE(line.end, m.base + m.size) << m.name.toStdString();
+      }
+  }
+  const QString id = BuildIdOf(QStringLiteral(DUMP_TARGET));
+  ASSERT_FALSE(id.isEmpty());
+  EXPECT_EQ(QString::fromLatin1(f.modules.front().cv_record.mid(4).toHex()), id);
+}
+
+// Filtered stacks: every word left is zero or can point into code or into a stack.
+TEST_F(CrashDump, StackWordsAreFiltered) {
+  const MinidumpFile& f = made_->dump;
+  const auto maps = ParseMapsStream(f, made_->bytes);
+  std::vector<std::pair<uint64_t, uint64_t>> allowed;
+  for (const auto& line : maps)
+    for (const auto& t : f.threads)
+      if (line.exec || (t.stack.start >= line.start && t.stack.start < line.end))
+        allowed.push_back({line.start, line.end});
+  size_t kept = 0;
+  for (const auto& t : f.threads) {
+    const QByteArray stack = made_->bytes.mid(t.stack.rva, t.stack.size);
+    for (qsizetype at = 0; at + 8 <= stack.size(); at += 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, stack.constData() + at, 8);
+      if (word == 0) continue;
+      ++kept;
+      EXPECT_TRUE(std::any_of(allowed.begin(), allowed.end(),
+                              [&](const auto& r) { return word >= r.first && word < r.second; }))
+          << std::hex << word;
+    }
+  }
+  EXPECT_GT(kept, 0u);
+}
+
+TEST_F(CrashDump, LldbWalksTheCrashedThread) {
+  tolvex::test::EnvGuard python("PYTHONPATH", "/usr/lib/llvm-14/lib/python3.11/dist-packages");
+  QByteArray out;
+  ASSERT_EQ(
+      RunProgram(QStringLiteral("lldb-14"),
+                 {QStringLiteral("-b"), QStringLiteral("-c"), DumpPath(), QStringLiteral(DUMP_TARGET),
+                  QStringLiteral("-o"), QStringLiteral("bt"), QStringLiteral("-o"), QStringLiteral("thread list")},
+                 &out, 120000, true),
+      0)
+      << out.toStdString();
+  const QString text = QString::fromUtf8(out);
+  const qsizetype crash = text.indexOf(QStringLiteral("frame #0"));
+  ASSERT_GE(crash, 0) << out.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("stop reason = signal SIGSEGV"))) << out.toStdString();
+  EXPECT_TRUE(text.mid(crash, 200).contains(QStringLiteral("TolvexFixtureCrashHere"))) << out.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("frame #1: ")) &&
+              text.contains(QStringLiteral("TolvexFixtureCrashingThread")));
+  EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("\\n\\s*\\*? ?thread #\\d+: tid = "))), kFixtureThreads + 2)
+      << out.toStdString();
+}
+
+TEST_F(CrashDump, StackwalkShowsCrashFramesAndModules) {
+  QByteArray syms;
+  ASSERT_EQ(RunProgram(kTools + QStringLiteral("dump_syms"), {QStringLiteral(DUMP_TARGET)}, &syms), 0);
+  const QList<QByteArray> head = syms.left(syms.indexOf('\n')).split(' ');
+  ASSERT_EQ(head.size(), 5);
+  const QString store = dir_->File(QStringLiteral("symbols/"));
+  const QString folder = store + QString::fromLatin1(head[4]) + u'/' + QString::fromLatin1(head[3]) + u'/';
+  ASSERT_TRUE(QDir().mkpath(folder));
+  tolvex::test::WriteFileBytes(folder + QString::fromLatin1(head[4]) + QStringLiteral(".sym"), syms);
+
+  QByteArray out;
+  ASSERT_EQ(RunProgram(kTools + QStringLiteral("minidump_stackwalk"), {QStringLiteral("-m"), DumpPath(), store}, &out),
+            0);
+  const QStringList lines = QString::fromUtf8(out).split(u'\n');
+  EXPECT_TRUE(lines.contains(QStringLiteral("Crash|SIGSEGV /SEGV_MAPERR|0x10|0"))) << out.toStdString();
+  const QStringList frame0 = lines.filter(QRegularExpression(QStringLiteral("^0\\|0\\|")));
+  const QStringList frame1 = lines.filter(QRegularExpression(QStringLiteral("^0\\|1\\|")));
+  ASSERT_EQ(frame0.size(), 1);
+  ASSERT_EQ(frame1.size(), 1);
+  EXPECT_TRUE(frame0[0].startsWith(QStringLiteral("0|0|dump_target|TolvexFixtureCrashHere|")))
+      << frame0[0].toStdString();
+  EXPECT_TRUE(frame0[0].contains(QStringLiteral("dump_target.cpp|"))) << frame0[0].toStdString();
+  EXPECT_TRUE(frame1[0].startsWith(QStringLiteral("0|1|dump_target|TolvexFixtureCrashingThread|")))
+      << frame1[0].toStdString();
+  const QStringList modules = lines.filter(QRegularExpression(QStringLiteral("^Module\\|")));
+  EXPECT_GE(modules.size(), 3);
+  for (const QString& m : modules) {
+    const QStringList f = m.split(u'|');
+    ASSERT_GE(f.size(), 5);
+    EXPECT_EQ(f[4].size(), 33) << m.toStdString();  // a real debug id from the build id
+    EXPECT_NE(f[4], QStringLiteral("000000000000000000000000000000000")) << m.toStdString();
+  }
+  EXPECT_TRUE(modules.front().startsWith(QStringLiteral("Module|dump_target|"))) << modules.front().toStdString();
+  // Every thread of the process was walked.
+  EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^\\d+\\|0\\|"))).size(), kFixtureThreads + 2);
+}
+
+TEST(CrashDumpVariants, NoExceptionPointersGivesADumpWithoutExceptionStream) {
+  tolvex::test::TempDir dir;
+  const MadeDump made = DumpFixture(dir, {QStringLiteral("2")}, false);
+  EXPECT_EQ(made.result, 0);
+  EXPECT_TRUE(made.killed);
+  ASSERT_TRUE(made.dump.valid) << made.dump.problem.toStdString();
+  EXPECT_FALSE(made.dump.has_exception);
+  EXPECT_EQ(made.dump.threads.size(), 4u);
+}
+
+// Threads start and end all the time while the process is being stopped and dumped.
+TEST(CrashDumpVariants, SurvivesThreadsThatComeAndGo) {
+  tolvex::test::TempDir dir;
+  for (int round = 0; round < 3; ++round) {
+    const MadeDump made = DumpFixture(dir, {QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("1")});
+    EXPECT_EQ(made.result, 0);
+    EXPECT_TRUE(made.killed);
+    ASSERT_TRUE(made.dump.valid) << made.dump.problem.toStdString();
+    ASSERT_TRUE(made.dump.has_exception);
+    EXPECT_EQ(made.dump.threads.front().id, static_cast<uint32_t>(made.tid));
+    EXPECT_GE(made.dump.threads.size(), 6u);
+    QByteArray out;
+    ASSERT_EQ(RunProgram(kTools + QStringLiteral("minidump_stackwalk"),
+                         {QStringLiteral("-m"), dir.File(QStringLiteral("Dump.dmp"))}, &out),
+              0);
+    EXPECT_TRUE(out.contains("Crash|SIGSEGV /SEGV_MAPERR|0x10|0")) << out.toStdString();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// The dump step's result codes, its check order, its trace line and what it does to the
+// crashed process on each path.
+#include "report/make_dump.h"
+#include "host/log.h"
+#include "platform/error.h"
+#include "support/dump_target_process.h"
+#include "support/registry_fixture.h"
+#include "support/temp_dir.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+using tolvex::report::TReportData;
+using tolvex::test::DumpTarget;
+
+namespace {
+
+// The dump step as its result code.
+int32_t DumpCode(const QString& dump_path, const TReportData& report) {
+  return static_cast<int32_t>(tolvex::report::MakeDump(dump_path, report));
+}
+
+class MakeDumpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tolvex::host::ApplyLoggingSwitchFromRegistry();
+    tolvex::report::SetDumpFunctionsMissingForTest(false);
+  }
+  void TearDown() override {
+    tolvex::report::SetDumpFunctionsMissingForTest(false);
+    tolvex::host::SetLoggingEnabled(false, false);
+  }
+  QStringList Entries() const { return logging_.Entries(); }
+  static TReportData ReportFor(const DumpTarget& target) {
+    TReportData r;
+    r.ProcessID = static_cast<uint32_t>(target.Pid());
+    r.ThreadID = static_cast<uint32_t>(target.CrashedThread());
+    r.ExPointers = target.ExceptionPointers();
+    r.FileName = QStringLiteral("/nowhere/report.zip");
+    r.ExCode = 11;
+    return r;
+  }
+
+  tolvex::test::TempDir dir_;
+  tolvex::test::LoggingOnMachine logging_{dir_.Path()};
+};
+
+// The identifier checks come first, in a fixed order, and touch neither file nor process.
+TEST_F(MakeDumpTest, IdentifierChecksInOrderLeaveEverythingAlone) {
+  DumpTarget target;
+  ASSERT_TRUE(target.Ready());
+  const uint32_t pid = static_cast<uint32_t>(target.Pid());
+  const uint32_t tid = static_cast<uint32_t>(target.CrashedThread());
+  struct Case {
+    uint32_t pid, tid;
+    const char* file_name;
+    int32_t expected;
+  } cases[] = {
+      {0, 0, "r.zip", 6}, {0, tid, "", 6}, {pid, 0, "", 5}, {pid, 0, "r.zip", 5}, {pid, tid, "", 4},
+  };
+  const QString dump = dir_.File(QStringLiteral("Dump.dmp"));
+  for (const Case& c : cases) {
+    TReportData r;
+    r.ProcessID = c.pid;
+    r.ThreadID = c.tid;
+    r.FileName = QString::fromLatin1(c.file_name);
+    r.ExPointers = target.ExceptionPointers();
+    EXPECT_EQ(DumpCode(dump, r), c.expected) << c.pid << " " << c.tid << " '" << c.file_name << "'";
+  }
+  EXPECT_FALSE(QFile::exists(dump));
+  EXPECT_TRUE(target.Alive());
+  EXPECT_TRUE(Entries().isEmpty());
+}
+
+TEST_F(MakeDumpTest, ProcessAlreadyGoneGivesCode2AndTraceLine) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  TReportData r;
+  r.ProcessID = static_cast<uint32_t>(child);
+  r.ThreadID = static_cast<uint32_t>(child);
+  r.FileName = QStringLiteral("r.zip");
+  const QString dump = dir_.File(QStringLiteral("Dump.dmp"));
+  EXPECT_EQ(DumpCode(dump, r), 2);
+  EXPECT_FALSE(QFile::exists(dump));
+  EXPECT_EQ(Entries(), QStringList{QStringLiteral("MakeDump: OpenProcess failed with error = 3")});
+}
+
+// A dump that cannot be written still ends the crashed process.
+TEST_F(MakeDumpTest, UnwritableDumpGivesCode7AndKillsTheProcess) {
+  ASSERT_EQ(::symlink("/dev/null", dir_.File(QStringLiteral("link.dmp")).toLocal8Bit().constData()), 0);
+  const QString locked = dir_.File(QStringLiteral("locked.dmp"));
+  tolvex::test::WriteFileBytes(locked, "kept");
+  const int holder = ::open(locked.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  const QString paths[] = {dir_.File(QStringLiteral("missing/Dump.dmp")), dir_.File(QStringLiteral("link.dmp")),
+                           locked};
+  for (const QString& path : paths) {
+    DumpTarget target;
+    ASSERT_TRUE(target.Ready());
+    EXPECT_EQ(DumpCode(path, ReportFor(target)), 7) << path.toStdString();
+    EXPECT_TRUE(target.WaitKilled()) << path.toStdString();
+  }
+  ::close(holder);
+  EXPECT_EQ(tolvex::test::ReadFileBytes(locked), QByteArray("kept"));
+  EXPECT_EQ(Entries().size(), 3);
+}
+
+TEST_F(MakeDumpTest, MissingWriterRaisesAndLeavesTheProcessUntouched) {
+  DumpTarget target;
+  ASSERT_TRUE(target.Ready());
+  tolvex::report::SetDumpFunctionsMissingForTest(true);
+  const QString dump = dir_.File(QStringLiteral("Dump.dmp"));
+  EXPECT_THROW(DumpCode(dump, ReportFor(target)), tolvex::Error);
+  EXPECT_TRUE(target.Alive());
+  EXPECT_EQ(target.TracerPid(), 0);
+  EXPECT_FALSE(QFile::exists(dump));
+}
+
+// Without the right to trace (another, unprivileged user) the attach is refused: code 7,
+// and that user cannot end the process either.
+TEST_F(MakeDumpTest, RefusedAttachGivesCode7) {
+  if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root and setpriv";
+  DumpTarget target;
+  ASSERT_TRUE(target.Ready());
+  ASSERT_EQ(::chmod(dir_.Path().toLocal8Bit().constData(), 0711), 0);
+  const QString out = dir_.File(QStringLiteral("shared/"));
+  ASSERT_EQ(::mkdir(out.toLocal8Bit().constData(), 0777), 0);
+  ASSERT_EQ(::chmod(out.toLocal8Bit().constData(), 0777), 0);
+  QByteArray output;
+  const int rc = tolvex::test::RunProgram(
+      QStringLiteral("/usr/bin/setpriv"),
+      {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+       QStringLiteral("--inh-caps=-all"), QStringLiteral(DUMP_REPORTER), QString::number(target.Pid()),
+       QString::number(target.CrashedThread()), QString::number(target.ExceptionPointers(), 16),
+       out + QStringLiteral("Dump.dmp")},
+      &output);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(output.trimmed(), QByteArray("7"));
+  EXPECT_TRUE(target.Alive());
+  EXPECT_EQ(target.TracerPid(), 0);
+}
+
+// The step passes whether or not the account holds the capability.
+TEST(EnableProcessPrivilege, PassesWithOrWithoutTheCapability) {
+  EXPECT_TRUE(tolvex::report::EnableProcessPrivilege());
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// One pass of the pipeline in this process, against a live stand-in for the crashed
+// process: every result code, the clean-up of the working files, the archive left at
+// FileName and the trace lines.
+#include "report/pipeline.h"
+#include "host/log.h"
+#include "report/make_dump.h"
+#include "support/env_guard.h"
+#include "support/log_file.h"
+#include "support/peer_process.h"
+#include "support/pipeline_support.h"
+#include "support/temp_dir.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+#include <memory>
+
+namespace tolvex::report {
+namespace {
+
+using test::Child;
+using test::EnvGuard;
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteFileBytes;
+
+// The step's trace line is followed straight by the pass's exception entry, and the pass
+// ends with result 1.
+void ExpectRaisedInStep(const QStringList& trace, const QString& step) {
+  const qsizetype at = test::FindEntry(trace, step);
+  ASSERT_GE(at, 0) << step.toStdString();
+  ASSERT_LT(at + 1, trace.size());
+  EXPECT_TRUE(trace[at + 1].startsWith(QStringLiteral("PrepareAndSendReport\r\nException: "))) << step.toStdString();
+  EXPECT_EQ(trace.last(), QStringLiteral("PrepareAndSendReport: Result = 1"));
+}
+
+class TestWorker : public ISendReportWorker {
+ public:
+  bool cancelled = false;
+  QStringList texts;
+  bool GetCancelled() const override { return cancelled; }
+  void SetProgressMax(int32_t) override {}
+  void SetProgress(int32_t) override {}
+  void SetProgressText(const QString& text) override { texts << text; }
+  QString GetMessage(const QString& id) const override { return QStringLiteral("text of ") + id; }
+};
+
+class PipelineTest : public ::testing::Test {
+ protected:
+  PipelineTest()
+      : tmp_(EnvGuard("TMPDIR", (dir_.Path() + "tmp").toStdString())),
+        all_users_(EnvGuard("NORVA_ALLUSERS_DIR", (dir_.Path() + "allusers").toStdString())),
+        hklm_(EnvGuard("NORVA_HKLM_FILE", dir_.File("hklm.reg").toStdString())),
+        hkcu_(EnvGuard("NORVA_HKCU_FILE", dir_.File("hkcu.reg").toStdString())),
+        log_(EnvGuard("NORVA_LOG_FILE", dir_.File("trace.log").toStdString())),
+        settings_(EnvGuard("NORVA_SETTINGS_FILE", dir_.File("settings.ini").toStdString())) {}
+
+  void SetUp() override {
+    QDir().mkpath(dir_.Path() + "tmp");
+    SetDumpFunctionsMissingForTest(false);
+    UseServer(QStringLiteral("127.0.0.1:%1").arg(test::FreePort()), QString());
+    target_ = std::make_unique<Child>(QStringList{QStringLiteral("/bin/sleep"), QStringLiteral("120")});
+  }
+  void TearDown() override { host::UnloadLoggingModule(); }
+
+  void UseServer(const QString& server, const QString& ca_file) {
+    test::WriteRegistryFile(dir_.File("hklm.reg"), server, ca_file);
+    host::UnloadLoggingModule();  // a fresh log file for this test
+    host::ApplyLoggingSwitchFromRegistry();
+  }
+
+  QString Working() const { return dir_.Path() + "tmp/kvCrReps/"; }
+  TReportData Report() const {
+    TReportData r;
+    r.ProcessID = static_cast<uint32_t>(target_->Pid());
+    r.ThreadID = static_cast<uint32_t>(target_->Pid());
+    r.FileName = Working() + "report.kvrep";
+    r.ExeName = QStringLiteral("/opt/sample/sample_product");
+    r.ExCode = 11;
+    return r;
+  }
+  void PlaceStaleWorkingFiles() {
+    QDir().mkpath(Working());
+    WriteFileBytes(Working() + "Dump.dmp", "stale dump");
+    WriteFileBytes(Working() + "ExtraData.xml", "stale extra data");
+  }
+  void ExpectNoWorkingFiles(const char* what) {
+    EXPECT_FALSE(QFileInfo::exists(Working() + "Dump.dmp")) << what;
+    EXPECT_FALSE(QFileInfo::exists(Working() + "ExtraData.xml")) << what;
+  }
+  // True when the target ended killed by SIGKILL within a few seconds.
+  bool TargetKilled() {
+    const auto status = target_->Wait(10000);
+    return status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL;
+  }
+  QStringList Trace() const { return test::ReadLogEntries(dir_.File("trace.log")); }
+
+  TempDir dir_;
+  EnvGuard tmp_, all_users_, hklm_, hkcu_, log_, settings_;
+  std::unique_ptr<Child> target_;
+};
+
+TEST_F(PipelineTest, ChecksBeforeTheDumpLeaveTheProcessAliveAndCleanUp) {
+  Child gone({QStringLiteral("/bin/true")});
+  ASSERT_TRUE(gone.Wait(10000));
+  const struct {
+    const char* what;
+    void (*change)(TReportData&, uint32_t gone_pid);
+    int32_t expected;
+  } cases[] = {
+      {"no process and no thread: the process is checked first",
+       [](TReportData& r, uint32_t) { r.ProcessID = r.ThreadID = 0; }, 6},
+      {"no thread", [](TReportData& r, uint32_t) { r.ThreadID = 0; }, 5},
+      {"no archive name", [](TReportData& r, uint32_t) { r.FileName.clear(); }, 4},
+      {"the process is gone", [](TReportData& r, uint32_t pid) { r.ProcessID = r.ThreadID = pid; }, 2},
+  };
+  for (const auto& c : cases) {
+    PlaceStaleWorkingFiles();
+    TReportData report = Report();
+    c.change(report, static_cast<uint32_t>(gone.Pid()));
+    EXPECT_EQ(PrepareAndSendReport(report, nullptr), c.expected) << c.what;
+    ExpectNoWorkingFiles(c.what);
+    EXPECT_FALSE(QFileInfo::exists(Working() + "report.kvrep")) << c.what;
+    EXPECT_TRUE(target_->Running()) << c.what;
+  }
+  const QStringList trace = Trace();
+  EXPECT_GE(test::FindEntry(trace, QStringLiteral("PrepareAndSendReport: Result = 2")), 0);
+  EXPECT_EQ(test::FindEntry(trace, QStringLiteral("Saving extra info")), -1);
+}
+
+TEST_F(PipelineTest, ReachedLimitRefusesBeforeAnyDump) {
+  // Twenty reports of this executable and code were booked today.
+  const QString limit_file = dir_.Path() + "allusers/Norvalis/KvExceptions_sample_product.ini";
+  QDir().mkpath(QFileInfo(limit_file).path());
+  const qint64 today = QDate(1970, 1, 1).daysTo(QDate::currentDate()) * 86400;
+  const QByteArray booked = QStringLiteral("[sample_product_0000000B]\r\nDate=%1\r\nCount=20\r\n").arg(today).toUtf8();
+  WriteFileBytes(limit_file, booked);
+  PlaceStaleWorkingFiles();
+
+  TReportData report = Report();
+  TestWorker worker;
+  EXPECT_EQ(PrepareAndSendReport(report, &worker), 10);
+  ExpectNoWorkingFiles("limit");
+  EXPECT_EQ(ReadFileBytes(limit_file), booked);
+  EXPECT_TRUE(worker.texts.isEmpty());
+  EXPECT_TRUE(target_->Running());
+  const QStringList trace = Trace();
+  EXPECT_GE(test::FindEntry(trace, QStringLiteral("Checking reports limit")), 0);
+  EXPECT_EQ(test::FindEntry(trace, QStringLiteral("Getting dump")), -1);
+}
+
+TEST_F(PipelineTest, CancelAfterTheDumpEndsThePassWithoutFiles) {
+  PlaceStaleWorkingFiles();
+  TReportData report = Report();
+  TestWorker worker;
+  worker.cancelled = true;  // noticed only once the dump has been taken
+  EXPECT_EQ(PrepareAndSendReport(report, &worker), 100);
+  EXPECT_EQ(worker.texts, QStringList{QStringLiteral("text of msgPreparing")});
+  ExpectNoWorkingFiles("cancel");
+  EXPECT_FALSE(QFileInfo::exists(report.FileName));
+  EXPECT_TRUE(TargetKilled());
+  const QStringList trace = Trace();
+  EXPECT_GE(test::FindEntry(trace, QStringLiteral("Getting dump")), 0);
+  EXPECT_EQ(test::FindEntry(trace, QStringLiteral("Saving extra info")), -1);
+  EXPECT_GE(test::FindEntry(trace, QStringLiteral("PrepareAndSendReport: Result = 100")), 0);
+}
+
+TEST_F(PipelineTest, RefusedAttachGivesSevenAndStillEndsTheProcess) {
+  // A process that already has a debugger (this test) cannot be attached again.
+  Child traced({QStringLiteral("/bin/sleep"), QStringLiteral("120")});
+  ASSERT_EQ(ptrace(PTRACE_SEIZE, traced.Pid(), nullptr, nullptr), 0);
+  TReportData report = Report();
+  report.ProcessID = report.ThreadID = static_cast<uint32_t>(traced.Pid());
+  EXPECT_EQ(PrepareAndSendReport(report, nullptr), 7);
+  ExpectNoWorkingFiles("refused attach");
+  const auto status = traced.Wait(10000);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
+}
+
+TEST_F(PipelineTest, NoServerGivesElevenAndKeepsTheArchive) {
+  PlaceStaleWorkingFiles();
+  TReportData report = Report();
+  EXPECT_EQ(PrepareAndSendReport(report, nullptr), 11) << Trace().join(u'\n').toStdString();
+  ExpectNoWorkingFiles("no server");
+  // The archive holds the dump and the extra data under the made-up password.
+  ASSERT_TRUE(QFileInfo::exists(report.FileName));
+  EXPECT_EQ((QFileInfo(report.FileName).permissions() & (QFile::ReadGroup | QFile::ReadOther)).toInt(), 0);
+  EXPECT_TRUE(test::UnzipEntry(report.FileName, QString::fromLatin1(test::kMadeUpArchivePassword),
+                               QStringLiteral("ExtraData.xml"), dir_.Path() + "unzipped"));
+  EXPECT_TRUE(ReadFileBytes(dir_.Path() + "unzipped/ExtraData.xml").contains("/opt/sample/sample_product"));
+  EXPECT_TRUE(TargetKilled());
+  const QStringList trace = Trace();
+  const QStringList steps = {"Preparing folder",      "Checking reports limit",
+                             "Getting dump",          "Saving extra info",
+                             "Compressing report",    "Initializaing settings store",
+                             "Failed to send report", "PrepareAndSendReport: Result = 11"};
+  qsizetype at = 0;
+  for (const QString& step : steps) {
+    at = test::FindEntry(trace, step, at);
+    EXPECT_GE(at, 0) << step.toStdString() << " missing or out of order";
+    if (at < 0) break;
+  }
+}
+
+TEST_F(PipelineTest, MissingDumpWriterGivesOneAndLeavesTheProcessToTheCaller) {
+  PlaceStaleWorkingFiles();
+  SetDumpFunctionsMissingForTest(true);
+  TReportData report = Report();
+  const int32_t result = PrepareAndSendReport(report, nullptr);
+  SetDumpFunctionsMissingForTest(false);
+  EXPECT_EQ(result, 1);
+  ExpectNoWorkingFiles("writer missing");
+  EXPECT_TRUE(target_->Running());
+  ExpectRaisedInStep(Trace(), QStringLiteral("Getting dump"));
+}
+
+TEST_F(PipelineTest, UnsafeWorkingFolderIsRefusedWithResultOne) {
+  // The working folder is a symbolic link to a folder an attacker could read.
+  const QString elsewhere = dir_.Path() + "elsewhere";
+  QDir().mkpath(elsewhere);
+  ASSERT_TRUE(QFile::link(elsewhere, dir_.Path() + "tmp/kvCrReps"));
+  TReportData report = Report();
+  EXPECT_EQ(PrepareAndSendReport(report, nullptr), 1);
+  EXPECT_TRUE(QDir(elsewhere).isEmpty());
+  EXPECT_TRUE(target_->Running());
+  ExpectRaisedInStep(Trace(), QStringLiteral("Preparing folder"));
+}
+
+}  // namespace
+}  // namespace tolvex::report
