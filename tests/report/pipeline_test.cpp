@@ -3,7 +3,6 @@
 // FileName and the trace lines.
 #include "report/pipeline.h"
 #include "host/log.h"
-#include "platform/proc_info.h"
 #include "report/make_dump.h"
 #include "support/env_guard.h"
 #include "support/log_file.h"
@@ -266,7 +265,9 @@ TEST_F(PipelineTest, LeftoversOfEndedRunsAreRemovedAndLiveOnesKept) {
   ASSERT_TRUE(ended.Wait(10000));
   const QString dead = QString::number(ended.Pid());
   const QString live = QString::number(target_->Pid());
-  const QString live_start = QString::number(platform::ProcessStartTime(static_cast<uint32_t>(target_->Pid())));
+  // Field 22 of /proc/<pid>/stat, counted after the name in parentheses.
+  const QByteArray stat = ReadFileBytes(QStringLiteral("/proc/%1/stat").arg(live));
+  const QString live_start = QString::fromLatin1(stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(19));
   const struct {
     QString folder;
     bool kept;
