@@ -46,17 +46,21 @@ int WriteDump(char** argv) {
   if (fd < 0) return 2;
   const double start = NowSeconds();
   tolvex::minidump::ThreadStopper threads;
-  int error = 0;
-  if (!threads.Attach(pid, &error)) return 3;
-  std::string why;
-  const bool ok = tolvex::minidump::WriteMinidump(fd, request, threads, &why);
+  try {
+    threads.Attach(pid);
+  } catch (const tolvex::minidump::DumpError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 3;
+  }
+  try {
+    tolvex::minidump::WriteMinidump(fd, request, threads);
+  } catch (const tolvex::minidump::DumpError& e) {
+    std::fprintf(stderr, "dump failed: %s\n", e.what());
+    return 4;
+  }
   threads.Detach();
   const double stopped = NowSeconds() - start;
   close(fd);
-  if (!ok) {
-    std::fprintf(stderr, "dump failed: %s\n", why.c_str());
-    return 4;
-  }
   std::printf("%.6f\n", stopped);
   return 0;
 }

@@ -1,7 +1,7 @@
 #include "report/limit_file.h"
 
-#include "platform/errno_text.h"
 #include "platform/error.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 #include "platform/unique_fd.h"
 
@@ -23,45 +23,49 @@ using Clock = std::chrono::steady_clock;
 // Long enough for any number of runs booking one after the other (each holds the lock
 // for a read and a small write), short enough that a stuck run never stalls a report.
 constexpr auto kLockWait = std::chrono::seconds(10);
-// Never wait on a pipe or a device, never follow a link, never take a terminal.
-constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-
 [[noreturn]] void Fail(const QString& path, const QString& why) {
   throw Error(QStringLiteral("The limit file '%1' %2").arg(path, why));
 }
 
-[[noreturn]] void FailErrno(const QString& path, const QString& what, int code) {
-  Fail(path, QStringLiteral("cannot be %1: %2").arg(what, platform::ErrnoText(code)));
+platform::InputFileOptions LimitFileOptions(bool read_write) {
+  platform::InputFileOptions options;
+  options.max_bytes = kLimitFileMaxSize;
+  options.follow_links = false;
+  options.read_write = read_write;
+  return options;
 }
 
-// Opens for reading and writing, creating the file when missing; a file the user may
-// only read is opened for reading. -1 when there is no file and none can be made.
-int Open(const QByteArray& native, const QString& path, bool* writable) {
-  int fd = ::open(native.constData(), O_RDWR | O_CREAT | kOpenFlags, 0600);
-  if (fd >= 0) {
-    *writable = true;
-    return fd;
+// Opens the file without ever blocking on it (the shared reader refuses pipes, devices,
+// links and files over the cap), for reading and writing; a missing file is made first
+// so it can be locked; a file the user may only read is opened for reading. -1 when
+// there is no file and none can be made.
+int Open(const QString& path, bool* writable, platform::InputFile* file) {
+  *writable = true;
+  int fd = platform::OpenInputFile(path, LimitFileOptions(true), file);
+  if (fd < 0 && file->status == platform::InputFile::Status::Missing && file->error == ENOENT) {
+    const int made = ::open(platform::NativePath(path).constData(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (made >= 0) ::close(made);
+    // EEXIST: another run made it meanwhile; any other failure shows in the open below.
+    fd = platform::OpenInputFile(path, LimitFileOptions(true), file);
   }
-  if (errno != EACCES && errno != EPERM && errno != EROFS) FailErrno(path, QStringLiteral("opened"), errno);
-  fd = ::open(native.constData(), O_RDONLY | kOpenFlags);
-  if (fd < 0) {
-    if (errno == ENOENT) return -1;
-    FailErrno(path, QStringLiteral("opened"), errno);
+  if (fd < 0 && file->status == platform::InputFile::Status::Unreadable &&
+      (file->error == EACCES || file->error == EPERM || file->error == EROFS)) {
+    *writable = false;
+    fd = platform::OpenInputFile(path, LimitFileOptions(false), file);
   }
-  *writable = false;
-  return fd;
+  if (fd >= 0) return fd;
+  if (file->status == platform::InputFile::Status::Missing && file->error == ENOENT) return -1;
+  if (file->status == platform::InputFile::Status::TooLarge)
+    Fail(path, QStringLiteral("is larger than %1 bytes").arg(kLimitFileMaxSize));
+  Fail(path, QStringLiteral("is refused: ") + file->Why());
 }
 
 // Only the user's own file or root's counts: another user must not be able to silence
 // the user's reports with a planted count.
-void CheckTrusted(int fd, const QString& path) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) FailErrno(path, QStringLiteral("inspected"), errno);
-  if (!S_ISREG(st.st_mode)) Fail(path, QStringLiteral("is not a plain file"));
-  if (st.st_uid != ::geteuid() && st.st_uid != 0)
-    Fail(path, QStringLiteral("belongs to another user (%1)").arg(st.st_uid));
-  if (st.st_size > kLimitFileMaxSize)
-    Fail(path, QStringLiteral("is larger than %1 bytes (%2)").arg(kLimitFileMaxSize).arg(st.st_size));
+void CheckOwner(const platform::InputFile& file, const QString& path) {
+  if (file.info.st_uid != ::geteuid() && file.info.st_uid != 0)
+    Fail(path, QStringLiteral("belongs to another user (%1)").arg(file.info.st_uid));
 }
 
 bool LockBefore(int fd, Clock::time_point deadline) {
@@ -81,23 +85,6 @@ bool StillNamed(int fd, const QByteArray& native) {
   return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
 
-QByteArray ReadBounded(int fd, const QString& path) {
-  QByteArray bytes(kLimitFileMaxSize + 1, Qt::Uninitialized);
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pread(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done), done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      FailErrno(path, QStringLiteral("read"), errno);
-    }
-    if (n == 0) break;
-    done += n;
-  }
-  if (done > kLimitFileMaxSize) Fail(path, QStringLiteral("grew larger than %1 bytes").arg(kLimitFileMaxSize));
-  bytes.truncate(done);
-  return bytes;
-}
-
 }  // namespace
 
 LimitFile::LimitFile(const QString& path) : path_(path) {
@@ -105,10 +92,11 @@ LimitFile::LimitFile(const QString& path) : path_(path) {
   const Clock::time_point deadline = Clock::now() + kLockWait;
   for (;;) {
     bool writable = false;
-    const int opened = Open(native, path, &writable);
+    platform::InputFile file;
+    const int opened = Open(path, &writable, &file);
     if (opened < 0) return;  // nothing to read; the save reports why nothing can be booked
     platform::UniqueFd fd(opened);
-    CheckTrusted(fd.get(), path);
+    CheckOwner(file, path);
     if (writable) {
       if (!LockBefore(fd.get(), deadline)) Fail(path, QStringLiteral("stays locked by another run"));
       // Another run may have saved (renamed a new file over this one) while we waited.
@@ -117,9 +105,13 @@ LimitFile::LimitFile(const QString& path) : path_(path) {
         continue;
       }
     }
-    ini_ = platform::ProfileIni::FromText(QString::fromUtf8(ReadBounded(fd.get(), path)));
+    platform::ReadOpenedFile(fd.get(), kLimitFileMaxSize, &file);
+    if (file.status == platform::InputFile::Status::TooLarge)
+      Fail(path, QStringLiteral("is larger than %1 bytes").arg(kLimitFileMaxSize));
+    if (!file.ok()) Fail(path, file.Why());
+    ini_ = platform::ProfileIni::FromText(QString::fromUtf8(file.bytes));
     fd_ = ::dup(fd.get());  // keeps the lock: it belongs to the open file, shared by both
-    if (fd_ < 0) FailErrno(path, QStringLiteral("kept open"), errno);
+    if (fd_ < 0) Fail(path, QStringLiteral("cannot be kept open"));
     return;
   }
 }

@@ -114,9 +114,11 @@ TEST_F(CrashDump, StreamsThreadsAndMemoryFitTogether) {
   ASSERT_TRUE(f.valid) << f.problem.toStdString();
   const std::set<uint32_t> types(f.stream_types.begin(), f.stream_types.end());
   EXPECT_EQ(types.size(), f.stream_types.size()) << "a stream type appears twice";
-  for (uint32_t t : {3u, 4u, 5u, 6u, 7u, 15u, 0x47670003u, 0x47670004u, 0x47670005u, 0x47670006u, 0x47670007u,
-                     0x47670008u, 0x47670009u, 0x4767000Au})
+  for (uint32_t t : {3u, 4u, 5u, 6u, 7u, 15u, 0x47670003u, 0x47670004u, 0x47670005u, 0x47670006u, 0x47670008u,
+                     0x47670009u, 0x4767000Au})
     EXPECT_TRUE(types.count(t)) << std::hex << t;
+  // The crashed process's environment never leaves the machine.
+  EXPECT_FALSE(types.count(0x47670007u));
 
   // main, the sleepers and the crashed thread
   ASSERT_EQ(f.threads.size(), static_cast<size_t>(kFixtureThreads + 2));
@@ -263,6 +265,43 @@ TEST(CrashDumpVariants, NoExceptionPointersGivesADumpWithoutExceptionStream) {
   ASSERT_TRUE(made.dump.valid) << made.dump.problem.toStdString();
   EXPECT_FALSE(made.dump.has_exception);
   EXPECT_EQ(made.dump.threads.size(), 4u);
+}
+
+// A stray write wiped the product's own ELF header, program headers and build-id note in
+// memory: the module list still names the executable, with the build id and size of its
+// file, so lldb still finds the symbols of the crashing frame.
+TEST(CrashDumpVariants, OverwrittenElfHeaderInMemoryKeepsTheExecutableInTheModuleList) {
+  tolvex::test::TempDir dir;
+  const MadeDump made =
+      DumpFixture(dir, {QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1")});
+  EXPECT_EQ(made.result, 0);
+  EXPECT_TRUE(made.killed);
+  ASSERT_TRUE(made.dump.valid) << made.dump.problem.toStdString();
+  ASSERT_FALSE(made.dump.modules.empty());
+  const auto& main = made.dump.modules.front();
+  EXPECT_EQ(main.name, QStringLiteral(DUMP_TARGET));
+  const QString id = BuildIdOf(QStringLiteral(DUMP_TARGET));
+  ASSERT_FALSE(id.isEmpty());
+  ASSERT_GT(main.cv_record.size(), 4);
+  EXPECT_EQ(QString::fromLatin1(main.cv_record.mid(4).toHex()), id);
+  for (const auto& line : ParseMapsStream(made.dump, made.bytes))
+    if (line.path == main.name) {
+      EXPECT_GE(line.start, main.base);
+      EXPECT_LE(line.end, main.base + main.size);
+    }
+
+  tolvex::test::EnvGuard python("PYTHONPATH", "/usr/lib/llvm-14/lib/python3.11/dist-packages");
+  QByteArray out;
+  ASSERT_EQ(RunProgram(QStringLiteral("lldb-14"),
+                       {QStringLiteral("-b"), QStringLiteral("-c"), dir.File(QStringLiteral("Dump.dmp")),
+                        QStringLiteral(DUMP_TARGET), QStringLiteral("-o"), QStringLiteral("bt")},
+                       &out, 120000, true),
+            0)
+      << out.toStdString();
+  const QString text = QString::fromUtf8(out);
+  const qsizetype crash = text.indexOf(QStringLiteral("frame #0"));
+  ASSERT_GE(crash, 0) << out.toStdString();
+  EXPECT_TRUE(text.mid(crash, 200).contains(QStringLiteral("TolvexFixtureCrashHere"))) << out.toStdString();
 }
 
 // Threads start and end all the time while the process is being stopped and dumped.

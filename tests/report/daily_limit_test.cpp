@@ -201,7 +201,7 @@ TEST_F(DailyLimit, FilesOtherUsersCanPlantNeverBlockNorRefuse) {
     QString logged;
   } cases[] = {
       {"a named pipe", [&] { return ::mkfifo(path.constData(), 0666) == 0 ? 0 : 1; }, true,
-       QStringLiteral("is not a plain file")},
+       QStringLiteral("not a plain file")},
       {"a full count of another user",
        [&] {
          WriteFileBytes(LimitFile(), full);
