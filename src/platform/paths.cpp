@@ -1,6 +1,6 @@
 #include "platform/paths.h"
 
-#include "platform/user_temp_folder.h"
+#include "tolvex_user_temp.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

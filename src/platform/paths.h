@@ -21,7 +21,7 @@ QString FolderPart(const QString& path);
 QString ExecutablePath();
 QString ExecutableFolder();
 
-// The user's own temporary folder (see user_temp_folder.h: $TMPDIR or $XDG_RUNTIME_DIR
+// The user's own temporary folder (see catcher/tolvex_user_temp.h: $TMPDIR or $XDG_RUNTIME_DIR
 // when the user's and closed to other writers, else a private folder under /tmp); ends
 // in "/". Empty when no such folder can be had (for example /tmp is not writable).
 QString TempFolder();

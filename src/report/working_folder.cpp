@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "platform/private_files.h"
 #include "platform/proc_info.h"
+#include "tolvex_handoff.h"
 
 #include <QFile>
 
@@ -25,7 +26,9 @@ namespace {
 // Names of any other form are not ours to judge.
 bool OwnerHasEnded(const char* name) {
   QList<QByteArray> parts = QByteArray(name).split('-');
-  if (parts.size() < 4 || (parts[0] != "run" && parts[0] != "crash")) return false;
+  static const QByteArray run = QByteArray(TOLVEX_RUN_FOLDER_PREFIX).chopped(1);
+  static const QByteArray crash = QByteArray(TOLVEX_CRASH_FOLDER_PREFIX).chopped(1);
+  if (parts.size() < 4 || (parts[0] != run && parts[0] != crash)) return false;
   bool pid_ok = false, start_ok = false;
   const uint32_t pid = parts[1].toUInt(&pid_ok);
   const uint64_t start = parts[2].toULongLong(&start_ok);
@@ -52,9 +55,9 @@ bool RemoveFolderOfFiles(int parent, const char* name, int folder) {
   return ::unlinkat(parent, name, AT_REMOVEDIR) == 0;
 }
 
-QString OwnerPrefix(const char* kind) {
+QString RunFolderPrefix() {
   const uint32_t pid = static_cast<uint32_t>(::getpid());
-  return QStringLiteral("%1-%2-%3-").arg(QLatin1String(kind)).arg(pid).arg(platform::ProcessStartTime(pid));
+  return QStringLiteral(TOLVEX_RUN_FOLDER_PREFIX "%1-%2-").arg(pid).arg(platform::ProcessStartTime(pid));
 }
 
 int OpenLockedFolder(const QString& path, int operation) {
@@ -68,7 +71,7 @@ int OpenLockedFolder(const QString& path, int operation) {
 }
 
 int CreateRunFolder(const QString& working_folder, QString* path) {
-  QByteArray name = platform::NativePath(working_folder + OwnerPrefix("run") + QStringLiteral("XXXXXX"));
+  QByteArray name = platform::NativePath(working_folder + RunFolderPrefix() + QStringLiteral("XXXXXX"));
   // mkdtemp makes the folder 0700 whatever the umask.
   if (!::mkdtemp(name.data()))
     throw platform::PrivatePathError(QStringLiteral("Cannot create a folder in '%1'").arg(working_folder));
@@ -87,7 +90,7 @@ int CreateRunFolder(const QString& working_folder, QString* path) {
 QString ReportWorkingFolder() {
   const QString temp = host::GetTempFolder();
   if (temp.isEmpty()) throw Error(QStringLiteral("The user has no temporary folder of their own"));
-  return temp + QStringLiteral("kvCrReps/");
+  return temp + QStringLiteral(TOLVEX_WORKING_FOLDER_NAME "/");
 }
 
 int RemoveLeftoversOfDeadRuns(const QString& working_folder) {

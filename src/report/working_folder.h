@@ -1,9 +1,9 @@
 // The user's working folder "kvCrReps/" and the private folders of runs and crashes in
 // it. Every run of Tolvex works in a folder of its own, so any number of crashes can be
 // reported at once; the catcher gives each crash a folder of its own for the archive.
-// Folder names carry their owner: "run-<pid>-<start>-XXXXXX" (a Tolvex run) and
-// "crash-<pid>-<start>-<tid>-<n>" (a crashed process), where <start> is the owner's
-// start time from /proc, so a reused process identifier never keeps a folder alive.
+// Folder names carry their owner (tolvex_handoff.h): "run-<pid>-<start>-XXXXXX" (a Tolvex
+// run) and "crash-<pid>-<start>-<tid>-<n>" (a crashed process), where <start> is the
+// owner's start time from /proc, so a reused process identifier never keeps a folder alive.
 #pragma once
 
 #include "platform/unique_fd.h"

@@ -101,11 +101,14 @@ TEST_F(EndToEndTest, CrashIsReportedAndTheDumpNamesTheFaultingFunction) {
     ASSERT_GE(at, 0) << step.toStdString() << " missing or out of order:\n" << trace.join(u'\n').toStdString();
   }
 
-  // The working files are gone, the archive stays and is what the collector stored.
-  EXPECT_FALSE(QFileInfo::exists(Working() + "Dump.dmp"));
-  EXPECT_FALSE(QFileInfo::exists(Working() + "ExtraData.xml"));
-  const QString archive = Working() + "report.kvrep";
+  // The run's working folder is gone with its files; the archive stays in the crash's own
+  // folder and is what the collector stored.
+  const QStringList left = QDir(Working()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+  ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+  EXPECT_TRUE(left[0].startsWith(QStringLiteral("crash-%1-").arg(product.Pid()))) << left[0].toStdString();
+  const QString archive = Working() + left[0] + "/report.kvrep";
   ASSERT_TRUE(QFileInfo::exists(archive));
+  EXPECT_EQ(QDir(Working() + left[0]).entryList(QDir::Files | QDir::Hidden), QStringList{"report.kvrep"});
   const QStringList requests = collector.Requests();
   ASSERT_EQ(requests.size(), 1);
   const QJsonObject request = QJsonDocument::fromJson(ReadFileBytes(requests[0] + "request.json")).object();
@@ -265,7 +268,17 @@ TEST_F(EndToEndTest, CatcherStartsTheReporterWithTheParametersAndNoInheritedFile
   EXPECT_EQ(lines[1], QStringLiteral("ProcessID=%1").arg(product.Pid()));
   EXPECT_TRUE(lines[2].contains(QRegularExpression(QStringLiteral("^ThreadID=[1-9][0-9]*$"))))
       << lines[2].toStdString();
-  EXPECT_EQ(lines[3], "FileName=" + Working() + "report.kvrep");
+  // Each crash has an archive path of its own: a folder named for the process, its start
+  // time, the crashed thread and a counter, made by the catcher (mode 0700).
+  const QRegularExpression own_folder(QStringLiteral("^FileName=%1(crash-%2-[0-9]+-[0-9]+-0)/report\\.kvrep$")
+                                          .arg(QRegularExpression::escape(Working()))
+                                          .arg(product.Pid()));
+  const QRegularExpressionMatch match = own_folder.match(lines[3]);
+  ASSERT_TRUE(match.hasMatch()) << lines[3].toStdString();
+  EXPECT_EQ(QFileInfo(Working() + match.captured(1)).permissions() &
+                ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser |
+                  QFile::ExeUser),
+            QFile::Permissions());
   EXPECT_TRUE(lines[4].contains(QRegularExpression(QStringLiteral("^expointers=[1-9][0-9]*$"))))
       << lines[4].toStdString();
   EXPECT_EQ(lines[5], "exename=" + folder + "crashing_product");

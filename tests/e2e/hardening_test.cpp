@@ -166,6 +166,7 @@ TEST_F(HardeningTest, ManyCrashesAtOnceEachDeliverTheirOwnReport) {
   int index = 0;
   for (const StoredReport& report : reports) {
     const QString unpacked = dir_.Path() + QStringLiteral("unpacked/%1/").arg(++index);
+    QDir().mkpath(unpacked);
     ASSERT_TRUE(
         UnzipEntry(report.archive, QString::fromLatin1(kMadeUpArchivePassword), QStringLiteral("Dump.dmp"), unpacked));
     ASSERT_TRUE(UnzipEntry(report.archive, QString::fromLatin1(kMadeUpArchivePassword), QStringLiteral("ExtraData.xml"),

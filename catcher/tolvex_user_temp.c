@@ -1,5 +1,5 @@
 #define _GNU_SOURCE
-#include "platform/user_temp_folder.h"
+#include "tolvex_user_temp.h"
 
 #include <dirent.h>
 #include <errno.h>

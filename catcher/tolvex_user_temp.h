@@ -1,5 +1,7 @@
-/* The user's own temporary folder, one rule for Tolvex and for the catcher that products
- * link (plain C, no allocation, so both can use it):
+/* The user's own temporary folder, part of the hand-off: the catcher puts each crash's
+ * archive below it and Tolvex works there, so both follow one rule (plain C, no
+ * allocation except when a fresh folder must be looked for, which the catcher does at
+ * install):
  *   1. $TMPDIR, when it names a folder of the effective user that neither group nor
  *      others may write;
  *   2. else $XDG_RUNTIME_DIR under the same condition;
@@ -9,8 +11,8 @@
  *      /tmp/kvTemp-<uid>-XXXXXX: the one an earlier process made, else a fresh one.
  * A folder another user made or can write is never used, so nobody else can block,
  * receive or read what is written below it. */
-#ifndef TOLVEX_PLATFORM_USER_TEMP_FOLDER_H
-#define TOLVEX_PLATFORM_USER_TEMP_FOLDER_H
+#ifndef TOLVEX_USER_TEMP_H
+#define TOLVEX_USER_TEMP_H
 
 #include <stddef.h>
 
