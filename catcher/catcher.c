@@ -168,6 +168,7 @@ static uint64_t ProcessStartTime(void) {
 /* Makes the crash's own folder and points FileName= at the archive in it; falls back to
  * the working folder itself. Only system calls: this runs in the signal handler. */
 static char* CrashArchiveArgument(pid_t pid, pid_t tid) {
+  if (!g_working[0]) return g_arg_shared_filename;
   mkdir(g_temp, 0700);
   mkdir(g_working, 0700);
   const uint64_t start = ProcessStartTime();
@@ -318,21 +319,29 @@ int tolvex_catcher_install(int silent) {
   g_arg_exename[0] = '\0';
   g_arg_shared_filename[0] = '\0';
   g_working[0] = '\0';
-  /* The user's own temporary folder: no other user can block or read what goes there. */
-  if (tolvex_user_temp_folder(g_temp, sizeof g_temp) != 0) return -1;
-  g_temp[TextLength(g_temp) - 1] = '\0';
   if (AppendText(g_reporter, sizeof g_reporter, g_folder) ||
       AppendText(g_reporter, sizeof g_reporter, TOLVEX_REPORTER_FILE_NAME) ||
       AppendText(g_arg_exename, sizeof g_arg_exename, TOLVEX_ARG_EXE_NAME "=") ||
-      AppendText(g_arg_exename, sizeof g_arg_exename, exe) || AppendText(g_working, sizeof g_working, g_temp) ||
-      AppendText(g_working, sizeof g_working, "/" TOLVEX_WORKING_FOLDER_NAME) ||
-      AppendText(g_arg_shared_filename, sizeof g_arg_shared_filename, TOLVEX_ARG_FILE_NAME "=") ||
-      AppendText(g_arg_shared_filename, sizeof g_arg_shared_filename, g_working) ||
-      AppendText(g_arg_shared_filename, sizeof g_arg_shared_filename, "/" TOLVEX_ARCHIVE_FILE_NAME) ||
-      /* Room for the crash's own folder: "/crash-" and four numbers of up to 20 digits. */
-      TextLength(g_arg_shared_filename) + 96 > sizeof g_arg_filename) {
+      AppendText(g_arg_exename, sizeof g_arg_exename, exe) ||
+      AppendText(g_arg_shared_filename, sizeof g_arg_shared_filename, TOLVEX_ARG_FILE_NAME "=")) {
     errno = ENAMETOOLONG;
     return -1;
+  }
+  /* The user's own temporary folder: no other user can block or read what goes there.
+   * Without one (no writable /tmp) crashes are still handed to Tolvex, with no archive
+   * path; Tolvex then ends the crashed process without a report. */
+  g_temp[0] = '\0';
+  if (tolvex_user_temp_folder(g_temp, sizeof g_temp) == 0) {
+    g_temp[TextLength(g_temp) - 1] = '\0';
+    if (AppendText(g_working, sizeof g_working, g_temp) ||
+        AppendText(g_working, sizeof g_working, "/" TOLVEX_WORKING_FOLDER_NAME) ||
+        AppendText(g_arg_shared_filename, sizeof g_arg_shared_filename, g_working) ||
+        AppendText(g_arg_shared_filename, sizeof g_arg_shared_filename, "/" TOLVEX_ARCHIVE_FILE_NAME) ||
+        /* Room for the crash's own folder: "/crash-" and four numbers of up to 20 digits. */
+        TextLength(g_arg_shared_filename) + 96 > sizeof g_arg_filename) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
   }
 
   if (tolvex_catcher_install_thread() != 0) return -1;
