@@ -3,6 +3,7 @@
 #include "host/file_version.h"
 #include "host/log.h"
 #include "host/settings_store.h"
+#include "platform/paths.h"
 #include "platform/private_files.h"
 #include "report/connection_ways.h"
 #include "report/daily_limit.h"
@@ -83,13 +84,22 @@ int32_t RunSteps(TReportData& report, ISendReportWorker* worker) {
   SaveExtraData(extra_path, report);
 
   LogTrace(QStringLiteral("Compressing report"));
-  CompressReport(report.FileName, dump_path, extra_path);
+  // The archive is made and sent from the run's own folder, under the name FileName gives
+  // it (the server sees that name), and a copy is put at FileName: runs given the same
+  // FileName never send, or break, each other's archive.
+  const QString archive_name = platform::FileNamePart(report.FileName);
+  const bool own_copy = !archive_name.isEmpty() && archive_name != platform::FileNamePart(dump_path) &&
+                        archive_name != platform::FileNamePart(extra_path);
+  TReportData sent = report;
+  if (own_copy) sent.FileName = run.Path() + archive_name;
+  CompressReport(sent.FileName, dump_path, extra_path);
+  if (own_copy) PublishArchive(sent.FileName, report.FileName);
 
   if (!ShouldContinue(worker)) return kReportCancelled;
 
   LogTrace(QString::fromUtf16(kTraceInitializingSettingsStore));
   StartSettingsStore();
-  if (SendUsingAllConnectionWays(report, worker)) {
+  if (SendUsingAllConnectionWays(sent, worker)) {
     LogTrace(QString::fromUtf16(kTraceSentSuccessfully));
     return kReportSent;
   }

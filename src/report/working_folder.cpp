@@ -1,7 +1,9 @@
 #include "report/working_folder.h"
 
 #include "host/file_version.h"
+#include "platform/errno_text.h"
 #include "platform/error.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 #include "platform/private_files.h"
 #include "platform/proc_info.h"
@@ -133,6 +135,37 @@ RunFolder::~RunFolder() {
   const platform::UniqueFd parent(
       ::open(folder.left(slash + 1).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (parent.get() >= 0) RemoveFolderOfFiles(parent.get(), folder.mid(slash + 1).constData(), lock_.get());
+}
+
+void PublishArchive(const QString& run_archive, const QString& archive_path) {
+  const auto fail = [&](int code) {
+    throw platform::PrivatePathError(
+        QStringLiteral("Cannot put the archive at '%1': %2").arg(archive_path, platform::ErrnoText(code)));
+  };
+  const platform::UniqueFd source(::open(platform::NativePath(run_archive).constData(), O_RDONLY | O_CLOEXEC));
+  if (source.get() < 0) fail(errno);
+  QByteArray temp = platform::NativePath(platform::FolderPart(archive_path)) + '.' +
+                    platform::NativePath(platform::FileNamePart(archive_path)) + ".XXXXXX";
+  const int made = ::mkostemp(temp.data(), O_CLOEXEC);  // mode 0600
+  if (made < 0) fail(errno);
+  const platform::UniqueFd target(made);
+  int code = 0;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(source.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) code = errno;
+      break;
+    }
+    code = platform::WriteAll(target.get(), QByteArray::fromRawData(buffer, static_cast<qsizetype>(n)));
+    if (code != 0) break;
+  }
+  if (code == 0 && ::rename(temp.constData(), platform::NativePath(archive_path).constData()) != 0) code = errno;
+  if (code != 0) {
+    ::unlink(temp.constData());
+    fail(code);
+  }
 }
 
 ArchiveFolderLock::ArchiveFolderLock(const QString& archive_path)

@@ -39,6 +39,11 @@ class RunFolder {
   platform::UniqueFd lock_;
 };
 
+// Puts a copy of the run's archive at archive_path whole at once: written to a new file
+// (mode 0600) beside it, then renamed over whatever was there, so runs given the same
+// path never see half an archive. Raises platform::PrivatePathError.
+void PublishArchive(const QString& run_archive, const QString& archive_path);
+
 // Holds a shared lock on the folder of the report archive while the run writes and sends
 // it, so another run's clean-up never takes it away. Does nothing when the folder cannot
 // be opened. Never raises.

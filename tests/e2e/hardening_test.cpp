@@ -190,6 +190,63 @@ TEST_F(HardeningTest, ManyCrashesAtOnceEachDeliverTheirOwnReport) {
   }
 }
 
+// Runs that are given the same archive path (a launcher other than our catcher) still
+// each send their own archive; the path holds one whole archive afterwards.
+TEST_F(HardeningTest, RunsGivenTheSameArchivePathEachSendTheirOwn) {
+  constexpr int kRuns = 6;
+  const Certificates certificates(dir_.Path());
+  CollectorOptions options;
+  options.cert = certificates.loopback_cert;
+  options.key = certificates.loopback_key;
+  Collector collector(dir_.File("stored"), options);
+  UseCollector(collector, certificates);
+  const QString shared = dir_.Path() + "shared/report.kvrep";
+  QDir().mkpath(dir_.Path() + "shared");
+
+  // Each "crashed process" is a shell that starts Tolvex as its child with its own pid.
+  std::vector<std::unique_ptr<Child>> runs;
+  std::map<uint32_t, QString> product_of_pid;
+  for (int i = 1; i <= kRuns; ++i) {
+    const QString arguments =
+        QStringLiteral("Action=sendreport ThreadID=$$ FileName=%1 exename=%2 ExCode=11").arg(shared, Product(i));
+    runs.push_back(std::make_unique<Child>(
+        QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                    QStringLiteral("\"$0\" ProcessID=$$ %1; exit 7").arg(arguments), products_ + "Tolvex"},
+        Environment()));
+    product_of_pid[static_cast<uint32_t>(runs.back()->Pid())] = Product(i);
+  }
+  for (auto& run : runs) ASSERT_TRUE(Ended(*run));
+  const QStringList results = WaitForResults(kRuns);
+  EXPECT_EQ(results, QStringList(kRuns, QStringLiteral("PrepareAndSendReport: Result = 0")))
+      << ReadLogEntries(dir_.File("trace.log")).filter(QStringLiteral("Exception")).join(u'\n').toStdString();
+
+  const std::vector<StoredReport> reports = StoredReports(collector);
+  ASSERT_EQ(reports.size(), static_cast<size_t>(kRuns));
+  std::set<uint32_t> seen;
+  int index = 0;
+  for (const StoredReport& report : reports) {
+    const QString unpacked = dir_.Path() + QStringLiteral("unpacked/%1/").arg(++index);
+    QDir().mkpath(unpacked);
+    ASSERT_TRUE(
+        UnzipEntry(report.archive, QString::fromLatin1(kMadeUpArchivePassword), QStringLiteral("Dump.dmp"), unpacked));
+    ASSERT_TRUE(UnzipEntry(report.archive, QString::fromLatin1(kMadeUpArchivePassword), QStringLiteral("ExtraData.xml"),
+                           unpacked));
+    const QString product = QString::fromUtf8(report.fields.value(QStringLiteral("BinaryName")));
+    EXPECT_TRUE(ReadFileBytes(unpacked + "ExtraData.xml").contains("<ExeName Value=\"" + product.toUtf8() + "\""));
+    const QByteArray dump = ReadFileBytes(unpacked + "Dump.dmp");
+    const MinidumpFile parsed = ReadMinidump(dump);
+    ASSERT_TRUE(parsed.valid) << parsed.problem.toStdString();
+    const uint32_t pid = DumpProcessId(dump, parsed);
+    ASSERT_TRUE(product_of_pid.count(pid)) << "a dump of no run of this test: " << pid;
+    EXPECT_EQ(product_of_pid[pid], product) << "a dump sent under another product's name";
+    EXPECT_TRUE(seen.insert(pid).second) << "the dump of " << pid << " was sent twice";
+  }
+  // One whole archive stays at the path.
+  QDir().mkpath(dir_.Path() + "left");
+  EXPECT_TRUE(UnzipEntry(shared, QString::fromLatin1(kMadeUpArchivePassword), QStringLiteral("Dump.dmp"),
+                         dir_.Path() + "left"));
+}
+
 // Simultaneous crashes of one product: the daily limit lets exactly twenty through.
 TEST_F(HardeningTest, CrashesAtOnceOfOneProductAreCountedOnceEach) {
   constexpr int kCrashes = 25;
