@@ -52,9 +52,6 @@ class TZqCombobox : public TOwnerDrawControl {
   Q_PROPERTY(int TextIndent READ TextIndent WRITE SetTextIndent)
   Q_PROPERTY(int DropDownCount READ DropDownCount WRITE SetDropDownCount)
   Q_PROPERTY(int DropDownHeight READ DropDownHeight WRITE SetDropDownHeight)
-  // Second names of two colours, as the window rebranding asks for them.
-  Q_PROPERTY(int DisabledColor READ ColorDisabled WRITE SetColorDisabled)
-  Q_PROPERTY(int ListSelectionFontColor READ ListSelectionTextColor WRITE SetListSelectionTextColor)
 
  public:
   explicit TZqCombobox(QWidget* parent = nullptr);

@@ -62,10 +62,10 @@ QList<QWidget*> ApplyRebranding(QWidget* form, const QList<QWidget*>& except) {
   for (QWidget* control : controls) {
     if (IsNamed(control, QLatin1StringView("TZqCombobox"))) {
       SetIfDiffers(control, "Color", ThemeColor(7));
-      SetIfDiffers(control, "DisabledColor", ThemeColor(8));
+      SetIfDiffers(control, "ColorDisabled", ThemeColor(8));
       SetIfDiffers(control, "ListColor", ThemeColor(7));
       SetIfDiffers(control, "ListSelectionColor", ThemeColor(9));
-      SetIfDiffers(control, "ListSelectionFontColor", ThemeColor(10));
+      SetIfDiffers(control, "ListSelectionTextColor", ThemeColor(10));
       SetIfDiffers(control, "FontColor", ThemeColor(4));
       SetIfDiffers(control, "ListFontColor", ThemeColor(1));
     } else if (control->metaObject()->indexOfProperty("Color") >= 0) {

@@ -11,7 +11,7 @@ namespace tolvex::forms {
 // assigning a value only where it differs (so a control already in the palette colours
 // is neither changed nor repainted):
 // - a combo box (class "TZqCombobox" in any namespace): its Qt properties Color := 7,
-//   DisabledColor := 8, ListColor := 7, ListSelectionColor := 9, ListSelectionFontColor
+//   ColorDisabled := 8, ListColor := 7, ListSelectionColor := 9, ListSelectionTextColor
 //   := 10, FontColor := 4, ListFontColor := 1 (ThemeColor indexes; missing properties
 //   are skipped);
 // - any other control with the Qt properties "FontColor" / "Color": ThemeColor(1) /

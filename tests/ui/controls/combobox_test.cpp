@@ -46,7 +46,7 @@ struct Fixture {
   int close_ups = 0;
 };
 
-TEST(Combobox, ColoursAreQtPropertiesUnderBothNames) {
+TEST(Combobox, ColoursAreQtPropertiesUnderTheNamesTheRebrandingSets) {
   TZqCombobox combo;
   const struct {
     const char* name;
@@ -54,11 +54,9 @@ TEST(Combobox, ColoursAreQtPropertiesUnderBothNames) {
   } cases[] = {{"Color", &TZqCombobox::Color},
                {"FontColor", &TZqCombobox::FontColor},
                {"ColorDisabled", &TZqCombobox::ColorDisabled},
-               {"DisabledColor", &TZqCombobox::ColorDisabled},
                {"ListColor", &TZqCombobox::ListColor},
                {"ListSelectionColor", &TZqCombobox::ListSelectionColor},
                {"ListSelectionTextColor", &TZqCombobox::ListSelectionTextColor},
-               {"ListSelectionFontColor", &TZqCombobox::ListSelectionTextColor},
                {"ListFontColor", &TZqCombobox::ListFontColor}};
   int value = 0x123456;
   for (const auto& c : cases) {

@@ -1,6 +1,7 @@
 #include "ui/forms/rebranding.h"
 
 #include "form_doubles.h"
+#include "ui/controls/combobox.h"
 #include "ui/controls/style/theme.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,24 @@ TEST(RebrandingTest, RebrandingTouchesOnlyWhatDiffersAndSkipsExceptions) {
   differs->sets = 0;
   ApplyRebranding(&form);
   EXPECT_EQ(differs->sets, 0);
+}
+
+// The real combo box, so a colour the rebranding names differently from the control's
+// property is caught.
+TEST(RebrandingTest, TheRealComboBoxGetsEveryPaletteColour) {
+  QWidget form;
+  auto* combo = new controls::TZqCombobox(&form);
+  for (const char* name : {"Color", "ColorDisabled", "ListColor", "ListSelectionColor", "ListSelectionTextColor",
+                           "FontColor", "ListFontColor"})
+    combo->setProperty(name, 0x123456);
+  ApplyRebranding(&form);
+  EXPECT_EQ(combo->Color(), ThemeColor(7));
+  EXPECT_EQ(combo->ColorDisabled(), ThemeColor(8));
+  EXPECT_EQ(combo->ListColor(), ThemeColor(7));
+  EXPECT_EQ(combo->ListSelectionColor(), ThemeColor(9));
+  EXPECT_EQ(combo->ListSelectionTextColor(), ThemeColor(10));
+  EXPECT_EQ(combo->FontColor(), ThemeColor(4));
+  EXPECT_EQ(combo->ListFontColor(), ThemeColor(1));
 }
 
 }  // namespace
