@@ -32,7 +32,8 @@ QString PipelineDefaultMessage(const QString& id);
 QString ResultMessageId(int32_t result);
 
 // The worker's text of `id`, or the built-in text when the worker gives an empty one;
-// empty only when neither has a text. Never raises on a missing text.
+// empty only when neither has a text. Never raises on a missing text. (The progress
+// texts go through ShowProgressText of report/progress_text.h, which uses this rule.)
 QString WorkerMessage(const ISendReportWorker& worker, const QString& id);
 
 }  // namespace tolvex::report

@@ -7,7 +7,7 @@
 #include "platform/paths.h"
 #include "report/descrambler.h"
 #include "report/kept_trace_lines.h"
-#include "report/pipeline_messages.h"
+#include "report/progress_text.h"
 #include "report/work_events.h"
 
 #include <curl/curl.h>
@@ -323,7 +323,7 @@ void Post(const TReportData& report, ISendReportWorker* worker, const TProxy* pr
 
   std::unique_ptr<CurrentWorker> current;
   if (worker) {
-    worker->SetProgressText(WorkerMessage(*worker, QStringLiteral("msgSending")));
+    ShowProgressText(*worker, QLatin1String(kMsgSending));
     current = std::make_unique<CurrentWorker>(worker);
   }
   SetHeaders(t);
