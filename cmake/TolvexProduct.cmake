@@ -5,10 +5,10 @@ function(tolvex_to_product target)
     LIBRARY_OUTPUT_DIRECTORY ${TOLVEX_PRODUCT_DIR})
 endfunction()
 
-# A GoogleTest executable registered with CTest under the given label.
-# tolvex_test(NAME name LABEL label SOURCES ... LIBS ...)
+# A GoogleTest executable registered with CTest under the given labels (its area first).
+# tolvex_test(NAME name LABEL label... SOURCES ... LIBS ...)
 function(tolvex_test)
-  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "LABEL;SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE tolvex_test_support ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${T_NAME} PRIVATE
@@ -21,4 +21,15 @@ function(tolvex_test)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# Copies the product's stand-in modules (logging, qxframework) next to a test program,
+# as they lie next to Tolvex in the product folder.
+# tolvex_test_modules(target module...)
+function(tolvex_test_modules target)
+  add_dependencies(${target} ${ARGN})
+  foreach(module ${ARGN})
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${module}> $<TARGET_FILE_DIR:${target}>/${module}.so)
+  endforeach()
 endfunction()

@@ -5,7 +5,7 @@
 // and the uploader's peak resident memory.
 #include "app/events_container.h"
 #include "report/upload.h"
-#include "upload/upload_peers.h"
+#include "support/upload_peers.h"
 
 #include <QCoreApplication>
 #include <QDir>

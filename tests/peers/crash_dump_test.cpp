@@ -1,9 +1,9 @@
 // A real crash dumped by the dump step and read back: our own structural reader, lldb and
 // Breakpad's minidump_stackwalk with symbols from dump_syms.
-#include "dump/dump_target_process.h"
-#include "dump/minidump_file.h"
 #include "report/make_dump.h"
+#include "support/dump_target_process.h"
 #include "support/env_guard.h"
+#include "support/minidump_file.h"
 #include "support/temp_dir.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // when that worker is cancelled.
 #include "app/events_container.h"
 
-#include "upload/upload_peers.h"
+#include "support/upload_peers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dump/dump_target_process.h"
+#include "support/dump_target_process.h"
 
 #include <QFile>
 #include <QProcess>

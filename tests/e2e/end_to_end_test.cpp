@@ -1,8 +1,8 @@
 // The real Tolvex in the product folder, started by the real catcher of a program
 // that really crashes, reporting to an HTTPS collector on loopback.
-#include "pipeline/pipeline_support.h"
 #include "support/collector_peer.h"
 #include "support/log_file.h"
+#include "support/pipeline_support.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 #include "support/test_certificates.h"

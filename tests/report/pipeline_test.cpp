@@ -3,11 +3,11 @@
 // FileName and the trace lines.
 #include "report/pipeline.h"
 #include "host/log.h"
-#include "pipeline/pipeline_support.h"
 #include "report/make_dump.h"
 #include "support/env_guard.h"
 #include "support/log_file.h"
 #include "support/peer_process.h"
+#include "support/pipeline_support.h"
 #include "support/temp_dir.h"
 
 #include <QDate>

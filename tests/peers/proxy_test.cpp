@@ -4,7 +4,7 @@
 
 #include "support/env_guard.h"
 #include "support/log_file.h"
-#include "upload/upload_peers.h"
+#include "support/upload_peers.h"
 
 #include <QFile>
 

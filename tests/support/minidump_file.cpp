@@ -1,4 +1,4 @@
-#include "dump/minidump_file.h"
+#include "support/minidump_file.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include "platform/paths.h"
 #include "support/log_file.h"
 #include "support/temp_dir.h"
-#include "upload/upload_peers.h"
+#include "support/upload_peers.h"
 
 #include <gtest/gtest.h>
 

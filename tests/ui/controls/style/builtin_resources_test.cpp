@@ -1,5 +1,5 @@
-#include "ui/controls/style/ascii_case.h"
 #include "ui/controls/style/builtin_resources.h"
+#include "ui/controls/style/ascii_case.h"
 
 #include "support/temp_dir.h"
 

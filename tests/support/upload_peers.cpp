@@ -1,4 +1,4 @@
-#include "upload/upload_peers.h"
+#include "support/upload_peers.h"
 
 #include "host/log.h"
 #include "host/settings_store.h"

@@ -1,4 +1,4 @@
-#include "pipeline/pipeline_support.h"
+#include "support/pipeline_support.h"
 
 #include "support/registry_fixture.h"
 #include "support/run_command.h"

@@ -5,7 +5,7 @@
 #include "app/events_container.h"
 #include "host/file_version.h"
 #include "support/log_file.h"
-#include "upload/upload_peers.h"
+#include "support/upload_peers.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

@@ -2,9 +2,9 @@
 // crashed process on each path.
 #include "report/make_dump.h"
 #include "app/terminate_process.h"
-#include "dump/dump_target_process.h"
 #include "host/log.h"
 #include "platform/error.h"
+#include "support/dump_target_process.h"
 #include "support/registry_fixture.h"
 #include "support/temp_dir.h"
 

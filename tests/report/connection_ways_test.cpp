@@ -4,7 +4,7 @@
 
 #include "app/events_container.h"
 #include "support/log_file.h"
-#include "upload/upload_peers.h"
+#include "support/upload_peers.h"
 
 #include <gtest/gtest.h>
 
