@@ -173,6 +173,29 @@ TEST_F(CrashDump, OneModulePerFileWithBuildIdCoveringItsMappings) {
   EXPECT_EQ(QString::fromLatin1(f.modules.front().cv_record.mid(4).toHex()), id);
 }
 
+// Data segments (dump type 0x409): a global the fixture set at run time is in the memory
+// list at the global's address, with its value.
+TEST_F(CrashDump, ModuleDataSegmentsHoldTheirGlobals) {
+  const MinidumpFile& f = made_->dump;
+  ASSERT_FALSE(f.modules.empty());
+  ASSERT_TRUE(f.modules.front().name.endsWith(QStringLiteral("/dump_target")));
+  QByteArray symbols;
+  ASSERT_EQ(RunProgram(QStringLiteral("nm"), {QStringLiteral(DUMP_TARGET)}, &symbols), 0);
+  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^([0-9a-f]+) [bBdD] TolvexFixtureDataMarker$"),
+                                                       QRegularExpression::MultilineOption)
+                                        .match(QString::fromLatin1(symbols));
+  ASSERT_TRUE(m.hasMatch()) << symbols.left(2000).toStdString();
+  // A position-independent executable: the symbol's value is its offset from the load base.
+  const uint64_t address = f.modules.front().base + m.captured(1).toULongLong(nullptr, 16);
+  const auto range = std::find_if(f.memory.begin(), f.memory.end(), [&](const tolvex::test::DumpRange& r) {
+    return r.start <= address && address + 8 <= r.start + r.size;
+  });
+  ASSERT_NE(range, f.memory.end()) << "no memory range holds 0x" << std::hex << address;
+  uint64_t value = 0;
+  std::memcpy(&value, made_->bytes.constData() + range->rva + (address - range->start), sizeof value);
+  EXPECT_EQ(value, 0x5345474D41544144ull);
+}
+
 // Filtered stacks: every word left is zero or can point into code or into a stack.
 TEST_F(CrashDump, StackWordsAreFiltered) {
   const MinidumpFile& f = made_->dump;
