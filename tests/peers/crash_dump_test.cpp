@@ -1,5 +1,7 @@
 // A real crash dumped by the dump step and read back: our own structural reader, lldb and
 // Breakpad's minidump_stackwalk with symbols from dump_syms.
+#include "platform/minidump/minidump_writer.h"
+#include "platform/minidump/thread_stopper.h"
 #include "report/make_dump.h"
 #include "support/dump_target_process.h"
 #include "support/env_guard.h"
@@ -12,12 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <set>
+#include <string>
 
 using tolvex::test::DumpTarget;
 using tolvex::test::MinidumpFile;
@@ -27,6 +32,9 @@ namespace {
 
 const QString kTools = QStringLiteral(TOLVEX_SOURCE_DIR "/build/tools/node_modules/minidump/bin/linux-x64/");
 constexpr int kFixtureThreads = 8;
+// A made-up secret in the crashed process's environment; no dump may carry it.
+constexpr char kSecretName[] = "MY_DB_PASSWORD";
+constexpr char kSecretValue[] = "made-up-db-password-7Qx2vL";
 
 struct MadeDump {
   int32_t result = -1;
@@ -90,6 +98,7 @@ class CrashDump : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new tolvex::test::TempDir;
+    tolvex::test::EnvGuard secret(kSecretName, kSecretValue);
     made_ = new MadeDump(DumpFixture(*dir_, {QString::number(kFixtureThreads)}));
   }
   static void TearDownTestSuite() {
@@ -115,9 +124,10 @@ TEST_F(CrashDump, StreamsThreadsAndMemoryFitTogether) {
   ASSERT_TRUE(f.valid) << f.problem.toStdString();
   const std::set<uint32_t> types(f.stream_types.begin(), f.stream_types.end());
   EXPECT_EQ(types.size(), f.stream_types.size()) << "a stream type appears twice";
-  for (uint32_t t : {3u, 4u, 5u, 6u, 7u, 15u, 0x47670003u, 0x47670004u, 0x47670005u, 0x47670006u, 0x47670007u,
-                     0x47670008u, 0x47670009u, 0x4767000Au})
+  for (uint32_t t : {3u, 4u, 5u, 6u, 7u, 15u, 0x47670003u, 0x47670004u, 0x47670005u, 0x47670006u, 0x47670008u,
+                     0x47670009u, 0x4767000Au})
     EXPECT_TRUE(types.count(t)) << std::hex << t;
+  EXPECT_FALSE(types.count(0x47670007u)) << "the environment stays on the machine: no environ stream";
 
   // main, the sleepers and the crashed thread
   ASSERT_EQ(f.threads.size(), static_cast<size_t>(kFixtureThreads + 2));
@@ -194,6 +204,11 @@ TEST_F(CrashDump, ModuleDataSegmentsHoldTheirGlobals) {
   uint64_t value = 0;
   std::memcpy(&value, made_->bytes.constData() + range->rva + (address - range->start), sizeof value);
   EXPECT_EQ(value, 0x5345474D41544144ull);
+}
+
+TEST_F(CrashDump, NoValueOfTheEnvironmentIsInTheDump) {
+  ASSERT_TRUE(made_->dump.valid);
+  EXPECT_FALSE(made_->bytes.contains(kSecretValue));
 }
 
 // Filtered stacks: every word left is zero or can point into code or into a stack.
@@ -287,6 +302,38 @@ TEST(CrashDumpVariants, NoExceptionPointersGivesADumpWithoutExceptionStream) {
   ASSERT_TRUE(made.dump.valid) << made.dump.problem.toStdString();
   EXPECT_FALSE(made.dump.has_exception);
   EXPECT_EQ(made.dump.threads.size(), 4u);
+}
+
+// Even with stacks copied unfiltered, the environment block at the top of the main
+// thread's stack (and the argument strings beside it) is left out of every range.
+TEST(CrashDumpVariants, UnfilteredStacksStillLeaveTheEnvironmentOut) {
+  tolvex::test::TempDir dir;
+  tolvex::test::EnvGuard secret(kSecretName, kSecretValue);
+  DumpTarget target({QStringLiteral("2")});
+  ASSERT_TRUE(target.Ready());
+  tolvex::minidump::DumpRequest request;
+  request.pid = target.Pid();
+  request.crashed_thread = target.CrashedThread();
+  request.exception_pointers = target.ExceptionPointers();
+  request.dump_type = tolvex::minidump::kWithDataSegs;
+  const QByteArray path = dir.File(QStringLiteral("Dump.dmp")).toLocal8Bit();
+  const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  std::string error;
+  {
+    tolvex::minidump::ThreadStopper threads;
+    int attach_error = 0;
+    ASSERT_TRUE(threads.Attach(target.Pid(), &attach_error)) << attach_error;
+    ASSERT_TRUE(tolvex::minidump::WriteMinidump(fd, request, threads, &error)) << error;
+  }
+  ::close(fd);
+  const QByteArray bytes = tolvex::test::ReadFileBytes(dir.File(QStringLiteral("Dump.dmp")));
+  const MinidumpFile dump = tolvex::test::ReadMinidump(bytes);
+  ASSERT_TRUE(dump.valid) << dump.problem.toStdString();
+  // The main thread's stack was copied (it is the one that reaches the environment).
+  EXPECT_GE(dump.threads.size(), 4u);
+  EXPECT_FALSE(bytes.contains(kSecretValue));
+  EXPECT_FALSE(bytes.contains(QByteArray(kSecretName) + '='));
 }
 
 // Threads start and end all the time while the process is being stopped and dumped.
