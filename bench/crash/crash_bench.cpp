@@ -100,6 +100,23 @@ bool Start(Crash* crash, const std::vector<std::string>& extra) {
   return crash->pid > 0;
 }
 
+// Reporters this process has adopted (as their subreaper) that have not ended yet.
+int ReportersLeft() {
+  int left = 0;
+  const std::string me = " " + std::to_string(getpid()) + " ";
+  for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    if (pid.isEmpty() || !pid[0].isDigit()) continue;
+    QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const std::string text = stat.readAll().toStdString();
+    // "<pid> (<comm>) <state> <ppid> ...": a zombie is as good as gone (reaped next).
+    const size_t close = text.rfind(')');
+    if (text.find("(Tolvex)") == std::string::npos || close == std::string::npos) continue;
+    if (text.compare(close + 2, 1, "Z") != 0 && text.compare(close + 3, me.size(), me) == 0) ++left;
+  }
+  return left;
+}
+
 // Follows the crashes until each is stored (or the deadline passes). Requests are
 // counted in the collector's folder; the n-th new stored request is credited to the
 // n-th crash still waiting, which is exact for one crash at a time. Orphaned reporters
@@ -142,8 +159,12 @@ void Follow(std::vector<Crash>& crashes, const Collector& collector, int stored_
       break;
   }
   // The reporters end right after the upload; wait for them so the next crash runs alone.
-  const double end = NowMs() + 5000;
-  while (NowMs() < end && waitpid(-1, nullptr, WNOHANG | __WALL) >= 0) usleep(1000);
+  const double end = NowMs() + 10000;
+  while (ReportersLeft() > 0 && NowMs() < end) {
+    while (waitpid(-1, nullptr, WNOHANG | __WALL) > 0) {
+    }
+    usleep(1000);
+  }
   for (Crash& c : crashes)
     if (c.out_fd >= 0) close(c.out_fd), c.out_fd = -1;
 }

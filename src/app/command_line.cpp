@@ -2,7 +2,7 @@
 
 #include <optional>
 
-namespace tolvex::report {
+namespace tolvex::app {
 
 namespace {
 
@@ -82,4 +82,4 @@ int32_t ReadInt32Param(const QString& text) { return static_cast<int32_t>(ParseI
 
 int64_t ReadInt64Param(const QString& text) { return ParseInteger(text, 64).value_or(0); }
 
-}  // namespace tolvex::report
+}  // namespace tolvex::app

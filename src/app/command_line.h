@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace tolvex::report {
+namespace tolvex::app {
 
 // Remembers the program's arguments (argv[1] onwards; argv[0], the program's own path,
 // is never searched). Each argv element is one argument; counting stops at the first
@@ -24,9 +24,9 @@ QString GetParamValue(const QString& name);
 // match.
 QString GetParamValue(const QStringList& arguments, const QString& name);
 
-// Integer texts as the toolkit reads them: leading blanks, an optional sign, decimal
-// digits or hexadecimal ones after "$" or "0x"; anything else, nothing, or a value out of
-// range gives the default 0. Hexadecimal values may fill all bits (they wrap).
+// Integer parameters: leading blanks, an optional sign, decimal digits or hexadecimal
+// ones after "$" or "0x"; anything else, nothing, or a value out of range gives the
+// default 0. Hexadecimal values may fill all bits (they wrap). Never raises.
 int32_t ReadInt32Param(const QString& text);
 int64_t ReadInt64Param(const QString& text);
 
@@ -34,4 +34,4 @@ int64_t ReadInt64Param(const QString& text);
 using platform::AsciiLower;
 using platform::AsciiUpper;
 
-}  // namespace tolvex::report
+}  // namespace tolvex::app

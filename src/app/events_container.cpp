@@ -28,14 +28,17 @@ TEventsContainer* EventsContainer() { return g_instance.load(); }
 TEventsContainerScope::TEventsContainerScope() {
   TEventsContainer* expected = nullptr;
   auto* holder = new TEventsContainer();
-  if (g_instance.compare_exchange_strong(expected, holder))
+  if (g_instance.compare_exchange_strong(expected, holder)) {
     own_ = holder;
-  else
+    report::SetWorkEvents(holder);
+  } else {
     delete holder;  // one holder per process
+  }
 }
 
 TEventsContainerScope::~TEventsContainerScope() {
   if (!own_) return;
+  report::SetWorkEvents(nullptr);
   TEventsContainer* expected = own_;
   g_instance.compare_exchange_strong(expected, nullptr);
   delete own_;

@@ -4,37 +4,35 @@
 #pragma once
 
 #include "report/send_worker.h"
+#include "report/work_events.h"
 
 #include <cstdint>
 
 namespace tolvex::app {
 
-enum TWorkMode { wmRead, wmWrite };
+using report::IWorkConnection;
+using report::TWorkMode;
+using report::wmRead;
+using report::wmWrite;
 
-// The HTTP connection that raises work events; the holder can break it.
-class IWorkConnection {
- public:
-  virtual ~IWorkConnection() = default;
-  // Makes the running request fail at once.
-  virtual void Disconnect() = 0;
-};
-
-class TEventsContainer {
+class TEventsContainer : public report::IWorkEvents {
  public:
   // The worker whose upload is in progress, or none. Not owned; set and cleared by the
   // uploader on the thread that uploads.
   report::ISendReportWorker* CurrentSendThread = nullptr;
 
+  void SetCurrentSendThread(report::ISendReportWorker* worker) override { CurrentSendThread = worker; }
   // The maximum of the work that begins (low 32 bits) goes to the current worker.
-  void SendWorkBegin(IWorkConnection* ASender, TWorkMode AWorkMode, int64_t AWorkCountMax);
+  void SendWorkBegin(IWorkConnection* ASender, TWorkMode AWorkMode, int64_t AWorkCountMax) override;
   // Progress (low 32 bits) goes to the current worker; a cancelled worker disconnects ASender.
-  void SendWork(IWorkConnection* ASender, TWorkMode AWorkMode, int64_t AWorkCount);
+  void SendWork(IWorkConnection* ASender, TWorkMode AWorkMode, int64_t AWorkCount) override;
 };
 
 // The one holder while the entry routine runs; null before and after.
 TEventsContainer* EventsContainer();
 
-// Creates the one holder for its lifetime: the entry puts one around RunFromCommandLine.
+// Creates the one holder for its lifetime and makes it the receiver of the uploader's
+// work events: the entry puts one around RunFromCommandLine.
 class TEventsContainerScope {
  public:
   TEventsContainerScope();

@@ -3,26 +3,22 @@
 #include "app/events_container.h"
 #include "app/run_from_command_line.h"
 #include "host/log.h"
-#include "report/make_dump.h"
-#include "tolvex_catcher.h"
 
 #include <QCoreApplication>
 
+// This program installs no crash catcher of its own, so a crash of Tolvex never starts
+// another Tolvex.
 int main(int argc, char** argv) {
-  // The units' start-up steps: the logging switch, then the dump functions.
+  // First the logging switch, so every later step can write its trace lines.
   tolvex::host::InitializeLogging();
-  tolvex::report::ResolveDumpFunctions();
-
-  // A crash of Tolvex itself must never start another Tolvex.
-  tolvex_catcher_set_enabled(0);
 
   try {
     // The silent action needs no display: only the core application object is made,
     // so no window system is loaded.
     QCoreApplication app(argc, argv);
-    tolvex::report::SetCommandLineArguments(argc, argv);
+    tolvex::app::SetCommandLineArguments(argc, argv);
     tolvex::app::TEventsContainerScope events;
-    tolvex::report::RunFromCommandLine();
+    tolvex::app::RunFromCommandLine();
   } catch (...) {
     tolvex::host::LogCurrentException(QStringLiteral("RunFromCommandLine"));
   }

@@ -1,14 +1,17 @@
 #include "app/run_from_command_line.h"
 
 #include "app/command_line.h"
-#include "app/terminate_process.h"
 #include "host/log.h"
 #include "platform/proc_info.h"
+#include "platform/terminate_process.h"
 #include "report/pipeline.h"
 
 #include <unistd.h>
 
-namespace tolvex::report {
+namespace tolvex::app {
+
+using report::PrepareAndSendReport;
+using report::TReportData;
 
 namespace {
 
@@ -34,22 +37,19 @@ void RunFromCommandLine() {
   report.ThreadID = ReadUInt32Param(QStringLiteral("threadid"));
   report.FileName = GetParamValue(QStringLiteral("filename"));
   report.ExeName = GetParamValue(QStringLiteral("exename"));
-  try {
-    // The code arrives as unsigned decimal; a wider value keeps its low 32 bits.
-    report.ExCode = static_cast<uint32_t>(ReadInt64Param(GetParamValue(QStringLiteral("excode"))));
-  } catch (...) {
-    report.ExCode = 0;
-  }
+  // The code arrives as unsigned decimal; a wider value keeps its low 32 bits, and an
+  // unreadable one gives 0 (ReadInt64Param never raises, so no guard is needed).
+  report.ExCode = static_cast<uint32_t>(ReadInt64Param(GetParamValue(QStringLiteral("excode"))));
   report.ExPointers = static_cast<uintptr_t>(ReadInt64Param(GetParamValue(QStringLiteral("expointers"))));
 
   const QString mode = AsciiLower(action);
   if (mode == QLatin1String("sendreport")) {
     PrepareAndSendReport(report, nullptr);
-    TerminateParentProcess(report.ProcessID);
+    platform::TerminateParentProcess(report.ProcessID);
   } else if (mode == QLatin1String("sendreportgui")) {
     ShowReportDialog(report);
-    TerminateParentProcess(report.ProcessID);
+    platform::TerminateParentProcess(report.ProcessID);
   }
 }
 
-}  // namespace tolvex::report
+}  // namespace tolvex::app

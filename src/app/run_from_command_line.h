@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace tolvex::report {
+namespace tolvex::app {
 
 // Reads the parameters, checks that the crashed process is this program's parent and
 // runs the requested action; ends the crashed process after it. Started by anything
@@ -18,6 +18,6 @@ uint32_t GetParentProcessId(uint32_t pid);
 
 // The dialog action. Until the report dialog is part of the program it sends nothing
 // (the user never agreed to a report) and writes a trace line saying so.
-void ShowReportDialog(TReportData& report);
+void ShowReportDialog(report::TReportData& report);
 
-}  // namespace tolvex::report
+}  // namespace tolvex::app

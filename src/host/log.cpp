@@ -21,19 +21,13 @@ namespace {
 using DebugToFileFn = intptr_t (*)(const char16_t* text, int64_t channel);
 using LockFn = intptr_t (*)(void*);
 
-// The ten exports of the logging module; only three are ever called.
+// The three exports of the logging module this program calls; its other exports are
+// never bound.
 struct Binding {
   platform::ModuleHandle module = nullptr;
   DebugToFileFn debug_to_file = nullptr;
-  void* debug_to_file_ex = nullptr;
-  void* debug_named_to_file = nullptr;
-  void* init_logging = nullptr;
-  void* finish_logging = nullptr;
   LockFn lock_debug_logging = nullptr;
   LockFn unlock_debug_logging = nullptr;
-  void* get_logs_directory = nullptr;
-  void* compose_log_file_name = nullptr;
-  void* redirect_logging_to_file = nullptr;
 };
 
 struct State {
@@ -45,7 +39,7 @@ struct State {
 };
 
 State& S() {
-  static State* state = new State;  // lives until the very end: other units log from destructors
+  static State* state = new State;  // lives until the very end: other parts of the program log from destructors
   return *state;
 }
 
@@ -69,15 +63,8 @@ void Bind() {
       if (s.binding.module) {
         auto sym = [&](const char* name) { return platform::ModuleSymbol(s.binding.module, name); };
         s.binding.debug_to_file = reinterpret_cast<DebugToFileFn>(sym("DebugToFile"));
-        s.binding.debug_to_file_ex = sym("DebugToFileEx");
-        s.binding.debug_named_to_file = sym("DebugNamedToFile");
-        s.binding.init_logging = sym("InitLogging");
-        s.binding.finish_logging = sym("FinishLogging");
         s.binding.lock_debug_logging = reinterpret_cast<LockFn>(sym("LockDebugLogging"));
         s.binding.unlock_debug_logging = reinterpret_cast<LockFn>(sym("UnlockDebugLogging"));
-        s.binding.get_logs_directory = sym("GetLogsDirectory");
-        s.binding.compose_log_file_name = sym("ComposeLogFileName");
-        s.binding.redirect_logging_to_file = sym("RedirectLoggingToFile");
       }
     }
   }

@@ -59,14 +59,15 @@ void LogApplicationCommonInfo();
 // Loads a run-time module with the restricted search, writing its trace lines.
 platform::ModuleHandle LoadLibrarySecured(const QString& name);
 
-// Test seam: the raw loads LoadLibrarySecured performs. The restricted load gets the
-// search flags (0x900, then 0x800); the usual load has none.
+// Test seam: the raw loads LoadLibrarySecured performs: the restricted search, and the
+// usual load it falls back to for the rest of the run when the restricted search is
+// refused as such (kSearchFlagsRejected).
 struct SecuredLoaderHooks {
-  platform::ModuleLoadResult (*restricted)(const QString& name, unsigned flags) = nullptr;
+  platform::ModuleLoadResult (*restricted)(const QString& name) = nullptr;
   platform::ModuleLoadResult (*usual)(const QString& name) = nullptr;
 };
 void SetSecuredLoaderHooksForTest(const SecuredLoaderHooks& hooks);
-// The code that means "the system does not know the search flags".
+// The code that means "the restricted search is refused as such".
 inline constexpr int kSearchFlagsRejected = 22;  // EINVAL
 bool SecuredSearchModeForTest();
 void ResetSecuredSearchModeForTest();

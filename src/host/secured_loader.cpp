@@ -8,12 +8,10 @@ namespace tolvex::host {
 
 namespace {
 
-platform::ModuleLoadResult RestrictedLoad(const QString& name, unsigned /*flags*/) {
-  // Both flag sets (system folders with or without the module's own folder for its
-  // dependencies) are the same restricted search here: ELF objects find their
-  // dependencies through their own run path.
-  return platform::LoadModuleFromSystemFolders(name);
-}
+// One restricted search: the system's library folders only. (A second attempt with other
+// search flags has no counterpart here: an ELF object finds its dependencies through its
+// own run path.)
+platform::ModuleLoadResult RestrictedLoad(const QString& name) { return platform::LoadModuleFromSystemFolders(name); }
 
 platform::ModuleLoadResult PlainLoad(const QString& name) { return platform::LoadModule(name); }
 
@@ -41,12 +39,13 @@ platform::ModuleHandle LoadLibrarySecured(const QString& name) {
   LogTrace(QStringLiteral("-> LoadLibrarySecured()"));
   platform::ModuleHandle handle = nullptr;
   if (SearchMode()) {
-    platform::ModuleLoadResult r = Hooks().restricted(name, 0x900);
-    if (!r.handle) r = Hooks().restricted(name, 0x800);
+    const platform::ModuleLoadResult r = Hooks().restricted(name);
     handle = r.handle;
     if (!handle) {
       if (!r.detail.isEmpty()) LogTrace(r.detail);
       LogLastError(QStringLiteral("LoadLibraryEx warning:"), r.error);
+      // The fall-back stays for a restricted search that is refused as such; the search
+      // of the system folders never answers so today.
       if (r.error == kSearchFlagsRejected) {
         SearchMode() = false;
         handle = UsualLoad(name);

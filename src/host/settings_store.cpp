@@ -54,7 +54,8 @@ QString ModuleName() {
   return S().module_name;
 }
 
-// The bound settings-store unit, binding it when needed; null while it cannot be bound.
+// The settings-store calls of the framework module, bound when first needed; null while
+// the module cannot be loaded.
 const StoreBinding* Store() {
   State& s = S();
   {
@@ -62,7 +63,7 @@ const StoreBinding* Store() {
     if (s.store.module) return &s.store;
   }
   platform::ModuleHandle module = LoadProductModule(ModuleName());
-  if (reinterpret_cast<uintptr_t>(module) < 32) return nullptr;
+  if (!module) return nullptr;
   std::lock_guard guard(s.lock);
   if (!s.store.module) {
     s.store.read_string = reinterpret_cast<ReadFn>(platform::ModuleSymbol(module, "stReadString"));
@@ -93,7 +94,7 @@ const FrameworkBinding* Framework() {
       is_pipe_ready = s.framework.is_pipe_ready;
     }
   }
-  // Asked once when the unit binds; the answer is not used further.
+  // Asked once when the calls are bound; the answer is not used further.
   if (is_pipe_ready) is_pipe_ready();
   return &s.framework;
 }

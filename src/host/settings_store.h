@@ -38,7 +38,7 @@ void SetPortable(bool value);
 // A connection setting as a trace line may show it: the password field written as "***".
 QString MaskConnectionSetting(const QString& value);
 
-// Test seams: the module file the two units bind (a path is loaded as given), and
+// Test seams: the module file both bindings load (a path is loaded as given), and
 // forgetting both bindings so the next call binds anew.
 void SetFrameworkModuleForTest(const QString& name_or_path);
 void ResetSettingsStoreForTest();

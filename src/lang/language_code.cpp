@@ -12,40 +12,38 @@ namespace {
 
 constexpr char16_t kEnglish[] = u"en-us";
 
+// A locale name's first two characters (its language letters) and the code they give.
 struct KeyCode {
-  const char16_t* number_key;  // the language identifier's last two hex digits
-  const char16_t* name_key;    // the locale name's first two characters
+  const char16_t* key;
   const char16_t* code;
 };
 
 // First match wins; the keys are compared exactly as written.
 constexpr KeyCode kKeyCodes[] = {
-    {u"01", u"ar", u"ar-sa"}, {u"02", u"bg", u"en-us"}, {u"03", u"ca", u"es-ca"}, {u"04", u"zh", u"zh-cn"},
-    {u"05", u"cs", u"cs-cz"}, {u"07", u"de", u"de-de"}, {u"0a", u"es", u"es-es"}, {u"0b", u"fi", u"fi-fi"},
-    {u"0c", u"fr", u"fr-fr"}, {u"1a", u"hr", u"en-us"}, {u"08", u"gr", u"gr-gr"}, {u"0e", u"hu", u"hu-hu"},
-    {u"10", u"it", u"it-it"}, {u"11", u"ja", u"ja-jp"}, {u"13", u"nl", u"nl-nl"}, {u"15", u"pl", u"pl-pl"},
-    {u"16", u"pt", u"pt-br"}, {u"19", u"ru", u"ru-ru"}, {u"24", u"sl", u"sl-si"}, {nullptr, u"sr", u"en-us"},
-    {u"1d", u"sv", u"en-us"}, {u"1f", u"tr", u"tr-tr"},
+    {u"ar", u"ar-sa"}, {u"bg", u"en-us"}, {u"ca", u"es-ca"}, {u"zh", u"zh-cn"}, {u"cs", u"cs-cz"}, {u"de", u"de-de"},
+    {u"es", u"es-es"}, {u"fi", u"fi-fi"}, {u"fr", u"fr-fr"}, {u"hr", u"en-us"}, {u"gr", u"gr-gr"}, {u"hu", u"hu-hu"},
+    {u"it", u"it-it"}, {u"ja", u"ja-jp"}, {u"nl", u"nl-nl"}, {u"pl", u"pl-pl"}, {u"pt", u"pt-br"}, {u"ru", u"ru-ru"},
+    {u"sl", u"sl-si"}, {u"sr", u"en-us"}, {u"sv", u"en-us"}, {u"tr", u"tr-tr"},
 };
 
-// The locale numbers of the Chinese territories, by the territory of the locale name.
-struct TerritoryNumber {
+// The code of a Chinese locale by its territory, e.g. "zh_TW.UTF-8@variant" -> "TW".
+struct TerritoryCode {
   const char16_t* territory;
-  int number;
+  const char16_t* code;
 };
-constexpr TerritoryNumber kChineseTerritories[] = {
-    {u"TW", 1028}, {u"HK", 3076}, {u"MO", 5124}, {u"CN", 2052}, {u"SG", 4100},
+constexpr TerritoryCode kChineseTerritories[] = {
+    {u"TW", u"zh-tw"}, {u"HK", u"zh-tw"}, {u"MO", u"zh-tw"}, {u"CN", u"zh-cn"}, {u"SG", u"zh-cn"},
 };
 
-int ChineseLocaleNumber(const QString& locale_name) {
-  if (!locale_name.startsWith(u"zh")) return 0;
-  // "zh_TW.UTF-8@variant" -> "TW"
+// The code for a Chinese locale name's territory; empty for any other name.
+QString ChineseTerritoryCode(const QString& locale_name) {
+  if (!locale_name.startsWith(u"zh")) return QString();
   QString rest = locale_name.mid(2);
   rest = rest.left(rest.indexOf(u'.')).left(rest.indexOf(u'@'));
   for (const auto& entry : kChineseTerritories) {
-    if (rest.endsWith(QString::fromUtf16(entry.territory), Qt::CaseInsensitive)) return entry.number;
+    if (rest.endsWith(QString::fromUtf16(entry.territory), Qt::CaseInsensitive)) return QString::fromUtf16(entry.code);
   }
-  return 0;
+  return QString();
 }
 
 QString EnvValue(const char* name) {
@@ -60,27 +58,14 @@ QString LanguageFilePath(const QString& folder, const QString& code) {
 }
 
 QString LanguageCodeForLocale(const QString& locale_name) {
-  if (locale_name.isEmpty()) return QString::fromUtf16(kEnglish);  // key "09", locale 1033
+  if (locale_name.isEmpty()) return QString::fromUtf16(kEnglish);
+  const QString territory_code = ChineseTerritoryCode(locale_name);
+  if (!territory_code.isEmpty()) return territory_code;
   const QString key = locale_name.left(2);
-  QString code = QString::fromUtf16(kEnglish);
   for (const auto& entry : kKeyCodes) {
-    if ((entry.number_key && key == QString::fromUtf16(entry.number_key)) ||
-        key == QString::fromUtf16(entry.name_key)) {
-      code = QString::fromUtf16(entry.code);
-      break;
-    }
+    if (key == QString::fromUtf16(entry.key)) return QString::fromUtf16(entry.code);
   }
-  switch (ChineseLocaleNumber(locale_name)) {
-    case 1028:
-    case 3076:
-    case 5124:
-      return QStringLiteral("zh-tw");
-    case 2052:
-    case 4100:
-      return QStringLiteral("zh-cn");
-    default:
-      return code;
-  }
+  return QString::fromUtf16(kEnglish);
 }
 
 QString SystemLanguageCode() {

@@ -29,8 +29,8 @@ std::optional<uint32_t> ParseHexDigits(QStringView digits) {
   return static_cast<uint32_t>(value);
 }
 
-// An integer as the toolkit's string-to-integer conversion reads it: an optional sign,
-// then decimal digits or "$" and hexadecimal digits; 32 bits.
+// An integer value of a language file: an optional sign, then decimal digits or "$" and
+// hexadecimal digits; 32 bits.
 std::optional<int> ParseInteger(QStringView text) {
   qsizetype i = 0;
   bool negative = false;

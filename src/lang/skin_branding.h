@@ -1,5 +1,5 @@
 // The branding names of the shared skin object, for the language manager's placeholders.
-// The skin unit sits above this library, so it registers a source here when it creates
+// The skin reader (ui/controls/style) sits above this library, so it registers a source here when it creates
 // the shared skin; without one there is no skin.
 #pragma once
 

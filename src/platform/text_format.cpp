@@ -63,7 +63,7 @@ std::optional<QString> TryFormatText(const QString& format, std::initializer_lis
       } else if (type == u'u') {
         piece = QString::number(static_cast<qulonglong>(static_cast<uint32_t>(v)));
       } else {
-        // Delphi prints a 32-bit value in 8 digits at most, a 64-bit value in full.
+        // A value that fits 32 bits is printed in 8 digits at most, a wider one in full.
         const uint64_t bits = (v >= INT32_MIN && v <= UINT32_MAX) ? static_cast<uint32_t>(v) : static_cast<uint64_t>(v);
         piece = QString::number(static_cast<qulonglong>(bits), 16).toUpper();
       }

@@ -1,6 +1,6 @@
-// The one formatter for texts with Delphi-style placeholders: %s (text), %d
-// (decimal integer), %u (unsigned), %x (upper-case hexadecimal), %% (a percent sign),
-// with optional width ("%8x", "%.8x", "%-5s") and index ("%0:s") as Delphi writes them.
+// The one formatter for the placeholders of trace lines and message texts: %s (text),
+// %d (decimal integer), %u (unsigned), %x (upper-case hexadecimal), %% (a percent sign),
+// with optional width ("%8x", "%.8x", "%-5s") and index ("%0:s").
 // Used for trace lines and for translated message texts.
 #pragma once
 

@@ -61,13 +61,12 @@ QByteArray ExtraDataDocument(const TReportData& report) {
   return text.toUtf8();
 }
 
-bool SaveExtraData(const QString& path, const TReportData& report) {
+void SaveExtraData(const QString& path, const TReportData& report) {
   const QByteArray bytes = ExtraDataDocument(report);
   const int fd = platform::CreatePrivateFile(path);
   int code = platform::WriteAll(fd, bytes);
   if (::close(fd) != 0 && code == 0) code = errno;
   if (code != 0) throw Error(QStringLiteral("Cannot write '%1': %2").arg(path, platform::ErrnoText(code)));
-  return true;
 }
 
 }  // namespace tolvex::report

@@ -15,8 +15,8 @@ namespace tolvex::report {
 // CR LF.
 QByteArray ExtraDataDocument(const TReportData& report);
 
-// Writes the document to path (mode 0600, an existing file is replaced); true when done.
-// Raises tolvex::Error on any failure.
-bool SaveExtraData(const QString& path, const TReportData& report);
+// Writes the document to path (mode 0600, an existing file is replaced). Raises
+// tolvex::Error on any failure.
+void SaveExtraData(const QString& path, const TReportData& report);
 
 }  // namespace tolvex::report

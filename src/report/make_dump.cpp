@@ -1,6 +1,5 @@
 #include "report/make_dump.h"
 
-#include "app/terminate_process.h"
 #include "host/log.h"
 #include "platform/error.h"
 #include "platform/minidump/minidump_writer.h"
@@ -8,6 +7,7 @@
 #include "platform/paths.h"
 #include "platform/private_files.h"
 #include "platform/proc_info.h"
+#include "platform/terminate_process.h"
 #include "platform/unique_fd.h"
 
 #include <fcntl.h>
@@ -15,6 +15,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -26,15 +27,8 @@ namespace {
 using host::LogTraceFmt;
 using platform::UniqueFd;
 
-struct DumpFunctions {
-  bool (*write_dump)(int fd, const minidump::DumpRequest& request, const minidump::ThreadStopper& threads,
-                     std::string* error) = nullptr;
-  void (*detach)(minidump::ThreadStopper& threads) = nullptr;
-};
-
-DumpFunctions g_functions;
-
-void DetachAll(minidump::ThreadStopper& threads) { threads.Detach(); }
+// Set only by tests: the writer is linked into this program and never missing otherwise.
+std::atomic<bool> g_writer_missing{false};
 
 // True when some other program holds a lock on an existing file at the path.
 bool LockedByOther(const QByteArray& path) {
@@ -47,20 +41,9 @@ bool LockedByOther(const QByteArray& path) {
 
 }  // namespace
 
-void ResolveDumpFunctions() {
-  g_functions.write_dump = &minidump::WriteMinidump;
-  g_functions.detach = &DetachAll;
-}
+void SetDumpFunctionsMissingForTest(bool missing) { g_writer_missing = missing; }
 
-void SetDumpFunctionsMissingForTest(bool missing) {
-  if (missing)
-    g_functions = {};
-  else
-    ResolveDumpFunctions();
-}
-
-bool EnableProcessPrivilege(const QString& name) {
-  if (name != QLatin1String("SeDebugPrivilege")) return false;
+bool EnableProcessPrivilege() {
   cap_t caps = ::cap_get_proc();
   if (!caps) return false;
   bool ok = true;
@@ -77,9 +60,10 @@ bool EnableProcessPrivilege(const QString& name) {
 }
 
 bool WriteMiniDump(const QString& dump_path, int process_handle, uint32_t pid, uint32_t tid, uintptr_t ex_pointers) {
+  // The caller holds the pidfd open for the time of the dump; the writer itself reads the
+  // process through ptrace and /proc.
   (void)process_handle;
-  if (!g_functions.write_dump || !g_functions.detach)
-    throw Error(QStringLiteral("The minidump writer is not available"));
+  if (g_writer_missing) throw Error(QStringLiteral("The minidump writer is not available"));
 
   const QByteArray native = platform::NativePath(dump_path);
   if (LockedByOther(native)) {
@@ -111,27 +95,29 @@ bool WriteMiniDump(const QString& dump_path, int process_handle, uint32_t pid, u
   request.crashed_thread = static_cast<pid_t>(tid);
   request.exception_pointers = ex_pointers;
   std::string error;
-  const bool written = g_functions.write_dump(file.get(), request, threads, &error);
-  g_functions.detach(threads);
+  const bool written = minidump::WriteMinidump(file.get(), request, threads, &error);
+  threads.Detach();
   if (!written) LogTraceFmt(QStringLiteral("WriteMiniDump: %s"), {QString::fromStdString(error)});
   return written;
 }
 
-int32_t MakeDump(const QString& dump_path, const TReportData& report) {
-  if (report.ProcessID == 0) return 6;
-  if (report.ThreadID == 0) return 5;
-  if (report.FileName.isEmpty()) return 4;
-  if (!EnableProcessPrivilege(QStringLiteral("SeDebugPrivilege"))) return 3;
+DumpResult MakeDump(const QString& dump_path, const TReportData& report) {
+  if (report.ProcessID == 0) return DumpResult::kNoProcessId;
+  if (report.ThreadID == 0) return DumpResult::kNoThreadId;
+  if (report.FileName.isEmpty()) return DumpResult::kNoFileName;
+  if (!EnableProcessPrivilege()) return DumpResult::kPrivilegeFailed;
 
   const int pidfd = platform::OpenProcessFd(report.ProcessID);
   if (pidfd < 0) {
     LogTraceFmt(QStringLiteral("MakeDump: OpenProcess failed with error = %d"), {errno});
-    return 2;
+    return DumpResult::kOpenProcessFailed;
   }
   UniqueFd process(pidfd);
-  const int32_t result =
-      WriteMiniDump(dump_path, process.get(), report.ProcessID, report.ThreadID, report.ExPointers) ? 0 : 7;
-  TerminateCrashedProcess(report.ProcessID);
+  const DumpResult result =
+      WriteMiniDump(dump_path, process.get(), report.ProcessID, report.ThreadID, report.ExPointers)
+          ? DumpResult::kWritten
+          : DumpResult::kWriteFailed;
+  platform::TerminateCrashedProcess(report.ProcessID);
   return result;
 }
 

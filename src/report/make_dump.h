@@ -10,29 +10,36 @@
 
 namespace tolvex::report {
 
-// The start-up step: binds the dump writer and the detach function once, before any
-// thread exists. Until it runs (or after SetDumpFunctionsMissingForTest(true)) the
-// writer counts as missing and WriteMiniDump raises.
-void ResolveDumpFunctions();
-// Test seam: makes the dump functions missing (true) or resolved again (false).
+// Test seam: makes the dump writer count as missing (true) or present again (false), so
+// tests can see how a missing writer is handled. The writer is part of this program and
+// is never missing otherwise.
 void SetDumpFunctionsMissingForTest(bool missing);
 
-// Raises CAP_SYS_PTRACE into the effective set when it is permitted ("SeDebugPrivilege").
+// The debug privilege: raises CAP_SYS_PTRACE into the effective set when it is permitted.
 // True also when the account does not hold it: the dump then runs with the user's own
-// rights. False for an unknown privilege name or when the capability set cannot be read
-// or changed.
-bool EnableProcessPrivilege(const QString& name);
+// rights. False when the capability set cannot be read or changed.
+bool EnableProcessPrivilege();
 
 // Creates the dump file (mode 0600, no link followed, refused while another program
 // holds a lock on it), stops every thread of `pid`, writes the dump and lets them run
 // again. `process_handle` is a pidfd of the process. True when the writer succeeded.
-// Raises tolvex::Error when the dump functions are missing.
+// Raises tolvex::Error when the writer counts as missing (SetDumpFunctionsMissingForTest).
 bool WriteMiniDump(const QString& dump_path, int process_handle, uint32_t pid, uint32_t tid, uintptr_t ex_pointers);
 
-// 0 written; 2 the process cannot be opened; 3 the privilege step failed; 4 the report's
-// FileName is empty; 5 ThreadID is 0; 6 ProcessID is 0; 7 the dump could not be written.
-// After a dump attempt (0 or 7) the crashed process is killed. Raises only when the dump
-// functions are missing.
-int32_t MakeDump(const QString& dump_path, const TReportData& report);
+// The dump step's results; the pipeline passes them on unchanged as its own result codes.
+enum class DumpResult : int32_t {
+  kWritten = 0,
+  kOpenProcessFailed = 2,  // the process cannot be opened
+  kPrivilegeFailed = 3,    // the privilege step failed
+  kNoFileName = 4,         // the report's FileName is empty
+  kNoThreadId = 5,         // ThreadID is 0
+  kNoProcessId = 6,        // ProcessID is 0
+  kWriteFailed = 7,        // the dump could not be written
+};
+
+// Checks the report's identifiers in the order of the codes 6, 5, 4, then dumps. After
+// a dump attempt (kWritten or kWriteFailed) the crashed process is killed. Raises only
+// when the writer counts as missing.
+DumpResult MakeDump(const QString& dump_path, const TReportData& report);
 
 }  // namespace tolvex::report

@@ -7,6 +7,7 @@
 #include "report/connection_ways.h"
 #include "report/daily_limit.h"
 #include "report/extra_data.h"
+#include "report/kept_trace_lines.h"
 #include "report/make_dump.h"
 #include "report/report_archive.h"
 #include "report/should_continue.h"
@@ -66,23 +67,23 @@ int32_t RunSteps(TReportData& report, ISendReportWorker* worker) {
   if (worker) worker->SetProgressText(worker->GetMessage(QStringLiteral("msgPreparing")));
 
   LogTrace(QStringLiteral("Getting dump"));
-  const int32_t dump_result = MakeDump(dump_path, report);
-  if (dump_result != 0) return dump_result;
+  const DumpResult dump_result = MakeDump(dump_path, report);
+  if (dump_result != DumpResult::kWritten) return static_cast<int32_t>(dump_result);
 
   if (!ShouldContinue(worker)) return kReportCancelled;
 
   LogTrace(QStringLiteral("Saving extra info"));
-  if (!SaveExtraData(extra_path, report)) return kReportExtraDataFailed;
+  SaveExtraData(extra_path, report);
 
   LogTrace(QStringLiteral("Compressing report"));
-  if (!CompressReport(report.FileName, dump_path, extra_path)) return kReportCompressionFailed;
+  CompressReport(report.FileName, dump_path, extra_path);
 
   if (!ShouldContinue(worker)) return kReportCancelled;
 
-  LogTrace(QStringLiteral("Initializaing settings store"));
+  LogTrace(QString::fromUtf16(kTraceInitializingSettingsStore));
   StartSettingsStore();
   if (SendUsingAllConnectionWays(report, worker)) {
-    LogTrace(QStringLiteral("Sent succesfully"));
+    LogTrace(QString::fromUtf16(kTraceSentSuccessfully));
     return kReportSent;
   }
   LogTrace(QStringLiteral("Failed to send report"));

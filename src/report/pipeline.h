@@ -8,10 +8,12 @@
 
 namespace tolvex::report {
 
-// Result codes of a pass; 2 to 7 come unchanged from the dump step.
+// Result codes of a pass; 2 to 7 are the dump step's DumpResult, unchanged.
 enum ReportResult : int32_t {
   kReportSent = 0,
   kReportErrorRaised = 1,
+  // 8 and 9 keep their numbers and message texts, but a pass never ends with them: the
+  // extra-data and archive steps raise on failure, which gives kReportErrorRaised.
   kReportExtraDataFailed = 8,
   kReportCompressionFailed = 9,
   kReportLimitReached = 10,

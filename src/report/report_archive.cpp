@@ -106,7 +106,7 @@ void CreateArchiveFolder(const QString& archive) {
 
 }  // namespace
 
-bool CompressReport(const QString& archive, const QString& first, const QString& second) {
+void CompressReport(const QString& archive, const QString& first, const QString& second) {
   CreateArchiveFolder(archive);
 
   const QString scrambled = host::ReadTolvexSetting(QStringLiteral("ArchivePassword"));
@@ -122,7 +122,6 @@ bool CompressReport(const QString& archive, const QString& first, const QString&
   writer.Add(first, password);
   writer.Add(second, password);
   writer.Close();
-  return true;
 }
 
 }  // namespace tolvex::report

@@ -8,8 +8,8 @@ namespace tolvex::report {
 
 // Writes a fresh archive at `archive` (any old file there is removed first; missing
 // folders are created) holding `first` and then `second` under their bare file names.
-// The archive is mode 0600. True when done; raises tolvex::Error on any failure and then
-// leaves no archive behind.
-bool CompressReport(const QString& archive, const QString& first, const QString& second);
+// The archive is mode 0600. Raises tolvex::Error on any failure and then leaves no
+// archive behind.
+void CompressReport(const QString& archive, const QString& first, const QString& second);
 
 }  // namespace tolvex::report

@@ -1,12 +1,13 @@
 #include "report/upload.h"
 
-#include "app/events_container.h"
 #include "host/file_version.h"
 #include "host/log.h"
 #include "host/tolvex_settings.h"
 #include "platform/error.h"
 #include "platform/paths.h"
 #include "report/descrambler.h"
+#include "report/kept_trace_lines.h"
+#include "report/work_events.h"
 
 #include <curl/curl.h>
 #include <openssl/err.h>
@@ -54,8 +55,8 @@ bool IsPlainHost(const QString& text) {
 
 QByteArray Utf8Z(const QString& text) { return text.toUtf8(); }
 
-// The connection of one attempt; the event holder may break it from a work event.
-class Transfer : public app::IWorkConnection {
+// The connection of one attempt; the work-event receiver may break it.
+class Transfer : public IWorkConnection {
  public:
   Transfer() : curl_(curl_easy_init()) {
     if (!curl_) Fail(QStringLiteral("The HTTP client cannot be created"));
@@ -84,10 +85,10 @@ class Transfer : public app::IWorkConnection {
   // The work events: work-begin and work while the body goes out, then again while the
   // response comes in, each against its own maximum.
   int OnProgress(curl_off_t down_total, curl_off_t down_now, curl_off_t up_total, curl_off_t up_now) {
-    app::TEventsContainer* holder = app::EventsContainer();
+    IWorkEvents* holder = WorkEvents();
     if (holder && !disconnected_) {
       const bool reading = down_total > 0 || down_now > 0;
-      const app::TWorkMode mode = reading ? app::wmRead : app::wmWrite;
+      const TWorkMode mode = reading ? wmRead : wmWrite;
       const int64_t total = reading ? down_total : up_total;
       const int64_t now = reading ? down_now : up_now;
       if (mode != mode_ || !begun_ || (total > 0 && total != total_)) {
@@ -117,7 +118,7 @@ class Transfer : public app::IWorkConnection {
   QByteArray extra_roots_;
   bool disconnected_ = false;
   bool begun_ = false;
-  app::TWorkMode mode_ = app::wmWrite;
+  TWorkMode mode_ = wmWrite;
   int64_t total_ = -1;
   int64_t last_count_ = -1;
   std::chrono::steady_clock::time_point last_event_{};
@@ -293,14 +294,14 @@ void SetHeaders(Transfer& t) {
   t.Set(CURLOPT_HTTPHEADER, t.headers(), "headers");
 }
 
-// Sets the event holder's current worker for the life of the object.
+// Sets the work-event receiver's current worker for the life of the object.
 class CurrentWorker {
  public:
   explicit CurrentWorker(ISendReportWorker* worker) {
-    if (app::TEventsContainer* holder = app::EventsContainer()) holder->CurrentSendThread = worker;
+    if (IWorkEvents* holder = WorkEvents()) holder->SetCurrentSendThread(worker);
   }
   ~CurrentWorker() {
-    if (app::TEventsContainer* holder = app::EventsContainer()) holder->CurrentSendThread = nullptr;
+    if (IWorkEvents* holder = WorkEvents()) holder->SetCurrentSendThread(nullptr);
   }
   CurrentWorker(const CurrentWorker&) = delete;
   CurrentWorker& operator=(const CurrentWorker&) = delete;
@@ -341,7 +342,7 @@ void Post(const TReportData& report, ISendReportWorker* worker, const TProxy* pr
   curl_easy_getinfo(t.curl(), CURLINFO_RESPONSE_CODE, &status);
   if (status < 200 || status > 299)
     Fail(QStringLiteral("The server answered with status %1").arg(status), "EHttpProtocolError");
-  host::LogTraceFmt(QStringLiteral("Server responce = %s"), {QString::fromUtf8(t.response())});
+  host::LogTraceFmt(QString::fromUtf16(kTraceServerResponse), {QString::fromUtf8(t.response())});
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <limits>
 
-namespace tolvex::report {
+namespace tolvex::app {
 namespace {
 
 struct ParamCase {
@@ -99,4 +99,4 @@ TEST(AsciiCase, ChangesOnlyAsciiLetters) {
 }
 
 }  // namespace
-}  // namespace tolvex::report
+}  // namespace tolvex::app

@@ -20,18 +20,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   argv.push_back("Tolvex");
   for (size_t i = 1; i < parts.size(); ++i) argv.push_back(parts[i].c_str());
   argv.push_back(nullptr);
-  tolvex::report::SetCommandLineArguments(static_cast<int>(argv.size() - 1), argv.data());
+  tolvex::app::SetCommandLineArguments(static_cast<int>(argv.size() - 1), argv.data());
 
   const QString name = QString::fromUtf8(parts[0].data(), static_cast<qsizetype>(parts[0].size()));
-  const QString value = tolvex::report::GetParamValue(name);
+  const QString value = tolvex::app::GetParamValue(name);
   if (!value.isEmpty()) {
     bool found = false;
     for (size_t i = 1; i < parts.size() && !found; ++i)
       found = QString::fromUtf8(parts[i].data(), static_cast<qsizetype>(parts[i].size())).endsWith(value);
     if (!found) std::abort();
   }
-  tolvex::report::ReadInt32Param(value);
-  tolvex::report::ReadInt64Param(value);
-  tolvex::report::ReadInt64Param(name);
+  tolvex::app::ReadInt32Param(value);
+  tolvex::app::ReadInt64Param(value);
+  tolvex::app::ReadInt64Param(name);
   return 0;
 }

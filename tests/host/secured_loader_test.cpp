@@ -34,11 +34,11 @@ class SecuredLoader : public ::testing::Test {
 int g_restricted_calls = 0;
 int g_usual_calls = 0;
 
-ModuleLoadResult Reject(const QString&, unsigned) {
+ModuleLoadResult Reject(const QString&) {
   ++g_restricted_calls;
   return {nullptr, kSearchFlagsRejected, QString()};
 }
-ModuleLoadResult NotFound(const QString&, unsigned) {
+ModuleLoadResult NotFound(const QString&) {
   ++g_restricted_calls;
   return {nullptr, ENOENT, QString()};
 }
@@ -72,7 +72,7 @@ TEST_F(SecuredLoader, RejectedFlagsSwitchToTheUsualLoadOnce) {
   SetSecuredLoaderHooksForTest({&Reject, &UsualFails});
   EXPECT_EQ(LoadLibrarySecured(QStringLiteral("a.so")), nullptr);
   EXPECT_EQ(LoadLibrarySecured(QStringLiteral("b.so")), nullptr);
-  EXPECT_EQ(g_restricted_calls, 2);  // both flag sets once, never again
+  EXPECT_EQ(g_restricted_calls, 1);  // once, never again
   EXPECT_EQ(g_usual_calls, 2);
   EXPECT_FALSE(SecuredSearchModeForTest());
   const QStringList e = Entries();
@@ -86,7 +86,7 @@ TEST_F(SecuredLoader, OtherFailuresKeepTheModeOn) {
   SetSecuredLoaderHooksForTest({&NotFound, &UsualFails});
   EXPECT_EQ(LoadLibrarySecured(QStringLiteral("a.so")), nullptr);
   EXPECT_EQ(LoadLibrarySecured(QStringLiteral("a.so")), nullptr);
-  EXPECT_EQ(g_restricted_calls, 4);
+  EXPECT_EQ(g_restricted_calls, 2);
   EXPECT_EQ(g_usual_calls, 0);
   EXPECT_TRUE(SecuredSearchModeForTest());
 }

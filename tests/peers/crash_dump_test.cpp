@@ -49,14 +49,13 @@ MadeDump DumpFixture(const tolvex::test::TempDir& dir, const QStringList& args, 
   MadeDump made;
   DumpTarget target(args);
   if (!target.Ready()) return made;
-  tolvex::report::ResolveDumpFunctions();
   tolvex::report::TReportData r;
   r.ProcessID = static_cast<uint32_t>(target.Pid());
   r.ThreadID = static_cast<uint32_t>(target.CrashedThread());
   r.ExPointers = with_pointers ? target.ExceptionPointers() : 0;
   r.FileName = QStringLiteral("report.zip");
   const QString path = dir.File(QStringLiteral("Dump.dmp"));
-  made.result = tolvex::report::MakeDump(path, r);
+  made.result = static_cast<int32_t>(tolvex::report::MakeDump(path, r));
   made.killed = target.WaitKilled();
   made.tid = target.CrashedThread();
   made.bytes = tolvex::test::ReadFileBytes(path);

@@ -50,7 +50,7 @@ TEST(ExtraData, SilentReportHasThePathAndFourEmptyValues) {
   const QString path = dir.File(QStringLiteral("ExtraData.xml"));
   TReportData report;
   report.ExeName = QStringLiteral("/opt/Norvalis/bin/scanner");
-  ASSERT_TRUE(SaveExtraData(path, report));
+  ASSERT_NO_THROW(SaveExtraData(path, report));
   EXPECT_EQ(ReadFileBytes(path), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                                             "<Root>\r\n"
                                             "  <ExeName Value=\"/opt/Norvalis/bin/scanner\"/>\r\n"
@@ -73,7 +73,7 @@ TEST(ExtraData, TypedTextIsEscapedAndReadsBackUnchanged) {
   report.EMail = QStringLiteral("ann.o'neil@example.test");
   report.Description =
       QStringLiteral("It crashed when I clicked <Scan> & \"Fix\".\r\nSecond line\n\tГлава Ω 中文 \U0001F600");
-  ASSERT_TRUE(SaveExtraData(path, report));
+  ASSERT_NO_THROW(SaveExtraData(path, report));
   EXPECT_EQ(ReadFileBytes(path),
             QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                        "<Root>\r\n"
@@ -98,7 +98,7 @@ TEST(ExtraData, CharactersXmlCannotHoldBecomeReplacementCharacters) {
   const QString path = dir.File(QStringLiteral("ExtraData.xml"));
   TReportData report;
   report.Description = QStringLiteral("a") + QChar(0x01) + QChar(0xD800) + QStringLiteral("b") + QChar(0xFFFF);
-  ASSERT_TRUE(SaveExtraData(path, report));
+  ASSERT_NO_THROW(SaveExtraData(path, report));
   QStringList tags;
   EXPECT_EQ(ValuesOf(ReadBack(path), &tags).value(4), QStringLiteral("a\uFFFD\uFFFDb\uFFFD"));
 }

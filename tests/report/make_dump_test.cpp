@@ -1,7 +1,6 @@
 // The dump step's result codes, its check order, its trace line and what it does to the
 // crashed process on each path.
 #include "report/make_dump.h"
-#include "app/terminate_process.h"
 #include "host/log.h"
 #include "platform/error.h"
 #include "support/dump_target_process.h"
@@ -20,20 +19,24 @@
 
 #include <csignal>
 
-using tolvex::report::MakeDump;
 using tolvex::report::TReportData;
 using tolvex::test::DumpTarget;
 
 namespace {
 
+// The dump step as its result code.
+int32_t DumpCode(const QString& dump_path, const TReportData& report) {
+  return static_cast<int32_t>(tolvex::report::MakeDump(dump_path, report));
+}
+
 class MakeDumpTest : public ::testing::Test {
  protected:
   void SetUp() override {
     tolvex::host::ApplyLoggingSwitchFromRegistry();
-    tolvex::report::ResolveDumpFunctions();
+    tolvex::report::SetDumpFunctionsMissingForTest(false);
   }
   void TearDown() override {
-    tolvex::report::ResolveDumpFunctions();
+    tolvex::report::SetDumpFunctionsMissingForTest(false);
     tolvex::host::SetLoggingEnabled(false, false);
   }
   QStringList Entries() const { return logging_.Entries(); }
@@ -71,7 +74,7 @@ TEST_F(MakeDumpTest, IdentifierChecksInOrderLeaveEverythingAlone) {
     r.ThreadID = c.tid;
     r.FileName = QString::fromLatin1(c.file_name);
     r.ExPointers = target.ExceptionPointers();
-    EXPECT_EQ(MakeDump(dump, r), c.expected) << c.pid << " " << c.tid << " '" << c.file_name << "'";
+    EXPECT_EQ(DumpCode(dump, r), c.expected) << c.pid << " " << c.tid << " '" << c.file_name << "'";
   }
   EXPECT_FALSE(QFile::exists(dump));
   EXPECT_TRUE(target.Alive());
@@ -88,7 +91,7 @@ TEST_F(MakeDumpTest, ProcessAlreadyGoneGivesCode2AndTraceLine) {
   r.ThreadID = static_cast<uint32_t>(child);
   r.FileName = QStringLiteral("r.zip");
   const QString dump = dir_.File(QStringLiteral("Dump.dmp"));
-  EXPECT_EQ(MakeDump(dump, r), 2);
+  EXPECT_EQ(DumpCode(dump, r), 2);
   EXPECT_FALSE(QFile::exists(dump));
   EXPECT_EQ(Entries(), QStringList{QStringLiteral("MakeDump: OpenProcess failed with error = 3")});
 }
@@ -105,7 +108,7 @@ TEST_F(MakeDumpTest, UnwritableDumpGivesCode7AndKillsTheProcess) {
   for (const QString& path : paths) {
     DumpTarget target;
     ASSERT_TRUE(target.Ready());
-    EXPECT_EQ(MakeDump(path, ReportFor(target)), 7) << path.toStdString();
+    EXPECT_EQ(DumpCode(path, ReportFor(target)), 7) << path.toStdString();
     EXPECT_TRUE(target.WaitKilled()) << path.toStdString();
   }
   ::close(holder);
@@ -118,7 +121,7 @@ TEST_F(MakeDumpTest, MissingWriterRaisesAndLeavesTheProcessUntouched) {
   ASSERT_TRUE(target.Ready());
   tolvex::report::SetDumpFunctionsMissingForTest(true);
   const QString dump = dir_.File(QStringLiteral("Dump.dmp"));
-  EXPECT_THROW(MakeDump(dump, ReportFor(target)), tolvex::Error);
+  EXPECT_THROW(DumpCode(dump, ReportFor(target)), tolvex::Error);
   EXPECT_TRUE(target.Alive());
   EXPECT_EQ(target.TracerPid(), 0);
   EXPECT_FALSE(QFile::exists(dump));
@@ -148,48 +151,9 @@ TEST_F(MakeDumpTest, RefusedAttachGivesCode7) {
   EXPECT_EQ(target.TracerPid(), 0);
 }
 
-TEST(TerminateCrashedProcess, ResultCodes) {
-  EXPECT_EQ(tolvex::report::TerminateCrashedProcess(0), 2u);
-  const pid_t gone = ::fork();
-  if (gone == 0) ::_exit(0);
-  ::waitpid(gone, nullptr, 0);
-  EXPECT_EQ(tolvex::report::TerminateCrashedProcess(static_cast<uint32_t>(gone)), 2u);
-  DumpTarget target;
-  ASSERT_TRUE(target.Ready());
-  EXPECT_EQ(tolvex::report::TerminateCrashedProcess(static_cast<uint32_t>(target.Pid())), 0u);
-  EXPECT_FALSE(target.Alive());  // gone when the call returns, not some time later
-  EXPECT_TRUE(target.WaitKilled());
-}
-
-// After the report the crashed process is ended only while it is still the parent: by
-// then the dump step has usually ended it, and its identifier may name another process.
-TEST(TerminateParentProcess, EndsTheParentAndNoOtherProcess) {
-  DumpTarget other;  // alive, but not this process's parent
-  ASSERT_TRUE(other.Ready());
-  EXPECT_EQ(tolvex::report::TerminateParentProcess(static_cast<uint32_t>(other.Pid())), 2u);
-  EXPECT_TRUE(other.Alive());
-
-  // A crashed process of its own that waits for its reporter, which ends it.
-  const pid_t crashed = ::fork();
-  ASSERT_GE(crashed, 0);
-  if (crashed == 0) {
-    if (::fork() == 0) ::_exit(static_cast<int>(tolvex::report::TerminateParentProcess(::getppid())));
-    for (;;) ::pause();
-  }
-  int status = 0;
-  pid_t done = 0;
-  for (int i = 0; i < 1000 && (done = ::waitpid(crashed, &status, WNOHANG)) == 0; ++i) ::usleep(10000);
-  if (done == 0) {
-    ::kill(crashed, SIGKILL);
-    ::waitpid(crashed, &status, 0);
-  }
-  EXPECT_EQ(done, crashed) << "the parent was not ended";
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-}
-
-TEST(EnableProcessPrivilege, KnowsOnlyTheDebugPrivilege) {
-  EXPECT_TRUE(tolvex::report::EnableProcessPrivilege(QStringLiteral("SeDebugPrivilege")));
-  EXPECT_FALSE(tolvex::report::EnableProcessPrivilege(QStringLiteral("SeShutdownPrivilege")));
+// The step passes whether or not the account holds the capability.
+TEST(EnableProcessPrivilege, PassesWithOrWithoutTheCapability) {
+  EXPECT_TRUE(tolvex::report::EnableProcessPrivilege());
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ class PipelineTest : public ::testing::Test {
 
   void SetUp() override {
     QDir().mkpath(dir_.Path() + "tmp");
-    ResolveDumpFunctions();
+    SetDumpFunctionsMissingForTest(false);
     UseServer(QStringLiteral("127.0.0.1:%1").arg(test::FreePort()), QString());
     target_ = std::make_unique<Child>(QStringList{QStringLiteral("/bin/sleep"), QStringLiteral("120")});
   }

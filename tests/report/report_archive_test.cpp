@@ -71,7 +71,7 @@ class ReportArchive : public ::testing::Test {
 
 TEST_F(ReportArchive, HoldsBothFilesEncryptedInOrder) {
   const QString archive = env_.Dir().File(QStringLiteral("reports/new/sub/report.zip"));
-  ASSERT_TRUE(CompressReport(archive, dump_, extra_));
+  ASSERT_NO_THROW(CompressReport(archive, dump_, extra_));
   ExpectReadable(archive);
   EXPECT_LT(QFileInfo(archive).size(), dump_bytes_.size() / 2);  // compressed
   struct stat st {};
@@ -94,9 +94,9 @@ TEST_F(ReportArchive, HoldsBothFilesEncryptedInOrder) {
 
 TEST_F(ReportArchive, ReplacesAnOldArchiveAndWorksWithoutFolderPart) {
   const QString archive = env_.Dir().File(QStringLiteral("report.zip"));
-  ASSERT_TRUE(CompressReport(archive, extra_, dump_));  // an older archive, entries the other way round
+  ASSERT_NO_THROW(CompressReport(archive, extra_, dump_));  // an older archive, entries the other way round
   ::chmod(QFile::encodeName(archive).constData(), 0644);
-  ASSERT_TRUE(CompressReport(archive, dump_, extra_));
+  ASSERT_NO_THROW(CompressReport(archive, dump_, extra_));
   ExpectReadable(archive);
   struct stat st {};
   ASSERT_EQ(::stat(QFile::encodeName(archive).constData(), &st), 0);
@@ -105,7 +105,12 @@ TEST_F(ReportArchive, ReplacesAnOldArchiveAndWorksWithoutFolderPart) {
   // Without a folder part the archive lands in the current folder.
   const QString old = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(env_.Dir().File(QStringLiteral("work"))));
-  const bool done = CompressReport(QStringLiteral("bare.zip"), dump_, extra_);
+  bool done = true;
+  try {
+    CompressReport(QStringLiteral("bare.zip"), dump_, extra_);
+  } catch (...) {
+    done = false;
+  }
   QDir::setCurrent(old);
   ASSERT_TRUE(done);
   ExpectReadable(env_.Dir().File(QStringLiteral("work/bare.zip")));
@@ -123,7 +128,7 @@ TEST_F(ReportArchive, FailuresRaiseAndLeaveNoArchive) {
   const QString target = env_.Dir().File(QStringLiteral("target"));
   WriteFileBytes(target, "keep");
   ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(archive).constData()), 0);
-  ASSERT_TRUE(CompressReport(archive, dump_, extra_));
+  ASSERT_NO_THROW(CompressReport(archive, dump_, extra_));
   EXPECT_EQ(ReadFileBytes(target), QByteArray("keep"));
   EXPECT_FALSE(QFileInfo(archive).isSymLink());
 }
