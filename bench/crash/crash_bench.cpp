@@ -9,7 +9,9 @@
 // - the time until the last of several simultaneous crashes is stored.
 // The fault is stamped inside the product by a small preloaded library (fault_stamp.c).
 //
-// crash_bench [--crashes N] [--simultaneous M]   (defaults 20 and 8)
+// crash_bench [--crashes N] [--simultaneous M] [--product FOLDER]
+//   defaults: 20, 8 and this build's product folder (another build's folder measures
+//   that build's catcher and Tolvex)
 #include "support/collector_peer.h"
 #include "support/registry_fixture.h"
 #include "support/temp_dir.h"
@@ -49,6 +51,8 @@ constexpr char kUploadKey[] = "made-up-upload-key-for-bench-0001";
 constexpr char kArchivePassword[] = "made-up-pw12";
 constexpr double kCrashDeadlineMs = 60000;
 
+std::string g_product = TOLVEX_PRODUCT_DIR;
+
 double NowMs() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -81,7 +85,7 @@ bool Start(Crash* crash, const std::vector<std::string>& extra) {
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string program = TOLVEX_PRODUCT_DIR "/crashing_product", mode = "silent";
+  std::string program = g_product + "/crashing_product", mode = "silent";
   char* argv[] = {program.data(), mode.data(), nullptr};
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return false;
@@ -284,6 +288,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--crashes") == 0) sequential = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--simultaneous") == 0) simultaneous = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--product") == 0) g_product = argv[i + 1];
   }
   // Reporters outlive the products they report; they become this process's children.
   prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
@@ -312,8 +317,9 @@ int main(int argc, char** argv) {
                  RegistryFileText({{maker, {{QStringLiteral("GenerateDebugOutput"), quint32{0}}}}, tolvex_key}));
   WriteFileBytes(s.hklm_on, LoggingOnRegistryText(settings));
 
-  std::printf("crash benchmark: %s through the catcher and Tolvex to the HTTPS collector on loopback\n",
-              TOLVEX_PRODUCT_DIR "/crashing_product");
+  std::printf(
+      "crash benchmark: %s/crashing_product through the catcher and Tolvex to the HTTPS collector on loopback\n",
+      g_product.c_str());
   int stored = 0;
   for (const bool logging : {false, true}) {
     std::vector<Crash> crashes(static_cast<size_t>(sequential));
