@@ -4,6 +4,7 @@
  * crash inside the allocator cannot dead-lock the report) and execve. */
 #define _GNU_SOURCE
 #include "tolvex_catcher.h"
+#include "tolvex_handoff.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -17,7 +18,6 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <ucontext.h>
 #include <unistd.h>
 
 #ifndef PR_SET_PTRACER
@@ -30,7 +30,7 @@ enum { kAltStackSize = 128 * 1024, kNumberSize = 32 };
 
 static const int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP};
 
-/* CatcherEnabled and SilentMode. */
+/* Whether a crash is reported, and whether the silent action is asked for. */
 static int g_enabled = 1;
 static int g_silent = 0;
 static int g_installed = 0;
@@ -40,8 +40,8 @@ static char g_folder[PATH_MAX];
 static char g_reporter[PATH_MAX + 8];
 static char g_arg_filename[PATH_MAX + 64];
 static char g_arg_exename[PATH_MAX + 16];
-static char g_arg_silent[] = "Action=sendreport";
-static char g_arg_dialog[] = "Action=sendreportgui";
+static char g_arg_silent[] = TOLVEX_ARG_ACTION "=" TOLVEX_ACTION_SILENT;
+static char g_arg_dialog[] = TOLVEX_ARG_ACTION "=" TOLVEX_ACTION_DIALOG;
 
 /* Filled by the one thread that reports. */
 static char g_arg_pid[kNumberSize + 16];
@@ -52,13 +52,6 @@ static char* g_argv[9];
 
 /* The thread that reports; 0 while no crash is being reported. */
 static int g_owner_tid = 0;
-
-/* The exception pointers record Tolvex reads from this process: the siginfo_t, then the
- * ucontext_t the kernel handed to the handler. */
-struct ExceptionPointers {
-  siginfo_t* info;
-  ucontext_t* context;
-};
 
 static size_t TextLength(const char* text) {
   size_t n = 0;
@@ -124,18 +117,18 @@ static void CloseFilesFrom(int first) {
 }
 
 /* Starts Tolvex, grants it ptrace, and waits for its end. */
-static void LaunchReportSender(int sig, struct ExceptionPointers* pointers, pid_t tid) {
+static void LaunchReportSender(int sig, const struct tolvex_exception_pointers* pointers, pid_t tid) {
   g_argv[0] = g_reporter;
   g_argv[1] = __atomic_load_n(&g_silent, __ATOMIC_SEQ_CST) ? g_arg_silent : g_arg_dialog;
-  FormatNumberArg(g_arg_pid, "ProcessID=", (int64_t)getpid(), 0);
-  FormatNumberArg(g_arg_tid, "ThreadID=", (int64_t)tid, 0);
+  FormatNumberArg(g_arg_pid, TOLVEX_ARG_PROCESS_ID "=", (int64_t)getpid(), 0);
+  FormatNumberArg(g_arg_tid, TOLVEX_ARG_THREAD_ID "=", (int64_t)tid, 0);
   g_argv[2] = g_arg_pid;
   g_argv[3] = g_arg_tid;
   g_argv[4] = g_arg_filename;
-  FormatNumberArg(g_arg_pointers, "expointers=", (int64_t)(intptr_t)pointers, 0);
+  FormatNumberArg(g_arg_pointers, TOLVEX_ARG_EXCEPTION_POINTERS "=", (int64_t)(intptr_t)pointers, 0);
   g_argv[5] = g_arg_pointers;
   g_argv[6] = g_arg_exename;
-  FormatNumberArg(g_arg_code, "ExCode=", (int64_t)(uint32_t)sig, 1);
+  FormatNumberArg(g_arg_code, TOLVEX_ARG_EXCEPTION_CODE "=", (int64_t)(uint32_t)sig, 1);
   g_argv[7] = g_arg_code;
   g_argv[8] = NULL;
 
@@ -152,6 +145,8 @@ static void LaunchReportSender(int sig, struct ExceptionPointers* pointers, pid_
     } while (got < 0 && errno == EINTR);
     if (got != 1) _exit(126);
     CloseFilesFrom(3);
+    /* A session of its own: the product's terminal hanging up must not end the report. */
+    setsid();
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, NULL);
@@ -193,7 +188,8 @@ static void OnCrash(int sig, siginfo_t* info, void* context) {
     for (;;) pause();
   }
   if (__atomic_load_n(&g_enabled, __ATOMIC_SEQ_CST)) {
-    struct ExceptionPointers pointers = {info, (ucontext_t*)context};
+    /* On this thread's stack, which stays put until the reporter has ended. */
+    const struct tolvex_exception_pointers pointers = {(uint64_t)(uintptr_t)info, (uint64_t)(uintptr_t)context};
     LaunchReportSender(sig, &pointers, tid);
   }
   TakeDefaultAction(sig, tid);
@@ -243,10 +239,11 @@ int tolvex_catcher_install(int silent) {
   g_arg_filename[0] = '\0';
   const char* temp = getenv("TMPDIR");
   if (!temp || !*temp) temp = "/tmp";
-  if (AppendText(g_reporter, sizeof g_reporter, g_folder) || AppendText(g_reporter, sizeof g_reporter, "Tolvex") ||
-      AppendText(g_arg_exename, sizeof g_arg_exename, "exename=") ||
+  if (AppendText(g_reporter, sizeof g_reporter, g_folder) ||
+      AppendText(g_reporter, sizeof g_reporter, TOLVEX_REPORTER_FILE_NAME) ||
+      AppendText(g_arg_exename, sizeof g_arg_exename, TOLVEX_ARG_EXE_NAME "=") ||
       AppendText(g_arg_exename, sizeof g_arg_exename, exe) ||
-      AppendText(g_arg_filename, sizeof g_arg_filename, "FileName=") ||
+      AppendText(g_arg_filename, sizeof g_arg_filename, TOLVEX_ARG_FILE_NAME "=") ||
       AppendText(g_arg_filename, sizeof g_arg_filename, temp) ||
       (temp[TextLength(temp) - 1] != '/' && AppendText(g_arg_filename, sizeof g_arg_filename, "/")) ||
       AppendText(g_arg_filename, sizeof g_arg_filename, "kvCrReps/report.kvrep")) {

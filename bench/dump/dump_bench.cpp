@@ -49,19 +49,23 @@ int WriteDump(char** argv) {
   if (fd < 0) return 2;
   const double start = NowSeconds();
   tolvex::minidump::ThreadStopper threads;
-  int error = 0;
-  if (!threads.Attach(pid, &error)) return 3;
+  try {
+    threads.Attach(pid);
+  } catch (const tolvex::minidump::DumpError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 3;
+  }
   const double attached = NowSeconds();
-  std::string why;
-  const bool ok = tolvex::minidump::WriteMinidump(fd, request, threads, &why);
+  try {
+    tolvex::minidump::WriteMinidump(fd, request, threads);
+  } catch (const tolvex::minidump::DumpError& e) {
+    std::fprintf(stderr, "dump failed: %s\n", e.what());
+    return 4;
+  }
   const double written = NowSeconds();
   threads.Detach();
   const double end = NowSeconds();
   close(fd);
-  if (!ok) {
-    std::fprintf(stderr, "dump failed: %s\n", why.c_str());
-    return 4;
-  }
   std::printf("%.6f %.6f %.6f %.6f\n", end - start, attached - start, written - attached, end - written);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "platform/proc_info.h"
 #include "platform/terminate_process.h"
 #include "report/pipeline.h"
+#include "tolvex_handoff.h"
 
 #include <unistd.h>
 
@@ -27,26 +28,27 @@ void ShowReportDialog(TReportData& /*report*/) {
 
 void RunFromCommandLine() {
   TReportData report;
-  const QString action = GetParamValue(QStringLiteral("action"));
-  report.ProcessID = ReadUInt32Param(QStringLiteral("processid"));
+  const QString action = GetParamValue(QStringLiteral(TOLVEX_ARG_ACTION));
+  report.ProcessID = ReadUInt32Param(QStringLiteral(TOLVEX_ARG_PROCESS_ID));
 
   // Only the crashed process itself may ask for its report. An identifier of 0 never
   // passes, also when this program's own parent cannot be read.
   if (report.ProcessID == 0 || GetParentProcessId(static_cast<uint32_t>(getpid())) != report.ProcessID) return;
 
-  report.ThreadID = ReadUInt32Param(QStringLiteral("threadid"));
-  report.FileName = GetParamValue(QStringLiteral("filename"));
-  report.ExeName = GetParamValue(QStringLiteral("exename"));
+  report.ThreadID = ReadUInt32Param(QStringLiteral(TOLVEX_ARG_THREAD_ID));
+  report.FileName = GetParamValue(QStringLiteral(TOLVEX_ARG_FILE_NAME));
+  report.ExeName = GetParamValue(QStringLiteral(TOLVEX_ARG_EXE_NAME));
   // The code arrives as unsigned decimal; a wider value keeps its low 32 bits, and an
   // unreadable one gives 0 (ReadInt64Param never raises, so no guard is needed).
-  report.ExCode = static_cast<uint32_t>(ReadInt64Param(GetParamValue(QStringLiteral("excode"))));
-  report.ExPointers = static_cast<uintptr_t>(ReadInt64Param(GetParamValue(QStringLiteral("expointers"))));
+  report.ExCode = static_cast<uint32_t>(ReadInt64Param(GetParamValue(QStringLiteral(TOLVEX_ARG_EXCEPTION_CODE))));
+  report.ExPointers =
+      static_cast<uintptr_t>(ReadInt64Param(GetParamValue(QStringLiteral(TOLVEX_ARG_EXCEPTION_POINTERS))));
 
   const QString mode = AsciiLower(action);
-  if (mode == QLatin1String("sendreport")) {
+  if (mode == QLatin1String(TOLVEX_ACTION_SILENT)) {
     PrepareAndSendReport(report, nullptr);
     platform::TerminateParentProcess(report.ProcessID);
-  } else if (mode == QLatin1String("sendreportgui")) {
+  } else if (mode == QLatin1String(TOLVEX_ACTION_DIALOG)) {
     ShowReportDialog(report);
     platform::TerminateParentProcess(report.ProcessID);
   }

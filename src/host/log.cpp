@@ -93,6 +93,8 @@ QString Demangle(const char* name) {
 
 void LogTrace(const QString& text) { WriteEntry(text, 0); }
 
+void LogTraceOnChannelForTest(const QString& text, qint64 channel) { WriteEntry(text, channel); }
+
 void LogTraceFmt(const QString& format, std::initializer_list<FormatArg> args) {
   if (!IsLoggingEnabled()) return;
   LogTrace(platform::FormatText(format, args));

@@ -46,6 +46,8 @@ bool IsLoggingEnabled();
 // 0 passes every entry; any other value passes only entries of that channel.
 void SetChannelFilter(qint64 filter);
 qint64 ChannelFilter();
+// Test seam: one entry on another channel than 0 (the program itself writes only on 0).
+void LogTraceOnChannelForTest(const QString& text, qint64 channel);
 
 // The start-up switch: reads "GenerateDebugOutput" and "ServiceTestMode" from the
 // HKEY_LOCAL_MACHINE registry file and sets the switch and the filter.

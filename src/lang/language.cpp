@@ -132,10 +132,10 @@ void TLanguage::SetDefaultMessages() {
 std::unique_ptr<TLngFile> TLanguage::OpenLanguageFile(const QString& code) const {
   const QString path = LanguageFilePath(working_dir_, code);
   if (!platform::FileExists(path)) return nullptr;
-  QFile probe(path);
-  if (!probe.open(QIODevice::ReadOnly)) return nullptr;
-  probe.close();
-  return std::make_unique<TLngFile>(path, LanguageFilePath(working_dir_ + QStringLiteral("Skins/"), code));
+  auto file = std::make_unique<TLngFile>(path, LanguageFilePath(working_dir_ + QStringLiteral("Skins/"), code));
+  // A file that cannot be read (or is not a plain file of sane size) counts as missing.
+  if (!file->LoadError().isEmpty()) return nullptr;
+  return file;
 }
 
 TLngFile* TLanguage::CachedLanguageFile(std::unique_ptr<TLngFile>& cache, bool& tried, const QString& code) {

@@ -1,9 +1,9 @@
 #include "lang/safe_ini.h"
 
 #include "platform/ascii_text.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 #include <cstdint>
@@ -137,14 +137,18 @@ void TSafeIni::Clear() {
 }
 
 void TSafeIni::LoadFile(const QString& path, bool merge) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  // Never blocks (a FIFO) and never reads without bound: anything but a plain file of
+  // sane size counts as unreadable.
+  platform::InputFile file = platform::ReadInputFile(path, platform::InputFileOptions{});
+  if (!file.ok()) {
     // An unreadable main file leaves the reader empty; an unreadable patch changes nothing.
-    if (!merge) Clear();
+    if (!merge) {
+      Clear();
+      load_error_ = file.Why();
+    }
     return;
   }
-  const QByteArray bytes = file.readAll();
-  file.close();
+  const QByteArray bytes = std::move(file.bytes);
   if (bytes.isEmpty()) {
     // A zero-byte main file is an empty reader. A zero-byte patch file carries no
     // changes, so the main file's entries stay.

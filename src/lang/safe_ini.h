@@ -53,6 +53,10 @@ class TSafeIni {
 
   const QString& FileName() const { return file_name_; }
   const QString& PatchFileName() const { return patch_file_name_; }
+  // Why the main file could not be read (not a plain file, larger than
+  // platform::kMaxTextFileBytes, a read error); empty when it was read or is absent.
+  // The reader is then empty. A patch file that cannot be read is ignored.
+  const QString& LoadError() const { return load_error_; }
   // The encoding in use; after a detecting load, the one detected.
   TextEncoding Encoding() const { return encoding_; }
 
@@ -67,6 +71,7 @@ class TSafeIni {
   QString file_name_;
   TextEncoding encoding_ = TextEncoding::Detect;
   QString patch_file_name_;
+  QString load_error_;
   TSectionsFilterCallback sections_filter_;
   std::vector<std::unique_ptr<Section>> sections_;
   QHash<QString, Section*> section_index_;  // by upper-cased name

@@ -1,8 +1,14 @@
 #include "platform/file_io.h"
 
+#include "platform/errno_text.h"
+#include "platform/paths.h"
+
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace tolvex::platform {
 
@@ -17,6 +23,95 @@ int WriteAll(int fd, const QByteArray& bytes) {
     done += n;
   }
   return 0;
+}
+
+QString InputFile::Why() const {
+  switch (status) {
+    case Status::Ok:
+      return QStringLiteral("read");
+    case Status::Missing:
+      return QStringLiteral("no such file");
+    case Status::NotPlainFile:
+      return QStringLiteral("not a plain file");
+    case Status::TooLarge:
+      return QStringLiteral("larger than the size limit");
+    case Status::Unreadable:
+      break;
+  }
+  return QStringLiteral("cannot be read: ") + ErrnoText(error);
+}
+
+int OpenInputFile(const QString& path, const InputFileOptions& options, InputFile* result) {
+  std::memset(&result->info, 0, sizeof result->info);
+  result->bytes.clear();
+  result->error = 0;
+  int flags = (options.read_write ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  if (!options.follow_links) flags |= O_NOFOLLOW;
+  const int fd = path.isEmpty() ? -1 : ::open(NativePath(path).constData(), flags);
+  if (fd < 0) {
+    result->error = path.isEmpty() ? ENOENT : errno;
+    if (result->error == ENOENT || result->error == ENOTDIR) {
+      result->status = InputFile::Status::Missing;
+    } else if (result->error == ELOOP || result->error == EISDIR || result->error == ENXIO) {
+      // ELOOP: a refused link; ENXIO: a socket, or a FIFO opened for writing without a reader.
+      result->status = InputFile::Status::NotPlainFile;
+    } else {
+      result->status = InputFile::Status::Unreadable;
+    }
+    return -1;
+  }
+  if (::fstat(fd, &result->info) != 0) {
+    result->error = errno;
+    result->status = InputFile::Status::Unreadable;
+    ::close(fd);
+    return -1;
+  }
+  if (!S_ISREG(result->info.st_mode)) {
+    result->status = InputFile::Status::NotPlainFile;
+    ::close(fd);
+    return -1;
+  }
+  if (result->info.st_size > options.max_bytes) {
+    result->status = InputFile::Status::TooLarge;
+    ::close(fd);
+    return -1;
+  }
+  result->status = InputFile::Status::Ok;
+  return fd;
+}
+
+void ReadOpenedFile(int fd, qint64 max_bytes, InputFile* result) {
+  result->bytes.clear();
+  char buffer[16384];
+  for (;;) {
+    // One byte more than allowed tells a file that grew past the cap.
+    const qint64 room = max_bytes + 1 - result->bytes.size();
+    const ssize_t n = ::read(fd, buffer, static_cast<size_t>(std::min<qint64>(room, sizeof buffer)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result->error = errno;
+      result->status = InputFile::Status::Unreadable;
+      result->bytes.clear();
+      return;
+    }
+    if (n == 0) break;
+    result->bytes.append(buffer, n);
+    if (result->bytes.size() > max_bytes) {
+      result->status = InputFile::Status::TooLarge;
+      result->bytes.clear();
+      return;
+    }
+  }
+  result->status = InputFile::Status::Ok;
+}
+
+InputFile ReadInputFile(const QString& path, const InputFileOptions& options) {
+  InputFile result;
+  const int fd = OpenInputFile(path, options, &result);
+  if (fd < 0) return result;
+  ReadOpenedFile(fd, options.max_bytes, &result);
+  ::close(fd);
+  return result;
 }
 
 }  // namespace tolvex::platform

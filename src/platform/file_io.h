@@ -1,11 +1,55 @@
-// Writing a whole buffer to a descriptor, through short writes and interruptions.
+// Whole writes to a descriptor, and bounded reads of files that another user could
+// have placed (settings, language and skin files, pictures, the limit file).
 #pragma once
 
 #include <QByteArray>
+#include <QString>
+
+#include <sys/stat.h>
 
 namespace tolvex::platform {
 
 // 0 when every byte was written, else the errno of the failed write.
 int WriteAll(int fd, const QByteArray& bytes);
+
+// Size caps for files read whole: generous for what they hold, small enough that a
+// planted file cannot stall a run or exhaust memory.
+constexpr qint64 kMaxTextFileBytes = 1024 * 1024;          // INI, ".reg" and language files
+constexpr qint64 kMaxPictureFileBytes = 16 * 1024 * 1024;  // PNG pictures
+
+struct InputFileOptions {
+  qint64 max_bytes = kMaxTextFileBytes;
+  bool follow_links = true;  // false: a symbolic link as the last part of the path is refused
+  bool read_write = false;   // open for reading and writing (for a caller that rewrites the file)
+};
+
+struct InputFile {
+  enum class Status {
+    Ok,
+    Missing,       // no file at the path (ENOENT / ENOTDIR)
+    NotPlainFile,  // a FIFO, socket, device, folder, or a link where links are refused
+    TooLarge,      // more than max_bytes
+    Unreadable,    // open or read failed; `error` holds the errno
+  };
+  Status status = Status::Unreadable;
+  int error = 0;     // errno of the failed call (also for Missing and refused links)
+  struct stat info;  // of the opened file, valid once it was opened (owner, mode, size)
+  QByteArray bytes;  // the whole content when status is Ok
+
+  bool ok() const { return status == Status::Ok; }
+  // Why the file was refused, in words for a trace line ("not a plain file", ...).
+  QString Why() const;
+};
+
+// Opens `path` so that the open can never block (O_NONBLOCK: a FIFO with no writer,
+// O_NOCTTY: a terminal) and accepts it only when it is a plain file of at most
+// options.max_bytes. Returns the descriptor (the caller closes it) with result->status
+// Ok and result->info filled, or -1 with result->status telling why.
+int OpenInputFile(const QString& path, const InputFileOptions& options, InputFile* result);
+// Reads an opened file from its current offset, at most max_bytes: result->bytes, or
+// status TooLarge when there is more, Unreadable when a read fails.
+void ReadOpenedFile(int fd, qint64 max_bytes, InputFile* result);
+// Both steps at once; the descriptor is closed again. Never raises, never blocks.
+InputFile ReadInputFile(const QString& path, const InputFileOptions& options = {});
 
 }  // namespace tolvex::platform

@@ -37,7 +37,10 @@ int OpenProcessFd(uint32_t pid) {
 
 uint32_t ParentProcessId(uint32_t pid) {
   if (pid == 0) return 0;
-  const QByteArray stat = ReadSmallFile(ProcPath(pid, "stat"));
+  return ParentIdFromStat(ReadSmallFile(ProcPath(pid, "stat")));
+}
+
+uint32_t ParentIdFromStat(const QByteArray& stat) {
   // The name in parentheses may itself hold blanks and parentheses: the fields
   // that follow start after the last ")".
   const qsizetype close = stat.lastIndexOf(')');

@@ -12,6 +12,8 @@ namespace tolvex::platform {
 int OpenProcessFd(uint32_t pid);
 // Parent of the process; 0 when the process is not found or its record is unreadable.
 uint32_t ParentProcessId(uint32_t pid);
+// The parent field of the text of a /proc/<pid>/stat file; 0 when the text is malformed.
+uint32_t ParentIdFromStat(const QByteArray& stat);
 // File name of the process's executable (from /proc/<pid>/exe, else /proc/<pid>/comm);
 // empty when the process does not exist.
 QString ProcessImageName(uint32_t pid);

@@ -46,27 +46,16 @@ ProfileIni ProfileIni::FromText(const QString& text) {
   return ini;
 }
 
-ProfileIni ProfileIni::Load(const QString& path) {
-  const int fd = ::open(NativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return {};
-    Fail(QStringLiteral("Cannot open"), path, errno);
+ProfileIni ProfileIni::Load(const QString& path, qint64 max_bytes) {
+  InputFileOptions options;
+  options.max_bytes = max_bytes;
+  options.follow_links = false;
+  const InputFile file = ReadInputFile(path, options);
+  if (file.status == InputFile::Status::Missing && file.error == ENOENT) return {};
+  if (!file.ok()) {
+    throw ProfileIniError(QString::fromLatin1("Cannot read '%1': %2").arg(path, file.Why()).toStdString());
   }
-  QByteArray bytes;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      ::close(fd);
-      Fail(QStringLiteral("Cannot read"), path, code);
-    }
-    if (n == 0) break;
-    bytes.append(buffer, n);
-  }
-  ::close(fd);
-  return FromText(QString::fromUtf8(bytes));
+  return FromText(QString::fromUtf8(file.bytes));
 }
 
 qsizetype ProfileIni::FindSection(const QString& section) const {

@@ -4,6 +4,8 @@
 // the old one, so a crash can never leave a half-written file.
 #pragma once
 
+#include "platform/file_io.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,9 +24,11 @@ class ProfileIni {
   ProfileIni() = default;
   // Parses text; lines are kept as they are so a save changes only what was written.
   static ProfileIni FromText(const QString& text);
-  // Loads the file without following a symbolic link; a missing file is empty.
-  // Raises ProfileIniError when the file exists but cannot be read.
-  static ProfileIni Load(const QString& path);
+  // Loads the file without following a symbolic link and without blocking; a missing
+  // file is empty. Raises ProfileIniError when something is at the path that is not a
+  // plain file of at most max_bytes (a link, FIFO, device, folder, a huge file)
+  // or cannot be read. `max_bytes` lowers the cap for files that are known to be small.
+  static ProfileIni Load(const QString& path, qint64 max_bytes = kMaxTextFileBytes);
 
   std::optional<QString> Value(const QString& section, const QString& key) const;
   QString ReadString(const QString& section, const QString& key, const QString& fallback = {}) const;

@@ -1,5 +1,7 @@
 #include "platform/registry_file.h"
 
+#include "platform/file_io.h"
+
 #include <QFile>
 #include <QStringDecoder>
 
@@ -87,6 +89,9 @@ bool ParseData(const QString& data, RegValue* value) {
 }  // namespace
 
 RegistryFile RegistryFile::Parse(const QByteArray& bytes) {
+  // A malformed line costs only itself: a bad value line is skipped alone, a bad key
+  // line makes the values under it (up to the next good key line) be skipped, since
+  // they would otherwise land under the key before it.
   RegistryFile hive;
   const QString text = DecodeText(bytes);
   QStringList lines = text.split(u'\n');
@@ -106,46 +111,45 @@ RegistryFile RegistryFile::Parse(const QByteArray& bytes) {
     if (t.isEmpty() || t.startsWith(u';')) continue;
     if (!in_key && (t.startsWith(QLatin1String("Windows Registry Editor")) || t == QLatin1String("REGEDIT4"))) continue;
     if (t.startsWith(u'[')) {
-      if (!t.endsWith(u']')) return {};
-      QString path = t.mid(1, t.size() - 2);
-      if (path.startsWith(u'-')) {  // a deletion entry names no values of its own
-        in_key = false;
-        continue;
-      }
+      in_key = false;
+      if (!t.endsWith(u']')) continue;
+      const QString path = t.mid(1, t.size() - 2);
+      if (path.startsWith(u'-')) continue;  // a deletion entry names no values of its own
       bool ok = false;
-      current = StripRoot(path, &ok).toLower();
-      if (!ok) return {};
+      const QString key = StripRoot(path, &ok).toLower();
+      if (!ok) continue;
+      current = key;
       in_key = true;
       hive.keys_[current];
       continue;
     }
-    if (!in_key) return {};
+    if (!in_key) continue;
     QString name;
     qsizetype pos = 0;
     if (t.startsWith(u'@')) {
       pos = 1;
     } else if (t.startsWith(u'"')) {
       pos = ReadQuoted(t, 0, &name);
-      if (pos < 0) return {};
+      if (pos < 0) continue;
     } else {
-      return {};
+      continue;
     }
     while (pos < t.size() && t[pos].isSpace()) ++pos;
-    if (pos >= t.size() || t[pos] != u'=') return {};
+    if (pos >= t.size() || t[pos] != u'=') continue;
     const QString data = t.mid(pos + 1).trimmed();
     RegValue value;
-    if (!ParseData(data, &value)) return {};
+    if (!ParseData(data, &value)) continue;
     hive.keys_[current].insert(name.toLower(), value);
   }
   return hive;
 }
 
 RegistryFile RegistryFile::Load(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  // A registry file is small; anything huge is not one of ours.
-  if (file.size() > 16 * 1024 * 1024) return {};
-  return Parse(file.readAll());
+  // Read without blocking and only when it is a plain file of sane size: anything else
+  // (a FIFO, a device, a huge file) is an empty hive, like a missing file.
+  const InputFile file = ReadInputFile(path, InputFileOptions{});
+  if (!file.ok()) return {};
+  return Parse(file.bytes);
 }
 
 QString RegistryFile::HiveFilePath(RegHiveId hive) {

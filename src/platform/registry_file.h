@@ -6,7 +6,9 @@
 //   "Name"="text"
 //
 // Key and value names are case-insensitive, as in the registry. A file that is
-// missing, unreadable or malformed in any line is an empty hive.
+// missing, unreadable, not a plain file or larger than kMaxTextFileBytes is an empty
+// hive. A malformed line costs only itself: a bad value line is skipped, a bad key
+// line makes the values under it, up to the next good key line, be skipped.
 #pragma once
 
 #include <QByteArray>

@@ -1,8 +1,28 @@
 #include "platform/text_format.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace tolvex::platform {
+
+namespace {
+
+// Widths, precisions and indexes above this make the format unusable.
+constexpr int kMaxNumber = 4096;
+
+// Reads a run of decimal digits at format[*i]; the value saturates at kMaxNumber + 1 so
+// that a long run of digits cannot overflow. -1 when there is no digit.
+int ReadNumber(const QString& format, qsizetype* i) {
+  int number = -1;
+  while (*i < format.size() && format[*i].isDigit()) {
+    const int digit = format[(*i)++].digitValue();
+    number = number < 0 ? digit : number * 10 + digit;
+    if (number > kMaxNumber) number = kMaxNumber + 1;
+  }
+  return number;
+}
+
+}  // namespace
 
 std::optional<QString> TryFormatText(const QString& format, std::initializer_list<FormatArg> list) {
   const std::vector<FormatArg> args(list);
@@ -22,8 +42,7 @@ std::optional<QString> TryFormatText(const QString& format, std::initializer_lis
     }
     // [index ":"] ["-"] [width] ["." precision] type
     qsizetype start = i;
-    int number = -1;
-    while (i < n && format[i].isDigit()) number = (number < 0 ? 0 : number * 10) + format[i++].digitValue();
+    int number = ReadNumber(format, &i);
     if (i < n && format[i] == u':') {
       if (number < 0) return std::nullopt;
       next = static_cast<size_t>(number);
@@ -38,15 +57,13 @@ std::optional<QString> TryFormatText(const QString& format, std::initializer_lis
       left = true;
       ++i;
     }
-    int width = 0;
-    while (i < n && format[i].isDigit()) width = width * 10 + format[i++].digitValue();
+    const int width = std::max(ReadNumber(format, &i), 0);
     int precision = -1;
     if (i < n && format[i] == u'.') {
       ++i;
-      precision = 0;
-      while (i < n && format[i].isDigit()) precision = precision * 10 + format[i++].digitValue();
+      precision = std::max(ReadNumber(format, &i), 0);
     }
-    if (i >= n || width > 4096 || precision > 4096) return std::nullopt;
+    if (i >= n || width > kMaxNumber || precision > kMaxNumber) return std::nullopt;
     const QChar type = format[i].toLower();
     if (next >= args.size()) return std::nullopt;
     const FormatArg& arg = args[next++];

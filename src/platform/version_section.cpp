@@ -34,7 +34,8 @@ constexpr uint64_t kMaxSectionSize = 1 << 20;
 }  // namespace
 
 std::optional<QByteArray> ReadVersionSection(const QString& path) {
-  UniqueFd fd(::open(NativePath(path).constData(), O_RDONLY | O_CLOEXEC));
+  // Never blocks on a FIFO or a terminal; anything but a plain file is refused below.
+  UniqueFd fd(::open(NativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) return std::nullopt;
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;

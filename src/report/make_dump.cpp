@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace tolvex::report {
@@ -84,21 +85,24 @@ bool WriteMiniDump(const QString& dump_path, int process_handle, uint32_t pid, u
     return false;
   }
 
-  minidump::ThreadStopper threads;
-  int attach_error = 0;
-  if (!threads.Attach(static_cast<pid_t>(pid), &attach_error)) {
-    LogTraceFmt(QStringLiteral("WriteMiniDump: attaching to process %u failed with error = %d"), {pid, attach_error});
-    return false;
-  }
   minidump::DumpRequest request;
   request.pid = static_cast<pid_t>(pid);
   request.crashed_thread = static_cast<pid_t>(tid);
   request.exception_pointers = ex_pointers;
-  std::string error;
-  const bool written = minidump::WriteMinidump(file.get(), request, threads, &error);
+  minidump::ThreadStopper threads;
+  std::optional<std::string> failure;
+  try {
+    threads.Attach(request.pid);
+    minidump::WriteMinidump(file.get(), request, threads);
+  } catch (const minidump::DumpError& e) {
+    failure = e.what();
+  }
   threads.Detach();
-  if (!written) LogTraceFmt(QStringLiteral("WriteMiniDump: %s"), {QString::fromStdString(error)});
-  return written;
+  if (failure) {
+    LogTraceFmt(QStringLiteral("WriteMiniDump: %s"), {QString::fromStdString(*failure)});
+    return false;
+  }
+  return true;
 }
 
 DumpResult MakeDump(const QString& dump_path, const TReportData& report) {

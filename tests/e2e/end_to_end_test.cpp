@@ -242,7 +242,7 @@ TEST_F(EndToEndTest, WithoutTolvexTheCrashTakesItsDefaultCourse) {
 }
 
 // The catcher's side of the contract, seen by a stand-in reporter: one argument per
-// parameter in the agreed order, and none of the product's own files.
+// parameter in the agreed order, none of the product's own files, and a session of its own.
 TEST_F(EndToEndTest, CatcherStartsTheReporterWithTheParametersAndNoInheritedFiles) {
   const QString folder = dir_.Path() + "stand-in/";
   QDir().mkpath(folder);
@@ -251,7 +251,9 @@ TEST_F(EndToEndTest, CatcherStartsTheReporterWithTheParametersAndNoInheritedFile
   WriteFileBytes(folder + "Tolvex",
                  "#!/bin/sh\n"
                  "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done\n"
-                 "  [ -e /proc/$$/fd/57 ] && echo 'fd 57 open' || echo 'fd 57 closed'; } > \"$0.seen\"\n");
+                 "  [ -e /proc/$$/fd/57 ] && echo 'fd 57 open' || echo 'fd 57 closed'\n"
+                 "  set -- $(cat /proc/$$/stat)\n"
+                 "  [ \"$6\" = \"$$\" ] && echo 'own session' || echo 'product session'; } > \"$0.seen\"\n");
   ASSERT_TRUE(QFile::setPermissions(folder + "Tolvex", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
   // The product holds a file at descriptor 57 that it never marked close-on-exec.
@@ -266,7 +268,7 @@ TEST_F(EndToEndTest, CatcherStartsTheReporterWithTheParametersAndNoInheritedFile
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGSEGV);
 
   const QStringList lines = QString::fromUtf8(ReadFileBytes(folder + "Tolvex.seen")).split(u'\n', Qt::SkipEmptyParts);
-  ASSERT_EQ(lines.size(), 8) << lines.join(u'\n').toStdString();
+  ASSERT_EQ(lines.size(), 9) << lines.join(u'\n').toStdString();
   EXPECT_EQ(lines[0], QStringLiteral("Action=sendreport"));
   EXPECT_EQ(lines[1], QStringLiteral("ProcessID=%1").arg(product.Pid()));
   EXPECT_TRUE(lines[2].contains(QRegularExpression(QStringLiteral("^ThreadID=[1-9][0-9]*$"))))
@@ -277,6 +279,7 @@ TEST_F(EndToEndTest, CatcherStartsTheReporterWithTheParametersAndNoInheritedFile
   EXPECT_EQ(lines[5], "exename=" + folder + "crashing_product");
   EXPECT_EQ(lines[6], QStringLiteral("ExCode=11"));
   EXPECT_EQ(lines[7], QStringLiteral("fd 57 closed"));
+  EXPECT_EQ(lines[8], QStringLiteral("own session"));
 }
 
 }  // namespace

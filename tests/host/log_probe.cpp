@@ -12,6 +12,21 @@
 
 using namespace tolvex::host;
 
+namespace {
+
+// Whether logging.so is mapped into this process.
+bool LoggingModuleMapped() {
+  std::FILE* maps = std::fopen("/proc/self/maps", "r");
+  if (!maps) return false;
+  char line[4096];
+  bool found = false;
+  while (!found && std::fgets(line, sizeof line, maps)) found = std::strstr(line, "/logging.so") != nullptr;
+  std::fclose(maps);
+  return found;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   InitializeLogging();
@@ -48,6 +63,17 @@ int main(int argc, char** argv) {
     LogTrace(QStringLiteral("on again"));
   } else if (action == QLatin1String("secured")) {
     LoadLibrarySecured(arg);
+  } else if (action == QLatin1String("status")) {
+    // The switch as the start-up step left it, after one write (which binds the module).
+    LogTrace(QStringLiteral("hello"));
+    std::printf("enabled=%d filter=%lld loaded=%d\n", IsLoggingEnabled() ? 1 : 0,
+                static_cast<long long>(ChannelFilter()), LoggingModuleMapped() ? 1 : 0);
+  } else if (action == QLatin1String("channels")) {
+    for (const qint64 filter : {0, 1, 2}) {
+      SetChannelFilter(filter);
+      for (const qint64 channel : {0, 1, 2})
+        LogTraceOnChannelForTest(QStringLiteral("filter %1 channel %2").arg(filter).arg(channel), channel);
+    }
   } else {
     return 2;
   }

@@ -67,7 +67,9 @@ TEST(LogFacade, OnlyDword1SwitchesLoggingOn) {
       {"value 0", QByteArray(kLoggingOn).replace("00000001", "00000000"), false},
       {"value 2", QByteArray(kLoggingOn).replace("00000001", "00000002"), false},
       {"string 1", QByteArray(kLoggingOn).replace("dword:00000001", "\"1\""), false},
-      {"malformed file", kLoggingOn + "garbage line\r\n", false},
+      // A malformed line costs only itself; under a malformed key line the switch is lost.
+      {"malformed line after the switch", kLoggingOn + "garbage line\r\n", true},
+      {"switch under a malformed key line", QByteArray(kLoggingOn).replace("GmbH]", "GmbH"), false},
       {"dword 1", kLoggingOn, true},
       {"service test mode", kLoggingOn + "\"ServiceTestMode\"=dword:00000001\r\n", false},
       {"service test mode alone", QByteArray(kLoggingOn).replace("GenerateDebugOutput", "ServiceTestMode"), false},
@@ -78,6 +80,38 @@ TEST(LogFacade, OnlyDword1SwitchesLoggingOn) {
     EXPECT_EQ(run.exit_code, 0) << c.name;
     EXPECT_EQ(QFile::exists(run.log_path), c.logs) << c.name;
   }
+}
+
+TEST(LogFacade, ServiceTestModeBindsTheModuleButFiltersEveryEntry) {
+  // Test mode is not "logging off": the switch is on, the filter is channel 1, the module
+  // is loaded by the first write, and the program's channel-0 entries do not pass.
+  struct Case {
+    const char* name;
+    QByteArray registry;
+    QByteArray status;
+  } const cases[] = {
+      {"test mode with logging", kLoggingOn + "\"ServiceTestMode\"=dword:00000001\r\n", "enabled=1 filter=1 loaded=1"},
+      {"test mode alone", QByteArray(kLoggingOn).replace("GenerateDebugOutput", "ServiceTestMode"),
+       "enabled=0 filter=0 loaded=0"},
+      {"logging alone", kLoggingOn, "enabled=1 filter=0 loaded=1"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const ProbeRun run = RunProbe(dir, Module::Real, c.registry, {QStringLiteral("status")});
+    EXPECT_EQ(run.exit_code, 0) << c.name;
+    EXPECT_EQ(run.out.trimmed(), c.status) << c.name;
+    EXPECT_EQ(run.Entries().contains(QStringLiteral("hello")), c.status == "enabled=1 filter=0 loaded=1") << c.name;
+  }
+}
+
+TEST(LogFacade, ChannelFilterPassesEverythingOrOnlyItsOwnChannel) {
+  TempDir dir;
+  const ProbeRun run = RunProbe(dir, Module::Real, kLoggingOn, {QStringLiteral("channels")});
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_EQ(AfterStartup(run.Entries()),
+            (QStringList{QStringLiteral("filter 0 channel 0"), QStringLiteral("filter 0 channel 1"),
+                         QStringLiteral("filter 0 channel 2"), QStringLiteral("filter 1 channel 1"),
+                         QStringLiteral("filter 2 channel 2")}));
 }
 
 TEST(LogFacade, HeaderBlockAndTraceLines) {

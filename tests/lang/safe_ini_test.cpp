@@ -1,6 +1,8 @@
 #include "lang/safe_ini.h"
 
 #include "lang_files.h"
+#include "platform/file_io.h"
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +141,31 @@ TEST(SafeIni, MissingOrEmptyFiles) {
   {  // a folder where the file should be
     TLngFile ini(dir.Path());
     EXPECT_FALSE(ini.SectionExists("S"));
+  }
+}
+
+TEST(SafeIni, FilesPastTheSizeCapAreUnreadAndSayWhy) {
+  TempDir dir;
+  const QByteArray entries = Utf16LE(QStringLiteral("[S]\r\nA=1\r\n"), true);
+  WriteFileBytes(dir.File("main.lng"), entries);
+  WriteFileBytes(dir.File("huge.lng"), entries + QByteArray(platform::kMaxTextFileBytes, ' '));
+  {  // a huge main file: an empty reader that tells why
+    TLngFile ini(dir.File("huge.lng"));
+    EXPECT_FALSE(ini.SectionExists("S"));
+    EXPECT_EQ(ini.LoadError(), QStringLiteral("larger than the size limit"));
+  }
+  {  // a huge patch file changes nothing
+    TLngFile ini(dir.File("main.lng"), dir.File("huge.lng"));
+    EXPECT_EQ(ini.ReadString("S", "A", ""), "1");
+    EXPECT_TRUE(ini.LoadError().isEmpty());
+  }
+  {  // a FIFO as the patch must not block the load
+    test::MakeFifo(dir.File("fifo.lng"));
+    QString value;
+    ASSERT_TRUE(test::FinishesWithin(
+        [&] { value = TLngFile(dir.File("main.lng"), dir.File("fifo.lng")).ReadString("S", "A", ""); },
+        dir.File("fifo.lng")));
+    EXPECT_EQ(value, "1");
   }
 }
 

@@ -126,7 +126,8 @@ TEST_F(CrashDump, StreamsThreadsAndMemoryFitTogether) {
   for (uint32_t t : {3u, 4u, 5u, 6u, 7u, 15u, 0x47670003u, 0x47670004u, 0x47670005u, 0x47670006u, 0x47670008u,
                      0x47670009u, 0x4767000Au})
     EXPECT_TRUE(types.count(t)) << std::hex << t;
-  EXPECT_FALSE(types.count(0x47670007u)) << "the environment stays on the machine: no environ stream";
+  // The crashed process's environment never leaves the machine.
+  EXPECT_FALSE(types.count(0x47670007u));
 
   // main, the sleepers and the crashed thread
   ASSERT_EQ(f.threads.size(), static_cast<size_t>(kFixtureThreads + 2));
@@ -318,12 +319,12 @@ TEST(CrashDumpVariants, UnfilteredStacksStillLeaveTheEnvironmentOut) {
   const QByteArray path = dir.File(QStringLiteral("Dump.dmp")).toLocal8Bit();
   const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   ASSERT_GE(fd, 0);
-  std::string error;
-  {
+  try {
     tolvex::minidump::ThreadStopper threads;
-    int attach_error = 0;
-    ASSERT_TRUE(threads.Attach(target.Pid(), &attach_error)) << attach_error;
-    ASSERT_TRUE(tolvex::minidump::WriteMinidump(fd, request, threads, &error)) << error;
+    threads.Attach(target.Pid());
+    tolvex::minidump::WriteMinidump(fd, request, threads);
+  } catch (const tolvex::minidump::DumpError& e) {
+    FAIL() << e.what();
   }
   ::close(fd);
   const QByteArray bytes = tolvex::test::ReadFileBytes(dir.File(QStringLiteral("Dump.dmp")));
@@ -333,6 +334,43 @@ TEST(CrashDumpVariants, UnfilteredStacksStillLeaveTheEnvironmentOut) {
   EXPECT_GE(dump.threads.size(), 4u);
   EXPECT_FALSE(bytes.contains(kSecretValue));
   EXPECT_FALSE(bytes.contains(QByteArray(kSecretName) + '='));
+}
+
+// A stray write wiped the product's own ELF header, program headers and build-id note in
+// memory: the module list still names the executable, with the build id and size of its
+// file, so lldb still finds the symbols of the crashing frame.
+TEST(CrashDumpVariants, OverwrittenElfHeaderInMemoryKeepsTheExecutableInTheModuleList) {
+  tolvex::test::TempDir dir;
+  const MadeDump made =
+      DumpFixture(dir, {QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1")});
+  EXPECT_EQ(made.result, 0);
+  EXPECT_TRUE(made.killed);
+  ASSERT_TRUE(made.dump.valid) << made.dump.problem.toStdString();
+  ASSERT_FALSE(made.dump.modules.empty());
+  const auto& main = made.dump.modules.front();
+  EXPECT_EQ(main.name, QStringLiteral(DUMP_TARGET));
+  const QString id = BuildIdOf(QStringLiteral(DUMP_TARGET));
+  ASSERT_FALSE(id.isEmpty());
+  ASSERT_GT(main.cv_record.size(), 4);
+  EXPECT_EQ(QString::fromLatin1(main.cv_record.mid(4).toHex()), id);
+  for (const auto& line : ParseMapsStream(made.dump, made.bytes))
+    if (line.path == main.name) {
+      EXPECT_GE(line.start, main.base);
+      EXPECT_LE(line.end, main.base + main.size);
+    }
+
+  tolvex::test::EnvGuard python("PYTHONPATH", "/usr/lib/llvm-14/lib/python3.11/dist-packages");
+  QByteArray out;
+  ASSERT_EQ(RunProgram(QStringLiteral("lldb-14"),
+                       {QStringLiteral("-b"), QStringLiteral("-c"), dir.File(QStringLiteral("Dump.dmp")),
+                        QStringLiteral(DUMP_TARGET), QStringLiteral("-o"), QStringLiteral("bt")},
+                       &out, 120000, true),
+            0)
+      << out.toStdString();
+  const QString text = QString::fromUtf8(out);
+  const qsizetype crash = text.indexOf(QStringLiteral("frame #0"));
+  ASSERT_GE(crash, 0) << out.toStdString();
+  EXPECT_TRUE(text.mid(crash, 200).contains(QStringLiteral("TolvexFixtureCrashHere"))) << out.toStdString();
 }
 
 // Threads start and end all the time while the process is being stopped and dumped.

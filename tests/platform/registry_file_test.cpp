@@ -1,6 +1,8 @@
 #include "platform/registry_file.h"
 
+#include "platform/file_io.h"
 #include "support/env_guard.h"
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -44,31 +46,82 @@ TEST(RegistryFile, ReadsUtf16FileWithMark) {
   EXPECT_EQ(value->text, QStringLiteral("ü€"));
 }
 
-TEST(RegistryFile, MalformedInputIsAnEmptyHive) {
-  const char* const cases[] = {
-      "[HKEY_LOCAL_MACHINE\\A]\n\"x\"=dword:1\n",  // dword needs eight digits
-      "[HKEY_LOCAL_MACHINE\\A]\n\"x\"=dword:zzzzzzzz\n",
-      "\"x\"=\"value before any key\"\n",
-      "[HKEY_LOCAL_MACHINE\\A\n\"x\"=\"y\"\n",  // unclosed key
-      "[NOT_A_HIVE\\A]\n\"x\"=\"y\"\n",
-      "[HKEY_LOCAL_MACHINE\\A]\n\"x=\"y\"\n",  // unbalanced quotes
-      "[HKEY_LOCAL_MACHINE\\A]\n\"x\"=\"y\n",
-      "[HKEY_LOCAL_MACHINE\\A]\nname without quotes=1\n",
-      "[HKEY_LOCAL_MACHINE\\A]\n\"x\"=\"y\"trailing\n",
-      "[HKEY_LOCAL_MACHINE\\A]\n\"x\"=\\\n",  // continuation at the end of the file
-      "\xFF\xFE\x00",                         // odd UTF-16
+TEST(RegistryFile, AMalformedLineCostsOnlyItself) {
+  // Each bad line sits between good lines of the same key. A bad value line loses only
+  // itself; a bad key line loses the values under it up to the next good key line.
+  struct Case {
+    const char* bad;
+    bool key_line;
   };
-  for (const char* input : cases) {
-    const auto hive = RegistryFile::Parse(QByteArray(input));
-    EXPECT_TRUE(hive.IsEmpty()) << input;
-    EXPECT_FALSE(hive.Value(QStringLiteral("A"), QStringLiteral("x"))) << input;
+  const Case cases[] = {
+      {"\"x\"=dword:1", false},  // dword needs eight digits
+      {"\"x\"=dword:zzzzzzzz", false},
+      {"\"x=\"y\"", false},  // unbalanced quotes
+      {"\"x\"=\"y", false},
+      {"name without quotes=1", false},
+      {"\"x\"=\"y\"trailing", false},
+      {"\"x\" \"y\"", false},
+      {"\"x\"=unknown:1", false},
+      {"[HKEY_LOCAL_MACHINE\\A", true},  // unclosed key
+      {"[NOT_A_HIVE\\A]", true},
+      {"[HKEY_LOCAL_MACHINE\\A] junk", true},
+  };
+  for (const Case& c : cases) {
+    const QByteArray file = QByteArray(
+                                "Windows Registry Editor Version 5.00\r\n"
+                                "\"Before any key\"=\"skipped\"\r\n"
+                                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norva Software GmbH]\r\n"
+                                "\"GenerateDebugOutput\"=dword:00000001\r\n") +
+                            c.bad +
+                            "\r\n"
+                            "\"x\"=\"under the bad line\"\r\n"
+                            "\"After\"=\"kept\"\r\n"
+                            "[HKEY_LOCAL_MACHINE\\B]\r\n"
+                            "\"Other\"=\"kept\"\r\n";
+    const auto hive = RegistryFile::Parse(file);
+    const auto debug = hive.Value(kKey, QStringLiteral("GenerateDebugOutput"));
+    ASSERT_TRUE(debug) << c.bad;
+    EXPECT_EQ(debug->dword, 1u) << c.bad;
+    ASSERT_TRUE(hive.Value(QStringLiteral("B"), QStringLiteral("Other"))) << c.bad;
+    EXPECT_FALSE(hive.Value(QStringLiteral("A"), QStringLiteral("x"))) << c.bad;
+    const auto x = hive.Value(kKey, QStringLiteral("x"));
+    const auto after = hive.Value(kKey, QStringLiteral("After"));
+    if (c.key_line) {
+      // The values under a bad key must not land under the key before it.
+      EXPECT_FALSE(x) << c.bad;
+      EXPECT_FALSE(after) << c.bad;
+    } else {
+      ASSERT_TRUE(x) << c.bad;
+      EXPECT_EQ(x->text, QStringLiteral("under the bad line")) << c.bad;
+      ASSERT_TRUE(after) << c.bad;
+      EXPECT_EQ(after->text, QStringLiteral("kept")) << c.bad;
+    }
   }
+  // A continuation at the very end of the file loses only its own value.
+  const auto tail = RegistryFile::Parse("[HKEY_LOCAL_MACHINE\\A]\n\"k\"=\"v\"\n\"x\"=\\\n");
+  EXPECT_TRUE(tail.Value(QStringLiteral("A"), QStringLiteral("k")));
+  EXPECT_FALSE(tail.Value(QStringLiteral("A"), QStringLiteral("x")));
+  EXPECT_TRUE(RegistryFile::Parse(QByteArray("\xFF\xFE\x00", 3)).IsEmpty());  // odd UTF-16
 }
 
 TEST(RegistryFile, MissingOrUnreadableFileIsAnEmptyHive) {
   tolvex::test::TempDir dir;
   EXPECT_TRUE(RegistryFile::Load(dir.File(QStringLiteral("none.reg"))).IsEmpty());
   EXPECT_TRUE(RegistryFile::Load(dir.Path()).IsEmpty());  // a folder
+  const QString good = QStringLiteral("[HKEY_LOCAL_MACHINE\\A]\n\"k\"=\"v\"\n");
+  // A FIFO must not block the reader; a file past the size cap is not read.
+  const QString fifo = dir.File(QStringLiteral("fifo.reg"));
+  tolvex::test::MakeFifo(fifo);
+  bool empty = false;
+  ASSERT_TRUE(tolvex::test::FinishesWithin([&] { empty = RegistryFile::Load(fifo).IsEmpty(); }, fifo));
+  EXPECT_TRUE(empty);
+  const QString huge = dir.File(QStringLiteral("huge.reg"));
+  QByteArray bytes = good.toUtf8();
+  bytes.append(QByteArray(tolvex::platform::kMaxTextFileBytes - bytes.size(), ' '));
+  tolvex::test::WriteFileBytes(huge, bytes);
+  EXPECT_FALSE(RegistryFile::Load(huge).IsEmpty());  // at the cap: read
+  tolvex::test::WriteFileBytes(huge, bytes + ' ');
+  EXPECT_TRUE(RegistryFile::Load(huge).IsEmpty());
 }
 
 TEST(RegistryFile, HiveFilesComeFromTheEnvironment) {

@@ -22,7 +22,19 @@ TEST(TextFormat, DelphiPlaceholders) {
 }
 
 TEST(TextFormat, ArgumentsThatDoNotFitGiveTheRawText) {
-  const char* const formats[] = {"%s %s", "%d", "%q", "100%", "%9999999999s", "%5:s"};
+  // Widths, precisions and indexes far beyond any int must not overflow while read.
+  const char* const formats[] = {"%s %s",
+                                 "%d",
+                                 "%q",
+                                 "100%",
+                                 "%9999999999s",
+                                 "%5:s",
+                                 "%99999999999s",
+                                 "%.99999999999s",
+                                 "%-99999999999s",
+                                 "%99999999999:s",
+                                 "%4097s",
+                                 "%1.4097s"};
   for (const char* f : formats) {
     EXPECT_FALSE(TryFormatText(QString::fromLatin1(f), {QStringLiteral("text")})) << f;
     EXPECT_EQ(FormatText(QString::fromLatin1(f), {QStringLiteral("text")}), QString::fromLatin1(f));

@@ -1,8 +1,15 @@
 #include "platform/minidump/elf_modules.h"
 
 #include <elf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <utility>
@@ -13,11 +20,70 @@ namespace {
 
 constexpr uint64_t kPage = 4096;
 constexpr size_t kMaxNotesSize = 64 * 1024;
+constexpr uint16_t kMaxProgramHeaders = 512;
 
 uint64_t PageDown(uint64_t v) { return v & ~(kPage - 1); }
 uint64_t PageUp(uint64_t v) { return (v + kPage - 1) & ~(kPage - 1); }
 
+// Reads `size` bytes at `offset` of one ELF image (in memory or in its file).
+using ImageReader = std::function<bool(uint64_t offset, void* out, size_t size)>;
+
+// The headers of one ELF image, checked for what the module list needs.
+struct ElfHeaders {
+  std::vector<Elf64_Phdr> phdrs;
+  uint64_t min_vaddr = UINT64_MAX;  // first page of the lowest PT_LOAD
+  uint64_t max_end = 0;             // end of the highest PT_LOAD, page-aligned
+};
+
+bool ReadElfHeaders(const ImageReader& read, ElfHeaders* out) {
+  Elf64_Ehdr eh;
+  if (!read(0, &eh, sizeof eh)) return false;
+  if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64 ||
+      eh.e_ident[EI_DATA] != ELFDATA2LSB)
+    return false;
+  if (eh.e_phentsize != sizeof(Elf64_Phdr) || eh.e_phnum == 0 || eh.e_phnum > kMaxProgramHeaders) return false;
+  out->phdrs.resize(eh.e_phnum);
+  if (!read(eh.e_phoff, out->phdrs.data(), out->phdrs.size() * sizeof(Elf64_Phdr))) return false;
+  for (const Elf64_Phdr& p : out->phdrs) {
+    if (p.p_type != PT_LOAD) continue;
+    const uint64_t end = p.p_vaddr + p.p_memsz;
+    if (end < p.p_vaddr || end > UINT64_MAX - kPage) return false;  // a segment that wraps is corrupt
+    out->min_vaddr = std::min(out->min_vaddr, PageDown(p.p_vaddr));
+    out->max_end = std::max(out->max_end, PageUp(end));
+  }
+  return out->min_vaddr != UINT64_MAX;
+}
+
+// The build id from the image's PT_NOTE segments; `in_file` says whether the reader
+// takes file offsets (p_offset) or offsets from the image's load address (p_vaddr).
+std::vector<uint8_t> ReadBuildId(const ElfHeaders& headers, const ImageReader& read, bool in_file) {
+  for (const Elf64_Phdr& p : headers.phdrs) {
+    if (p.p_type != PT_NOTE || p.p_filesz == 0 || p.p_filesz > kMaxNotesSize) continue;
+    std::vector<uint8_t> notes(p.p_filesz);
+    const uint64_t offset = in_file ? p.p_offset : p.p_vaddr - headers.min_vaddr;
+    if (!read(offset, notes.data(), notes.size())) continue;
+    std::vector<uint8_t> id = FindBuildIdNote(notes.data(), notes.size());
+    if (!id.empty()) return id;
+  }
+  return {};
+}
+
+bool ReadFileAt(int fd, uint64_t offset, void* out, size_t size) {
+  auto* p = static_cast<char*>(out);
+  while (size > 0) {
+    if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
+    const ssize_t n = ::pread(fd, p, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+    offset += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
 void AddReadablePieces(const std::vector<Mapping>& maps, uint64_t start, uint64_t end, std::vector<AddressRange>* out) {
+  if (end <= start) return;
   for (const Mapping& m : maps) {
     if (m.end <= start || m.start >= end || !m.readable) continue;
     out->push_back({std::max(start, m.start), std::min(end, m.end)});
@@ -37,7 +103,62 @@ std::vector<uint8_t> FoldFirstCodePage(const std::vector<Mapping>& maps, const M
   return {};
 }
 
+bool SameDevice(dev_t device, const std::string& text) {
+  unsigned major_number = 0, minor_number = 0;
+  if (std::sscanf(text.c_str(), "%x:%x", &major_number, &minor_number) != 2) return false;
+  return major(device) == major_number && minor(device) == minor_number;
+}
+
+int OpenPlainFile(const std::string& path, struct stat* st) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  if (::fstat(fd, st) == 0 && S_ISREG(st->st_mode)) return fd;
+  ::close(fd);
+  return -1;
+}
+
+// The file behind one mapping, opened on first use and closed with the object.
+class LazyMappedFile {
+ public:
+  LazyMappedFile(const MappedFileOpener& open, const Mapping& mapping) : open_(open), mapping_(mapping) {}
+  ~LazyMappedFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  LazyMappedFile(const LazyMappedFile&) = delete;
+  LazyMappedFile& operator=(const LazyMappedFile&) = delete;
+  int fd() {
+    if (!tried_) {
+      tried_ = true;
+      fd_ = open_ ? open_(mapping_) : -1;
+    }
+    return fd_;
+  }
+
+ private:
+  const MappedFileOpener& open_;
+  const Mapping& mapping_;
+  bool tried_ = false;
+  int fd_ = -1;
+};
+
 }  // namespace
+
+int OpenMappedFile(pid_t pid, const Mapping& mapping) {
+  struct stat st;
+  char name[96];
+  std::snprintf(name, sizeof name, "/proc/%d/map_files/%llx-%llx", static_cast<int>(pid),
+                static_cast<unsigned long long>(mapping.start), static_cast<unsigned long long>(mapping.end));
+  // The kernel's own link to the mapped file (needs the right to read the process's memory).
+  int fd = pid > 0 ? OpenPlainFile(name, &st) : -1;
+  if (fd >= 0) return fd;
+  // The path in the maps; only when it still names the very file that is mapped.
+  if (mapping.path.empty() || mapping.path[0] != '/') return -1;
+  fd = OpenPlainFile(mapping.path, &st);
+  if (fd < 0) return -1;
+  if (st.st_ino == mapping.inode && SameDevice(st.st_dev, mapping.device)) return fd;
+  ::close(fd);
+  return -1;
+}
 
 std::vector<uint8_t> FindBuildIdNote(const uint8_t* notes, size_t size) {
   size_t at = 0;
@@ -57,49 +178,68 @@ std::vector<uint8_t> FindBuildIdNote(const uint8_t* notes, size_t size) {
 
 std::vector<ElfModule> FindElfModules(const std::vector<Mapping>& maps, ProcessMemory& memory,
                                       const std::string& exe_path) {
+  const pid_t pid = memory.pid();
+  return FindElfModules(maps, memory, exe_path, [pid](const Mapping& m) { return OpenMappedFile(pid, m); });
+}
+
+std::vector<ElfModule> FindElfModules(const std::vector<Mapping>& maps, ProcessMemory& memory,
+                                      const std::string& exe_path, const MappedFileOpener& open_file) {
   std::vector<ElfModule> modules;
   std::set<std::pair<std::string, uint64_t>> seen;  // (device, inode): one entry per file
   for (const Mapping& m : maps) {
     if (m.inode == 0 || m.offset != 0 || !m.readable || m.path.empty() || m.path[0] == '[') continue;
     if (seen.count({m.device, m.inode})) continue;
-    Elf64_Ehdr eh;
-    if (m.end - m.start < sizeof eh || !memory.ReadExact(m.start, &eh, sizeof eh)) continue;
-    if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64) continue;
-    if (eh.e_phentsize != sizeof(Elf64_Phdr) || eh.e_phnum == 0 || eh.e_phnum > 512) continue;
-    const uint64_t phdr_size = uint64_t{eh.e_phnum} * sizeof(Elf64_Phdr);
-    if (!IsReadableRange(maps, m.start + eh.e_phoff, phdr_size)) continue;
-    std::vector<Elf64_Phdr> phdrs(eh.e_phnum);
-    if (!memory.ReadExact(m.start + eh.e_phoff, phdrs.data(), phdr_size)) continue;
+    if (m.end - m.start < sizeof(Elf64_Ehdr)) continue;
 
-    uint64_t min_vaddr = UINT64_MAX, max_end = 0;
-    for (const Elf64_Phdr& p : phdrs) {
-      if (p.p_type != PT_LOAD) continue;
-      min_vaddr = std::min(min_vaddr, PageDown(p.p_vaddr));
-      max_end = std::max(max_end, PageUp(p.p_vaddr + p.p_memsz));
+    const ImageReader in_memory = [&](uint64_t offset, void* out, size_t size) {
+      const uint64_t address = m.start + offset;
+      return address >= m.start && IsReadableRange(maps, address, size) && memory.ReadExact(address, out, size);
+    };
+    // The file is opened only when memory does not answer, and at most once per module.
+    LazyMappedFile file(open_file, m);
+    const ImageReader in_file = [&](uint64_t offset, void* out, size_t size) {
+      return file.fd() >= 0 && ReadFileAt(file.fd(), offset, out, size);
+    };
+
+    ElfHeaders headers;
+    bool from_file = false;
+    if (!ReadElfHeaders(in_memory, &headers)) {
+      // Unreadable or overwritten in memory: the headers of the mapped file still tell
+      // what was loaded.
+      headers = ElfHeaders{};
+      if (!ReadElfHeaders(in_file, &headers)) continue;
+      from_file = true;
     }
-    if (min_vaddr == UINT64_MAX) continue;
     seen.insert({m.device, m.inode});
-    const uint64_t bias = m.start - min_vaddr;
+    const uint64_t bias = m.start - headers.min_vaddr;
 
     ElfModule module;
     module.path = m.path;
     module.base = m.start;
-    module.size = max_end - min_vaddr;
+    module.size = headers.max_end - headers.min_vaddr;
     const uint64_t image_end = m.start + module.size;
     for (const Mapping& other : maps)  // cover every mapping of the file in its image, whatever the headers say
       if (other.inode == m.inode && other.device == m.device && other.start >= m.start && other.start < image_end)
         module.size = std::max(module.size, other.end - m.start);
 
-    for (const Elf64_Phdr& p : phdrs) {
-      if (p.p_type == PT_NOTE && module.identifier.empty() && p.p_filesz > 0 && p.p_filesz <= kMaxNotesSize &&
-          IsReadableRange(maps, bias + p.p_vaddr, p.p_filesz)) {
-        std::vector<uint8_t> notes(p.p_filesz);
-        if (memory.ReadExact(bias + p.p_vaddr, notes.data(), notes.size()))
-          module.identifier = FindBuildIdNote(notes.data(), notes.size());
+    if (!from_file) module.identifier = ReadBuildId(headers, in_memory, false);
+    if (module.identifier.empty()) {
+      // A note overwritten in memory (or headers read from the file): the file's own note.
+      ElfHeaders file_headers;
+      if (from_file) {
+        file_headers = headers;
+      } else if (!ReadElfHeaders(in_file, &file_headers)) {
+        file_headers = ElfHeaders{};
       }
-      if (p.p_type == PT_LOAD && (p.p_flags & PF_W) && p.p_memsz > 0)
-        AddReadablePieces(maps, PageDown(bias + p.p_vaddr), PageUp(bias + p.p_vaddr + p.p_memsz),
-                          &module.data_segments);
+      module.identifier = ReadBuildId(file_headers, in_file, true);
+    }
+    for (const Elf64_Phdr& p : headers.phdrs) {
+      if (p.p_type != PT_LOAD || !(p.p_flags & PF_W) || p.p_memsz == 0) continue;
+      // A segment whose place in memory wraps around the address space names nothing.
+      const uint64_t start = bias + p.p_vaddr;
+      const uint64_t end = start + p.p_memsz;
+      if (end < start || end > UINT64_MAX - kPage) continue;
+      AddReadablePieces(maps, PageDown(start), PageUp(end), &module.data_segments);
     }
     if (module.identifier.empty()) module.identifier = FoldFirstCodePage(maps, m, memory);
     modules.push_back(std::move(module));

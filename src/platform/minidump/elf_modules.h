@@ -1,11 +1,14 @@
 // The loaded ELF files of a process, found from its mappings and their headers in
 // memory: one entry per file, with its build id and its writable (data) segments.
+// The crashed process's memory is hostile input: when the headers or the build-id
+// note in memory are unreadable or corrupt, the mapped file on disk answers instead.
 #pragma once
 
 #include "platform/minidump/process_maps.h"
 #include "platform/minidump/process_memory.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,9 +29,21 @@ struct ElfModule {
   std::vector<AddressRange> data_segments;
 };
 
+// Opens the file behind a mapping for reading; a descriptor the caller closes, or -1.
+using MappedFileOpener = std::function<int(const Mapping& mapping)>;
+
+// The file mapped at `mapping` in process `pid`: /proc/<pid>/map_files/ first, else the
+// path the mapping names when it is still the same file (device and inode). -1 when
+// neither opens as a plain file. Never blocks.
+int OpenMappedFile(pid_t pid, const Mapping& mapping);
+
 // The main executable (the file `exe_path` names) comes first, the rest in address order.
+// Files are opened with OpenMappedFile for memory.pid().
 std::vector<ElfModule> FindElfModules(const std::vector<Mapping>& maps, ProcessMemory& memory,
                                       const std::string& exe_path);
+// The same with another way to reach the mapped files (tests, fuzzers).
+std::vector<ElfModule> FindElfModules(const std::vector<Mapping>& maps, ProcessMemory& memory,
+                                      const std::string& exe_path, const MappedFileOpener& open_file);
 
 // The build id in a block of ELF notes, or empty.
 std::vector<uint8_t> FindBuildIdNote(const uint8_t* notes, size_t size);

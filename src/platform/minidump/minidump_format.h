@@ -21,7 +21,7 @@ enum StreamType : uint32_t {
   kLinuxProcStatusStream = 0x47670004,
   kLinuxLsbReleaseStream = 0x47670005,
   kLinuxCmdLineStream = 0x47670006,
-  kLinuxEnvironStream = 0x47670007,
+  // 0x47670007, the environment stream, is never written: the environment stays private.
   kLinuxAuxvStream = 0x47670008,
   kLinuxMapsStream = 0x47670009,
   kLinuxDsoDebugStream = 0x4767000A,

@@ -4,6 +4,7 @@
 // memory does not grow with the size of the dumped process.
 #pragma once
 
+#include "platform/minidump/dump_error.h"
 #include "platform/minidump/minidump_format.h"
 #include "platform/minidump/thread_stopper.h"
 
@@ -11,7 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace tolvex::minidump {
 
@@ -21,8 +21,8 @@ inline constexpr uint32_t kDefaultDumpType = kWithDataSegs | kFilterMemory | kWi
 struct DumpRequest {
   pid_t pid = 0;
   pid_t crashed_thread = 0;
-  // Address in the dumped process of two 64-bit addresses: its siginfo_t and the
-  // ucontext_t of the crash. 0: the dump has no exception stream.
+  // Address in the dumped process of the catcher's exception pointers record
+  // (tolvex_exception_pointers in tolvex_handoff.h). 0: the dump has no exception stream.
   uint64_t exception_pointers = 0;
   uint32_t dump_type = kDefaultDumpType;
   // Bounds that keep the dump small whatever the process does.
@@ -32,9 +32,11 @@ struct DumpRequest {
   size_t data_total_limit = 16 * 1024 * 1024;
 };
 
-// Writes the dump into `fd` (positioned anywhere; the dump starts at offset 0).
-// False with a reason in *error when the file could not be written or no thread could
-// be read.
-bool WriteMinidump(int fd, const DumpRequest& request, const ThreadStopper& threads, std::string* error);
+// Writes the dump into `fd` (positioned anywhere; the file is truncated and the dump
+// starts at offset 0): the header, then thread list, module list, memory list, exception
+// (when the record could be read), system info, misc info and the Linux streams. Raises
+// DumpError (dump_error.h) with the reason when the process's mappings or threads cannot
+// be read or the file cannot be written; a partial file may remain.
+void WriteMinidump(int fd, const DumpRequest& request, const ThreadStopper& threads);
 
 }  // namespace tolvex::minidump

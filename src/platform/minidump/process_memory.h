@@ -1,6 +1,7 @@
 // Reads another process's memory in large blocks: process_vm_readv first, then
 // /proc/<pid>/mem for pages the first cannot reach. Callers keep every read inside a
-// mapping; bytes that still cannot be read come back as zeros.
+// mapping; bytes that still cannot be read come back as zeros. Read is virtual so that
+// tests and fuzzers can put a made-up memory image behind the parsers that use it.
 #pragma once
 
 #include <sys/types.h>
@@ -13,14 +14,15 @@ namespace tolvex::minidump {
 class ProcessMemory {
  public:
   explicit ProcessMemory(pid_t pid);
-  ~ProcessMemory();
+  virtual ~ProcessMemory();
   ProcessMemory(const ProcessMemory&) = delete;
   ProcessMemory& operator=(const ProcessMemory&) = delete;
 
   // Fills `size` bytes at `out`; returns how many came from the process (the rest is 0).
-  size_t Read(uint64_t address, void* out, size_t size);
+  virtual size_t Read(uint64_t address, void* out, size_t size);
   // True when every byte could be read.
   bool ReadExact(uint64_t address, void* out, size_t size) { return Read(address, out, size) == size; }
+  pid_t pid() const { return pid_; }
 
  private:
   size_t ReadFromMemFile(uint64_t address, char* out, size_t size);

@@ -1,5 +1,7 @@
 #include "platform/minidump/thread_stopper.h"
 
+#include "platform/minidump/dump_error.h"
+
 #include <dirent.h>
 #include <signal.h>
 #include <sys/ptrace.h>
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -37,9 +40,14 @@ long ElapsedMs(const timespec& since) {
   return (now.tv_sec - since.tv_sec) * 1000 + (now.tv_nsec - since.tv_nsec) / 1000000;
 }
 
+[[noreturn]] void ThrowAttachFailed(pid_t pid, int error) {
+  throw DumpError("attaching to process " + std::to_string(static_cast<uint32_t>(pid)) +
+                  " failed with error = " + std::to_string(error));
+}
+
 }  // namespace
 
-bool ThreadStopper::Attach(pid_t pid, int* error) {
+void ThreadStopper::Attach(pid_t pid) {
   Detach();
   pid_ = pid;
   int first_error = 0;
@@ -60,17 +68,14 @@ bool ThreadStopper::Attach(pid_t pid, int* error) {
     if (!added) break;
   }
   if (tracees_.empty()) {
-    *error = first_error ? first_error : ESRCH;
     pid_ = 0;
-    return false;
+    ThrowAttachFailed(pid, first_error ? first_error : ESRCH);
   }
   WaitForStops();
   if (StoppedThreads().empty()) {
     Detach();
-    *error = ESRCH;
-    return false;
+    ThrowAttachFailed(pid, ESRCH);
   }
-  return true;
 }
 
 void ThreadStopper::WaitForStops() {

@@ -17,9 +17,10 @@ class ThreadStopper {
   ThreadStopper(const ThreadStopper&) = delete;
   ThreadStopper& operator=(const ThreadStopper&) = delete;
 
-  // False with errno-style *error when not even one thread could be seized (attach
-  // refused, process gone). Threads that end while they are being stopped are dropped.
-  bool Attach(pid_t pid, int* error);
+  // Raises DumpError ("attaching to process <pid> failed with error = <errno>") when not
+  // even one thread could be seized and stopped (attach refused, process gone); nothing
+  // is left attached then. Threads that end while they are being stopped are dropped.
+  void Attach(pid_t pid);
   // Resumes every stopped thread, re-delivering a signal that arrived meanwhile.
   void Detach();
 

@@ -2,6 +2,7 @@
 
 #include "ui/controls/style/ascii_case.h"
 #include "ui/controls/style/builtin_resources.h"
+#include "ui/controls/style/picture_file.h"
 #include "ui/controls/style/product_folder.h"
 
 #include <QPainter>
@@ -35,13 +36,13 @@ TCachedImage* TThreadImages::LoadImage(const QString& name) {
   const QString file =
       ExistingFileIgnoringAsciiCase(ProductFolder() + QStringLiteral("Skins/") + name + QStringLiteral(".png"));
   QImage image;
-  if (!file.isEmpty() && image.load(file, "PNG")) {
+  if (!file.isEmpty() && LoadPictureFile(file, "PNG", &image)) {
     entry->SetImg(std::make_unique<QImage>(image));
     entry->SetLoaded(true);
   }
   if (!entry->Loaded()) {
     const QString resource = FindRawDataResource(name);
-    if (!resource.isEmpty() && image.load(resource, "PNG")) {
+    if (!resource.isEmpty() && LoadPictureFile(resource, "PNG", &image)) {
       entry->SetImg(std::make_unique<QImage>(image));
       entry->SetLoaded(true);
     } else {

@@ -1,9 +1,10 @@
 #include "ui/controls/style/image_type.h"
 
 #include "host/log.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 
-#include <QFile>
+#include <unistd.h>
 
 namespace tolvex::style {
 
@@ -24,10 +25,16 @@ TImageType GetImageType(const QString& file_name) {
   host::LogTraceFmt(QStringLiteral("-> GetImageType('%s'): Byte"), {file_name});
   TImageType result = TImageType::itNone;
   if (platform::FileExists(file_name)) {
-    QFile file(file_name);
-    if (file.open(QIODevice::ReadOnly) && file.size() > 4) {
-      const QByteArray head = file.read(4);
-      if (head.size() == 4) result = TypeOfSignature(head);
+    // Opened without blocking and only as a plain file: the path may have changed into
+    // a FIFO since the check.
+    platform::InputFile file;
+    platform::InputFileOptions options;
+    options.max_bytes = platform::kMaxPictureFileBytes;
+    const int fd = platform::OpenInputFile(file_name, options, &file);
+    if (fd >= 0) {
+      char head[4];
+      if (file.info.st_size > 4 && ::read(fd, head, sizeof head) == 4) result = TypeOfSignature(QByteArray(head, 4));
+      ::close(fd);
     }
   }
   host::LogTraceFmt(QStringLiteral("<- GetImageType(...): Result = %d"), {static_cast<int>(result)});

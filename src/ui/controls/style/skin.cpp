@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/paths.h"
 #include "ui/controls/style/builtin_resources.h"
+#include "ui/controls/style/picture_file.h"
 #include "ui/controls/style/product_folder.h"
 #include "ui/controls/style/skin_ini.h"
 
@@ -75,8 +76,9 @@ std::optional<lang::SkinBranding> GlobalSkinBranding() {
 // Loads a PNG file or resource; a picture that cannot be read is logged at `place`.
 bool LoadPngFile(const QString& path, QImage* dest, const QString& place) {
   QImage image;
-  if (!image.load(path, "PNG")) {
-    const Error error(QStringLiteral("Cannot read the PNG picture"), "EPNGError");
+  QString why;
+  if (!LoadPictureFile(path, "PNG", &image, &why)) {
+    const Error error(QStringLiteral("Cannot read the PNG picture (%1)").arg(why), "EPNGError");
     host::LogException(&error, place);
     return false;
   }
@@ -144,6 +146,10 @@ bool TSkin::LoadFromFile(const QString& file_name, const QString& section) {
   if (result) {
     try {
       const TSkinIni ini(file_name);
+      // A file that exists but cannot be read (or is not a plain file of sane size) is
+      // a failed load, not an empty skin.
+      if (!ini.LoadError().isEmpty())
+        throw Error(QStringLiteral("Cannot read '%1': %2").arg(file_name, ini.LoadError()), "EIniFileException");
       auto general = [&](const char* ident) { return ini.ReadString(kGeneral, QString::fromLatin1(ident), QString()); };
       cleaning_limit_ = ini.ReadInteger(kGeneral, QStringLiteral("limit"), 0);
       for (int i = 1; i < static_cast<int>(kSkinImageNames.size()); ++i) {
@@ -240,7 +246,7 @@ bool TSkin::AssignImage(QImage* dest, TSkinImageType type) {
   if (!got && !builtin.isEmpty()) {
     const QString bitmap = FindBitmapResource(builtin);
     QImage from_bitmap;
-    if (!bitmap.isEmpty() && from_bitmap.load(bitmap, "BMP")) {
+    if (!bitmap.isEmpty() && LoadPictureFile(bitmap, "BMP", &from_bitmap)) {
       *dest = from_bitmap;
       return true;
     }
@@ -259,6 +265,9 @@ TSkin* GetSkin(bool no_create) {
 }
 
 TSkin* CreateGlobalSkin(const QString& work_dir, const QString& app_name) {
+  // The old skin goes first (its "TSkin.Destroy" lines come before the new skin's
+  // "TSkin.Create"), outside the lock: its destructor writes trace lines.
+  FreeGlobalSkin();
   auto skin = std::make_unique<TSkin>(work_dir, app_name);
   std::lock_guard guard(Global().lock);
   Global().skin = std::move(skin);

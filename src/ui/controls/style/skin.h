@@ -58,6 +58,8 @@ class TSkin {
   TSkin& operator=(const TSkin&) = delete;
 
   // Whether the file exists and could be read whole; values read before a failure stay.
+  // A file that is not a plain file of sane size, or cannot be read, gives false and an
+  // exception block in the log at "TSkin.LoadFromFile".
   bool LoadFromFile(const QString& file_name, const QString& section);
   // Enters a picture file (relative to the skins folder) for the type; a kind other than
   // JPEG, PNG or BMP enters no picture. Always true.
@@ -129,7 +131,7 @@ class TSkin {
 // The global skin; with `no_create` false a missing one is created first for the
 // product folder and the section "General".
 TSkin* GetSkin(bool no_create);
-// Replaces the global skin by a new one.
+// Replaces the global skin by a new one; the old one is freed before the new one is made.
 TSkin* CreateGlobalSkin(const QString& work_dir, const QString& app_name);
 // Frees the global skin (shutdown).
 void FreeGlobalSkin();

@@ -75,11 +75,14 @@ TColor ThemeColor(int index) {
 
 TColor GetPresetColor(int role, TButtonColorPreset preset, int state) {
   const int row = static_cast<int>(preset);
-  if (role < 1 || role > 4 || row < 0 || row > 4 || state < 0 || state > 3) return W(0xFFFFFF);
+  if (role < 1 || role > 4) return W(0xFFFFFF);
+  // The inversed presets' background does not depend on the state at all, so a state
+  // out of range gives it too.
   if (role == kPresetRoleBackground &&
       (preset == TButtonColorPreset::bcpGeneralInversed || preset == TButtonColorPreset::bcpAlternativeInversed)) {
     return ThemeColor(6);
   }
+  if (row < 0 || row > 4 || state < 0 || state > 3) return W(0xFFFFFF);
   return kPresetTables[static_cast<size_t>(role - 1)][static_cast<size_t>(row)][static_cast<size_t>(state)];
 }
 

@@ -1,6 +1,8 @@
 #include "ui/controls/style/image_cache.h"
 #include "ui/controls/style/product_folder.h"
 
+#include "platform/file_io.h"
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
 
 #include <QDir>
@@ -74,6 +76,20 @@ TEST_F(ImageCache, BuiltinPictureWithoutFileAndAfterAnUnreadableFile) {
   ASSERT_TRUE(LoadImageTo(QStringLiteral("ZQMAX"), &image));
   EXPECT_EQ(image.size(), QSize(45, 26));
   EXPECT_TRUE(GetThreadImages().LoadImage(QStringLiteral("ZQMAX"))->Loaded());
+}
+
+TEST_F(ImageCache, AFifoOrAHugeFileInSkinsGivesTheBuiltinPictureWithoutBlocking) {
+  tolvex::test::MakeFifo(SkinFile(QStringLiteral("ZQMENU.png")));
+  QImage image;
+  bool loaded = false;
+  ASSERT_TRUE(tolvex::test::FinishesWithin([&] { loaded = LoadImageTo(QStringLiteral("ZQMENU"), &image); },
+                                           SkinFile(QStringLiteral("ZQMENU.png"))));
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(image.size(), QSize(14, 12));  // the built-in picture
+
+  tolvex::test::MakeSparseFile(SkinFile(QStringLiteral("ZQLIKE.png")), platform::kMaxPictureFileBytes + 1);
+  ASSERT_TRUE(LoadImageTo(QStringLiteral("ZQLIKE"), &image));
+  EXPECT_EQ(image.size(), QSize(14, 12));
 }
 
 TEST_F(ImageCache, AMissingNameIsLookedForOnlyOnce) {

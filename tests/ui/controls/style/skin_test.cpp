@@ -6,7 +6,9 @@
 #include "host/log.h"
 #include "host/settings_store.h"
 #include "lang/skin_branding.h"
+#include "platform/file_io.h"
 #include "support/env_guard.h"
+#include "support/hostile_files.h"
 #include "support/log_file.h"
 #include "support/registry_fixture.h"
 #include "support/temp_dir.h"
@@ -151,6 +153,46 @@ TEST(Skin, MissingFileReadsNothing) {
   EXPECT_TRUE(skin.SkinImages().empty());
 }
 
+TEST(Skin, ASkinFileThatCannotBeReadIsAFailedLoad) {
+  // Too large to be a skin file, and a FIFO (which must not block the load).
+  TempDir dir;
+  const QString path = dir.File(QStringLiteral("skin.ini"));
+  WriteFileBytes(path, QByteArray("[General]\r\nProductName=Big\r\n") + QByteArray(platform::kMaxTextFileBytes, ' '));
+  TempDir logs;
+  test::LoggingOnMachine logging(logs.Path());
+  host::ApplyLoggingSwitchFromRegistry();
+  TSkin skin(dir.Path(), QStringLiteral("MyApp"));
+  EXPECT_FALSE(skin.LoadFromFile(path, QStringLiteral("MyApp")));
+  EXPECT_TRUE(skin.ProductName().isEmpty());
+  const QString fifo = dir.File(QStringLiteral("fifo.ini"));
+  test::MakeFifo(fifo);
+  bool loaded = true;
+  ASSERT_TRUE(test::FinishesWithin([&] { loaded = skin.LoadFromFile(fifo, QStringLiteral("MyApp")); }, fifo));
+  EXPECT_FALSE(loaded);
+  host::SetLoggingEnabled(false, false);
+  const QStringList entries = logging.Entries();
+  EXPECT_GE(tolvex::test::FindEntry(entries, QStringLiteral("<- TSkin.LoadFromFile(...)= False"), 0), 0)
+      << entries.join(u'\n').toStdString();
+  EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                          [](const QString& e) { return e.contains(QStringLiteral("larger than the size limit")); }))
+      << "the reason is logged\n"
+      << entries.join(u'\n').toStdString();
+}
+
+TEST(Skin, APictureThatIsNotAPlainFileIsNotLoaded) {
+  SkinFolder folder;
+  test::MakeFifo(folder.Skins(QStringLiteral("fifo.png")));
+  TSkin skin(folder.dir.Path(), QStringLiteral("MyApp"));
+  QImage image;
+  bool loaded = true;
+  ASSERT_TRUE(test::FinishesWithin([&] { loaded = skin.LoadPng(QStringLiteral("fifo"), &image); },
+                                   folder.Skins(QStringLiteral("fifo.png"))));
+  EXPECT_FALSE(loaded);
+  test::MakeSparseFile(folder.Skins(QStringLiteral("huge.png")), platform::kMaxPictureFileBytes + 1);
+  EXPECT_FALSE(skin.LoadPng(QStringLiteral("huge"), &image));
+  EXPECT_TRUE(skin.LoadPng(QStringLiteral("logo"), &image));
+}
+
 TEST(Skin, CustomProductNameFromTheSettingsStore) {
   SkinFolder folder;
   const struct {
@@ -291,7 +333,19 @@ TEST(SkinIni, ReadSkinIniStringAndTheGlobalSkin) {
   EXPECT_EQ(branding->cloud_app_name, QStringLiteral("Example Cloud"));
 
   TempDir other;
+  TempDir logs;
+  test::LoggingOnMachine logging(logs.Path());
+  host::ApplyLoggingSwitchFromRegistry();
   TSkin* replaced = CreateGlobalSkin(other.Path(), QStringLiteral("MyApp"));
+  host::SetLoggingEnabled(false, false);
+  // The old skin is freed before the new one is made.
+  const QStringList entries = logging.Entries();
+  const qsizetype destroyed = tolvex::test::FindEntry(entries, QStringLiteral("<- TSkin.Destroy()"), 0);
+  const qsizetype created =
+      tolvex::test::FindEntry(entries, QStringLiteral("-> TSkin.Create('%1', 'MyApp')").arg(other.Path()), 0);
+  ASSERT_GE(destroyed, 0) << entries.join(u'\n').toStdString();
+  ASSERT_GE(created, 0) << entries.join(u'\n').toStdString();
+  EXPECT_LT(destroyed, created) << entries.join(u'\n').toStdString();
   EXPECT_EQ(GetSkin(true), replaced);
   EXPECT_EQ(replaced->WorkDir(), other.Path());
   FreeGlobalSkin();

@@ -78,6 +78,19 @@ TEST(Presets, OutOfRangeGivesWhite) {
   }
 }
 
+TEST(Presets, InversedBackgroundIgnoresTheStateEvenOutOfRange) {
+  using P = TButtonColorPreset;
+  // The dark column tells the palette's entry 6 apart from the white of an out-of-range answer.
+  SkinNameScope skin(QStringLiteral("darknight"));
+  const TColor dark = RgbToWindows(0x231F22);
+  for (const int state : {-1, 4, 1000, INT32_MIN}) {
+    EXPECT_EQ(GetPresetColor(1, P::bcpGeneralInversed, state), dark) << state;
+    EXPECT_EQ(GetPresetColor(1, P::bcpAlternativeInversed, state), dark) << state;
+    EXPECT_EQ(GetPresetColor(2, P::bcpGeneralInversed, state), 16777215) << state;
+  }
+  EXPECT_EQ(GetPresetColor(0, P::bcpGeneralInversed, 0), 16777215);
+}
+
 TEST(ParseStyleColor, NumbersDefaultsAndTheGreys) {
   const TColor grey = 7039851;  // ThemeColor(1)
   const struct {

@@ -1,0 +1,66 @@
+#include "platform/minidump/dump_context.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace tolvex::minidump {
+
+namespace {
+constexpr size_t kCopyBlock = 256 * 1024;
+}
+
+DumpContext::DumpContext(int fd, const DumpRequest& dump_request)
+    : request(dump_request), file(fd), memory(dump_request.pid), block_(kCopyBlock) {}
+
+std::string DumpContext::ProcPath(const char* entry) const {
+  return "/proc/" + std::to_string(request.pid) + "/" + entry;
+}
+
+MemoryDescriptor DumpContext::CopyMemory(uint64_t start, uint64_t end, const StackFilter* filter) {
+  MemoryDescriptor d{};
+  d.start_of_memory_range = start;
+  file.PadTo(16);
+  d.memory.rva = static_cast<uint32_t>(file.Position());
+  for (uint64_t at = start; at < end;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(kCopyBlock, end - at));
+    memory.Read(at, block_.data(), n);
+    if (filter) filter->Apply(block_.data(), n);
+    file.Append(block_.data(), n, 1);
+    at += n;
+  }
+  d.memory.data_size = static_cast<uint32_t>(end - start);
+  return d;
+}
+
+LocationDescriptor DumpContext::CopyFileStream(const std::string& path) {
+  LocationDescriptor location{};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return location;
+  file.PadTo(8);
+  const uint64_t start = file.Position();
+  size_t total = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, block_.data(), block_.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    file.Append(block_.data(), static_cast<size_t>(n), 1);
+    total += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  if (total == 0) {
+    location.rva = file.Append("", 1, 1);
+    return location;
+  }
+  location.rva = static_cast<uint32_t>(start);
+  location.data_size = static_cast<uint32_t>(total);
+  return location;
+}
+
+void DumpContext::AddStream(uint32_t type, LocationDescriptor location) {
+  if (location.rva) directory.push_back({type, location});
+}
+
+}  // namespace tolvex::minidump

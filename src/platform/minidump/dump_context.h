@@ -1,0 +1,77 @@
+// What the stream writers share while one dump is written: the request, the output file,
+// the stopped process's memory, and what was read from the process before the first byte
+// was written (mappings, threads, the crash record, modules); then the memory ranges and
+// stream directory entries gathered as the streams are appended. Also the two copy
+// helpers the streams use. Copying never fails: unreadable bytes come out as zeros, and
+// a write error is kept by the DumpFile until the end.
+#pragma once
+
+#include "platform/minidump/dump_file.h"
+#include "platform/minidump/elf_modules.h"
+#include "platform/minidump/minidump_format.h"
+#include "platform/minidump/minidump_writer.h"
+#include "platform/minidump/process_maps.h"
+#include "platform/minidump/process_memory.h"
+#include "platform/minidump/stack_filter.h"
+#include "platform/minidump/thread_context.h"
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tolvex::minidump {
+
+struct ThreadEntry {
+  pid_t tid = 0;
+  ThreadRegisters registers;
+  ContextAmd64 context{};
+  AddressRange stack;      // empty when the stack pointer is in no readable mapping
+  AddressRange stack_map;  // the whole mapping that holds the stack
+};
+
+// The crash as the catcher handed it over: the signal and the state at the faulting
+// instruction.
+struct CrashRecord {
+  siginfo_t info{};
+  ContextAmd64 context{};
+};
+
+struct DumpContext {
+  DumpContext(int fd, const DumpRequest& dump_request);
+
+  // "/proc/<pid>/<entry>" of the dumped process.
+  std::string ProcPath(const char* entry) const;
+  // Copies [start, end) of the process into the file (16-byte aligned), through `filter`
+  // when one is given.
+  MemoryDescriptor CopyMemory(uint64_t start, uint64_t end, const StackFilter* filter);
+  // Copies a whole file into the file; an empty location (rva 0) when it cannot be
+  // opened. An empty file gives a one-byte stream, so its source still shows as present.
+  LocationDescriptor CopyFileStream(const std::string& path);
+  // Lists a stream in the directory; a stream that was not written (rva 0) is left out.
+  void AddStream(uint32_t type, LocationDescriptor location);
+
+  const DumpRequest& request;
+  DumpFile file;
+  ProcessMemory memory;
+
+  // Read from the process before writing.
+  std::vector<Mapping> maps;
+  std::vector<ThreadEntry> threads;  // the crashed thread first when the crash record was read
+  std::optional<CrashRecord> crash;
+  std::vector<ElfModule> modules;
+
+  // Gathered while writing. stacks and contexts follow the order of `threads`.
+  std::vector<MemoryDescriptor> stacks;
+  std::vector<LocationDescriptor> contexts;
+  std::vector<MemoryDescriptor> memory_list;
+  std::vector<Directory> directory;
+
+ private:
+  std::vector<uint8_t> block_;
+};
+
+}  // namespace tolvex::minidump

@@ -1,0 +1,31 @@
+#include "ui/controls/style/picture_file.h"
+
+#include "platform/file_io.h"
+
+namespace tolvex::style {
+
+bool LoadPictureFile(const QString& path, const char* format, QImage* image, QString* why) {
+  QImage decoded;
+  if (path.startsWith(u':')) {
+    if (!decoded.load(path, format)) {
+      if (why) *why = QStringLiteral("not a picture");
+      return false;
+    }
+  } else {
+    platform::InputFileOptions options;
+    options.max_bytes = platform::kMaxPictureFileBytes;
+    const platform::InputFile file = platform::ReadInputFile(path, options);
+    if (!file.ok()) {
+      if (why) *why = file.Why();
+      return false;
+    }
+    if (!decoded.loadFromData(file.bytes, format)) {
+      if (why) *why = QStringLiteral("not a picture");
+      return false;
+    }
+  }
+  *image = std::move(decoded);
+  return true;
+}
+
+}  // namespace tolvex::style
