@@ -172,6 +172,8 @@ class TerminalHangUpTest : public ::testing::Test {
     EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
         << "the reporter: " << Describe(status) << "\n"
         << Trace().toStdString();
+    // The collector marks a request complete just after answering it.
+    for (int i = 0; i < 100 && collector_->Received() < 1; ++i) QThread::msleep(50);
     EXPECT_EQ(collector_->Received(), 1) << Trace().toStdString();
     EXPECT_TRUE(Trace().contains(QStringLiteral("PrepareAndSendReport: Result = 0"))) << Trace().toStdString();
     QStringList left;
