@@ -6,7 +6,8 @@ PKGS="cmake ninja-build g++ pkg-config clang-14 libclang-rt-14-dev
  qt6-base-dev libgl-dev libcurl4-openssl-dev libzip-dev libssl-dev libcap-dev
  libgtest-dev googletest openssl curl python3 unzip zip file binutils
  tinyproxy microsocks lldb-14 llvm-14 gdb util-linux procps fonts-dejavu-core
- clang-format-14 clang-tidy-14"
+ clang-format-14 clang-tidy-14
+ fonts-wine fonts-open-sans xvfb xdotool x11-utils imagemagick"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

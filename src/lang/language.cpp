@@ -66,8 +66,27 @@ const char* HintPropertyOf(const QObject* object) {
   return object->metaObject()->indexOfProperty("toolTip") >= 0 ? "toolTip" : "Hint";
 }
 
-bool IsLabel(const QObject* object) { return object->inherits("QLabel") || object->inherits("TLabel"); }
-bool IsLinkLabel(const QObject* object) { return object->inherits("TLinkLabel"); }
+// A class name without its namespace ("tolvex::controls::TLabel" -> "TLabel").
+QLatin1StringView UnqualifiedName(const QMetaObject* meta) {
+  const QLatin1StringView name(meta->className());
+  const qsizetype colon = name.lastIndexOf(QLatin1StringView("::"));
+  return colon < 0 ? name : name.sliced(colon + 2);
+}
+
+// Whether the object's class, or a class it derives from, is named `name` in any namespace.
+bool InheritsClassNamed(const QObject* object, const char* name) {
+  for (const QMetaObject* meta = object->metaObject(); meta != nullptr; meta = meta->superClass()) {
+    if (UnqualifiedName(meta) == QLatin1StringView(name)) return true;
+  }
+  return false;
+}
+
+bool IsLabel(const QObject* object) { return object->inherits("QLabel") || InheritsClassNamed(object, "TLabel"); }
+bool IsLinkLabel(const QObject* object) { return InheritsClassNamed(object, "TLinkLabel"); }
+// Exactly an info tip (not a class derived from one), in any namespace.
+bool IsInfoTip(const QObject* object) {
+  return UnqualifiedName(object->metaObject()) == QLatin1StringView("TKvInfoTip");
+}
 
 }  // namespace
 
@@ -200,7 +219,7 @@ bool TLanguage::LocalForm(const QString& form_name, const QString& code) {
           }
         }
         if (!text.isEmpty()) component->setProperty("Caption", text);
-      } else if (qstrcmp(component->metaObject()->className(), "TKvInfoTip") == 0) {
+      } else if (IsInfoTip(component)) {
         const QString text = GetCustomString(form_name, component_name, QString(), current, false, true);
         if (!text.isEmpty()) component->setProperty(HintPropertyOf(component), text);
       }

@@ -4,7 +4,8 @@
 // a window's components and runs the markup processing over the texts it hands out.
 //
 // A window is a Qt object tree: a component's name is its objectName, its caption the
-// Qt property "Caption" (declared or dynamic); an info tip is a class named "TKvInfoTip".
+// Qt property "Caption" (declared or dynamic); labels, link labels and info tips are told
+// by their class names ("TLabel", "TLinkLabel", "TKvInfoTip") in any namespace.
 // Each object is used by the thread that created it.
 #pragma once
 

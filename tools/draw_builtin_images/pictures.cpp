@@ -209,6 +209,28 @@ QImage StopPicture() {
   return image;
 }
 
+// The hand cursor shown over links: a black-outlined white hand on a transparent 32 x 32
+// picture, the tip of the pointing finger at (5, 0) (the cursor's hot spot).
+QImage HandCursor() {
+  QImage image = Transparent(32, 32);
+  const char* const rows[] = {"     ##          ", "    #..#         ", "    #..#         ", "    #..#         ",
+                              "    #..#         ", "    #..###       ", "    #..#..###    ", "    #..#..#..##  ",
+                              " ## #..#..#..#.# ", "#..##........#..#", "#...#...........#", " #..............#",
+                              "  #.............#", "  #.............#", "   #...........# ", "   #...........# ",
+                              "    #.........#  ", "    #.........#  ", "     #.......#   ", "     #########   "};
+  int y = 0;
+  for (const char* row : rows) {
+    for (int x = 0; row[x]; ++x) {
+      if (row[x] == '#')
+        Set(image, x, y, Hex(0x000000));
+      else if (row[x] == '.')
+        Set(image, x, y, Hex(0xFFFFFF));
+    }
+    ++y;
+  }
+  return image;
+}
+
 }  // namespace
 
 std::vector<Picture> DrawAllPictures() {
@@ -261,6 +283,7 @@ std::vector<Picture> DrawAllPictures() {
   png("COMBOBUTTONCLICK", ComboArrow(Hex(0x026597)));
   png("COMBOBUTTONDISABLED", ComboArrow(Hex(0xCBE8F9)));
   png("IMGSTOP", StopPicture());
+  png("HANDRICH", HandCursor());
   return all;
 }
 

@@ -69,6 +69,7 @@ TEST(BuiltinImages, EveryControlPictureExistsWithItsSize) {
       {"COMBOBUTTONCLICK", {8, 10}},
       {"COMBOBUTTONDISABLED", {8, 10}},
       {"IMGSTOP", {86, 86}},
+      {"HANDRICH", {32, 32}},
   };
   for (const auto& p : pictures) {
     const QImage image = Raw(p.name);
@@ -76,7 +77,7 @@ TEST(BuiltinImages, EveryControlPictureExistsWithItsSize) {
     EXPECT_EQ(image.size(), p.size) << p.name;
   }
   // The check boxes, help, like, arrows and the stop sign have transparent parts.
-  for (const char* name : {"chbNormNS", "chbNormSel_Mode", "ZQHELP", "ZQLIKE", "COMBOBUTTON", "IMGSTOP"}) {
+  for (const char* name : {"chbNormNS", "chbNormSel_Mode", "ZQHELP", "ZQLIKE", "COMBOBUTTON", "IMGSTOP", "HANDRICH"}) {
     EXPECT_EQ(qAlpha(Raw(name).pixel(0, 0)), 0) << name;
   }
 }
@@ -177,7 +178,7 @@ TEST(BuiltinImages, CommittedPicturesMatchTheGenerator) {
   EXPECT_EQ(tolvex::test::ReadFileBytes(dir.File(QStringLiteral("style_images.qrc"))),
             tolvex::test::ReadFileBytes(committed + QStringLiteral("style_images.qrc")));
   const QStringList names = RawDataResourceNames() + BitmapResourceNames();
-  EXPECT_EQ(names.size(), 39);
+  EXPECT_EQ(names.size(), 40);
   for (const QString& name : RawDataResourceNames()) {
     const QImage drawn(dir.File(QStringLiteral("images/") + name + QStringLiteral(".png")));
     EXPECT_EQ(drawn.convertToFormat(QImage::Format_ARGB32),

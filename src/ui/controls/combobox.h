@@ -1,0 +1,222 @@
+// The control set's drop-down list: a flat, self-drawn field with an arrow picture at the
+// right, an optional editable text (a hidden inner line edit) and a drop-down window
+// (drop_down_form.h) with an owner-drawn list. Colours are stored values; the frame
+// follows the mouse (hover, pressed) and the enabled state. Painting never throws.
+//
+// Keys: Down / Up step the selection (after OnChanging agreed), Alt+Down opens the list.
+// OnChanging is asked once per opening cycle: an allowed opening sets the cycle, a choice
+// or leaving the control ends it.
+#pragma once
+
+#include "ui/controls/owner_draw_control.h"
+#include "ui/controls/style/windows_color.h"
+
+#include <QFont>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRect>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace tolvex::controls {
+
+class TDropDownForm;
+
+enum class TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
+
+using TComboNotifyEvent = std::function<void(QObject* sender)>;
+// OnChanging (TOnChangingEvent of the base): ChangeAllowed is true on entry; the
+// handler may set it false.
+
+// The frame's edges (the platform's bevel edges).
+enum TBevelEdge { beLeft = 1, beTop = 2, beRight = 4, beBottom = 8 };
+
+class TZqCombobox : public TOwnerDrawControl {
+  Q_OBJECT
+  Q_PROPERTY(QString Text READ Text WRITE SetText)
+  Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex)
+  Q_PROPERTY(QStringList Items READ Items WRITE SetItems)
+  Q_PROPERTY(bool Sorted READ Sorted WRITE SetSorted)
+  Q_PROPERTY(int ColorDisabled READ ColorDisabled WRITE SetColorDisabled)
+  Q_PROPERTY(int ListColor READ ListColor WRITE SetListColor)
+  Q_PROPERTY(int ListSelectionColor READ ListSelectionColor WRITE SetListSelectionColor)
+  Q_PROPERTY(int ListSelectionTextColor READ ListSelectionTextColor WRITE SetListSelectionTextColor)
+  Q_PROPERTY(int ListFontColor READ ListFontColor WRITE SetListFontColor)
+  Q_PROPERTY(int FontDisabledColor READ FontDisabledColor WRITE SetFontDisabledColor)
+  Q_PROPERTY(int BorderColor READ BorderColor WRITE SetBorderColor)
+  Q_PROPERTY(int BorderColorDisabled READ BorderColorDisabled WRITE SetBorderColorDisabled)
+  Q_PROPERTY(int BorderColorHover READ BorderColorHover WRITE SetBorderColorHover)
+  Q_PROPERTY(int BorderColorClick READ BorderColorClick WRITE SetBorderColorClick)
+  Q_PROPERTY(int TextIndent READ TextIndent WRITE SetTextIndent)
+  Q_PROPERTY(int DropDownCount READ DropDownCount WRITE SetDropDownCount)
+  Q_PROPERTY(int DropDownHeight READ DropDownHeight WRITE SetDropDownHeight)
+
+ public:
+  explicit TZqCombobox(QWidget* parent = nullptr);
+  ~TZqCombobox() override;
+
+  TComboBoxStyle Style() const { return FStyle; }
+  void SetStyle(TComboBoxStyle style);
+
+  QString Text() const { return FText; }
+  // Sets the text silently, then OnChange and a repaint.
+  void SetText(const QString& text);
+  int ItemIndex() const { return FItemIndex; }
+  // Clamped to -1 .. count - 1; the text follows the item.
+  void SetItemIndex(int index);
+  QStringList Items() const { return FItems; }
+  void SetItems(const QStringList& items);
+  // Appends an item with an optional object (kept beside the text, not owned).
+  void AddItem(const QString& text, const void* object = nullptr);
+  const void* ItemObject(int index) const;
+  // No selection, no items; an open list follows.
+  void Clear();
+  bool Sorted() const { return sorted_; }
+  // Sorts the items (and an open list) and keeps the same entry selected.
+  void SetSorted(bool sorted);
+
+  // The drop-down window: open, close, place.
+  bool DropDownIt();
+  void CloseUpIt();
+  void AdjustDropDownFormPosition();
+  TDropDownForm* DropDownForm() const { return FForm; }
+  bool DroppedDown() const { return FForm != nullptr; }
+
+  // Colours (stored values) and fonts. Color and FontColor come from the base.
+  style::TColor ColorDisabled() const { return FColorDisabled; }
+  void SetColorDisabled(style::TColor c) { SetColour(&FColorDisabled, c); }
+  style::TColor ListColor() const { return FListColor; }
+  void SetListColor(style::TColor c) { SetColour(&FListColor, c); }
+  style::TColor ListSelectionColor() const { return FListSelectionColor; }
+  void SetListSelectionColor(style::TColor c) { SetColour(&FListSelectionColor, c); }
+  style::TColor ListSelectionTextColor() const { return FListSelectionTextColor; }
+  void SetListSelectionTextColor(style::TColor c) { SetColour(&FListSelectionTextColor, c); }
+  style::TColor ListFontColor() const { return list_font_color_; }
+  void SetListFontColor(style::TColor c) { SetColour(&list_font_color_, c); }
+  style::TColor FontDisabledColor() const { return font_disabled_color_; }
+  void SetFontDisabledColor(style::TColor c) { SetColour(&font_disabled_color_, c); }
+  style::TColor BorderColor() const { return FBorderColor; }
+  void SetBorderColor(style::TColor c) { SetColour(&FBorderColor, c); }
+  style::TColor BorderColorDisabled() const { return FBorderColorDisabled; }
+  void SetBorderColorDisabled(style::TColor c) { SetColour(&FBorderColorDisabled, c); }
+  style::TColor BorderColorHover() const { return FBorderColorHover; }
+  void SetBorderColorHover(style::TColor c) { SetColour(&FBorderColorHover, c); }
+  style::TColor BorderColorClick() const { return FBorderColorClick; }
+  void SetBorderColorClick(style::TColor c) { SetColour(&FBorderColorClick, c); }
+  void SetColor(style::TColor color) override;
+  void SetFontColor(style::TColor color) override;
+  // The font of the field is the widget's font; these two are its disabled and list fonts.
+  QFont FontDisabled() const { return FFontDisabled; }
+  void SetFontDisabled(const QFont& font);
+  QFont FontList() const { return FFontList; }
+  void SetFontList(const QFont& font);
+
+  int TextIndent() const { return FTextIndent; }
+  void SetTextIndent(int indent);
+  int DropDownCount() const { return FDropDownCount; }
+  void SetDropDownCount(int count) { FDropDownCount = std::max(1, count); }
+  int DropDownHeight() const { return FDropDownHeight; }  // stored only
+  void SetDropDownHeight(int height) { FDropDownHeight = height; }
+  // The frame: drawn at all, and on which edges (TBevelEdge flags).
+  bool ShowFrame() const { return show_frame_; }
+  void SetShowFrame(bool show);
+  int BevelEdges() const { return bevel_edges_; }
+  void SetBevelEdges(int edges);
+
+  void SetOnChange(TComboNotifyEvent h) { FOnChange = std::move(h); }
+  void SetOnSelect(TComboNotifyEvent h) { FOnSelect = std::move(h); }
+  void SetOnDropDown(TComboNotifyEvent h) { FOnDropDown = std::move(h); }
+  void SetOnCloseUp(TComboNotifyEvent h) { FOnCloseUp = std::move(h); }
+  void SetOnExit(TComboNotifyEvent h) { FOnExit = std::move(h); }
+  void SetOnMouseEnter(TComboNotifyEvent h) { FOnMouseEnter = std::move(h); }
+  void SetOnMouseLeave(TComboNotifyEvent h) { FOnMouseLeave = std::move(h); }
+  void SetOnChanging(TOnChangingEvent h) { FOnChanging = std::move(h); }
+
+  // The arrow's rectangle (centred vertically) and the inner edit (null until needed).
+  QRect ArrowRect() const;
+  QLineEdit* InnerEdit() const { return FEdit; }
+  bool Hover() const { return FHover; }
+  bool MouseDown() const { return FMouseDown; }
+  // Whether the part of the control under `global_pos` opens the list (the arrow for the
+  // editable drop-down, the whole control for the list styles).
+  bool OpensListAt(const QPoint& global_pos) const;
+
+  QAccessible::Role AccessibleRole() const override { return QAccessible::ComboBox; }
+  QString AccessibleName() const override { return FText; }
+  void AccessibleState(QAccessible::State* state) const override;
+
+ protected:
+  void PaintBuffer(QImage* buffer) override;
+  void MouseEnter() override;
+  void MouseLeave() override;
+  void FontChanged() override;
+  bool event(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  friend class TDropDownForm;
+  bool IsEditable() const { return FStyle == TComboBoxStyle::csDropDown || FStyle == TComboBoxStyle::csSimple; }
+  void SetColour(style::TColor* field, style::TColor value);
+  void SetTextSilently(const QString& text);
+  void UpdateText();
+  void DoOnChange();
+  void DoOnSelect();
+  bool AskChanging();
+  // Handles Up, Down and Alt+Down; true when the key was used (or refused).
+  bool HandleKey(QKeyEvent* event);
+  void ShowInnerEdit();
+  void HideInnerEdit();
+  void PlaceInnerEdit();
+  void TakeListChoice();
+  void FormClosed(TDropDownForm* form);
+  void FocusLeft();
+
+  TComboBoxStyle FStyle = TComboBoxStyle::csDropDownList;
+  bool FMouseDown = false;
+  bool FHover = false;
+  style::TColor FBorderColor;
+  style::TColor FColorDisabled;
+  QFont FFontDisabled;
+  style::TColor font_disabled_color_;
+  style::TColor FBorderColorDisabled;
+  TComboNotifyEvent FOnMouseEnter;
+  TComboNotifyEvent FOnMouseLeave;
+  bool FMouseOnConrol = false;
+  QString FText;
+  QStringList FItems;
+  std::vector<const void*> objects_;
+  TDropDownForm* FForm = nullptr;
+  style::TColor FListColor;
+  QFont FFontList;
+  style::TColor list_font_color_;
+  style::TColor FListSelectionTextColor;
+  style::TColor FListSelectionColor;
+  int FItemIndex = -1;
+  QLineEdit* FEdit = nullptr;
+  TComboNotifyEvent FOnExit;
+  TComboNotifyEvent FOnChange;
+  TComboNotifyEvent FOnCloseUp;
+  TComboNotifyEvent FOnDropDown;
+  TComboNotifyEvent FOnSelect;
+  TOnChangingEvent FOnChanging;
+  bool FChangeAllowed = false;
+  style::TColor FBorderColorHover;
+  style::TColor FBorderColorClick;
+  int FTextIndent = 11;
+  int FDropDownHeight = 380;
+  int FDropDownCount = 8;
+  bool sorted_ = false;
+  bool show_frame_ = true;
+  int bevel_edges_ = beLeft | beTop | beRight | beBottom;
+};
+
+}  // namespace tolvex::controls

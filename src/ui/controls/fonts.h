@@ -1,0 +1,28 @@
+// The design's fonts. The windows are drawn with "Segoe UI" and "Tahoma" at pixel
+// heights; on Linux "Tahoma" is Wine's free Tahoma and "Segoe UI" is replaced by Open Sans.
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+namespace tolvex::controls {
+
+// The folder that holds Wine's Tahoma files (tahoma.ttf, tahomabd.ttf).
+inline constexpr char kWineFontFolder[] = "/usr/share/wine/fonts";
+
+// Registers Wine's Tahoma and Tahoma Bold with the application (fontconfig does not
+// list Wine's folder) and substitutes Open Sans for "Segoe UI". Call once after the
+// QApplication exists; later calls do nothing. Returns false when a font file is
+// missing (the family then falls back to what fontconfig offers).
+bool InstallFontSubstitutions();
+
+// A font of a design height as stored in the form designs: a negative height is the
+// character height in pixels (height -13 is pixel size 13); a positive one is the cell
+// height, approximated by the same pixel size.
+QFont FontFromHeight(const QString& family, int height, bool bold = false);
+
+// A font given in points at the designs' 96 dpi: the pixel height is points * 96 / 72
+// rounded (8 points -> 11 pixels, 10 points -> 13 pixels).
+QFont FontFromPoints(const QString& family, int points, bool bold = false);
+
+}  // namespace tolvex::controls

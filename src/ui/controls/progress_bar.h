@@ -1,0 +1,184 @@
+// The control set's progress bar: a plain bar (with an optional percentage text), a
+// wizard bar with three step marks, a moving 20-pixel block, animated stripes driven by
+// their own thread, and two alert bars split into four coloured segments with labels;
+// the compact alert bar shows a segment's label in a pop-up when it does not fit.
+//
+// Painting goes into a back-buffer image (Render) that paintEvent blits. Nothing is
+// drawn for a bar of 2 pixels or less in either direction. The animation thread exists
+// exactly while the type is ptMarqueeAuto; changing the type away from it, or destroying
+// the bar, waits for the thread to end (at most one 10 ms step).
+#pragma once
+
+#include "ui/controls/animate_thread.h"
+#include "ui/controls/kv_hint.h"
+#include "ui/controls/owner_draw_control.h"
+#include "ui/controls/progress_bar_geometry.h"
+#include "ui/controls/progress_bar_interface.h"
+#include "ui/controls/style/windows_color.h"
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace tolvex::controls {
+
+class TKvProgressBar;
+// Called with the new position text when the whole-number percentage changes.
+using TKvPbTextChangeNotifyEvent = std::function<void(TKvProgressBar* sender, const QString& text)>;
+
+class TKvProgressBar : public TOwnerDrawControl, public IProgressBar {
+  Q_OBJECT
+  Q_PROPERTY(qint64 Min READ GetMin WRITE SetMin)
+  Q_PROPERTY(qint64 Max READ GetMax WRITE SetMax)
+  Q_PROPERTY(qint64 Position READ GetPosition WRITE SetPosition)
+  Q_PROPERTY(int ProcAllowed READ ProcAllowed WRITE SetProcAllowed)
+  Q_PROPERTY(int ProcExcluded READ ProcExcluded WRITE SetProcExcluded)
+  Q_PROPERTY(int ProcUnsure READ ProcUnsure WRITE SetProcUnsure)
+  Q_PROPERTY(bool ShowPosition READ ShowPosition WRITE SetShowPosition)
+  Q_PROPERTY(bool ShowBorder READ ShowBorder WRITE SetShowBorder)
+  Q_PROPERTY(bool SmoothProgressEdge READ SmoothProgressEdge WRITE SetSmoothProgressEdge)
+  Q_PROPERTY(int TextSpacing READ TextSpacing WRITE SetTextSpacing)
+  Q_PROPERTY(QString Text READ Text WRITE SetText)
+  Q_PROPERTY(QString TextAllowed READ TextAllowed WRITE SetTextAllowed)
+  Q_PROPERTY(QString TextExcluded READ TextExcluded WRITE SetTextExcluded)
+  Q_PROPERTY(QString TextUnsure READ TextUnsure WRITE SetTextUnsure)
+  Q_PROPERTY(QString TextDenied READ TextDenied WRITE SetTextDenied)
+  Q_PROPERTY(int ColorBorder READ ColorBorder WRITE SetColorBorder)
+  Q_PROPERTY(int ColorProgress READ ColorProgress WRITE SetColorProgress)
+
+ public:
+  explicit TKvProgressBar(QWidget* parent = nullptr);
+  ~TKvProgressBar() override;
+
+  // IProgressBar
+  void SetMin(int64_t value) override;
+  int64_t GetMin() const override { return fMin; }
+  void SetMax(int64_t value) override;
+  int64_t GetMax() const override { return fMax; }
+  void SetPosition(int64_t value) override;
+  int64_t GetPosition() const override { return fPosition; }
+  void SetProgressBarType(TProgressBarType type) override;
+  TProgressBarType GetProgressBarType() const override { return fProgressBarType; }
+  void SetVisible(bool visible) override { QWidget::setVisible(visible); }
+  bool GetVisible() const override { return !isHidden(); }
+
+  int ProcAllowed() const { return fProcAllowed; }
+  void SetProcAllowed(int value);
+  int ProcExcluded() const { return fProcExcluded; }
+  void SetProcExcluded(int value);
+  int ProcUnsure() const { return fProcUnsure; }
+  void SetProcUnsure(int value);
+  bool ShowPosition() const { return fShowPosition; }
+  void SetShowPosition(bool value);
+  bool ShowBorder() const { return FShowBorder; }
+  void SetShowBorder(bool value);
+  // The look of the alert bars: segments when true, a plain bar when false. This is the
+  // bar's own switch; it does not disable the widget.
+  bool Enabled() const { return fEnabled; }
+  void SetEnabled(bool value);
+  bool SmoothProgressEdge() const { return FSmoothProgressEdge; }
+  void SetSmoothProgressEdge(bool value);
+  TProgressBarTextPosition TextPosition() const { return FTextPosition; }
+  void SetTextPosition(TProgressBarTextPosition value);
+  int TextSpacing() const { return FTextSpacing; }
+  void SetTextSpacing(int value);
+  QString Text() const { return fText; }
+  void SetText(const QString& value);
+  QString TextAllowed() const { return fTextAllowed; }
+  void SetTextAllowed(const QString& value);
+  QString TextExcluded() const { return fTextExcluded; }
+  void SetTextExcluded(const QString& value);
+  QString TextUnsure() const { return fTextUnsure; }
+  void SetTextUnsure(const QString& value);
+  QString TextDenied() const { return fTextDenied; }
+  void SetTextDenied(const QString& value);
+  // The font colour also colours the pop-up's text.
+  void SetFontColor(style::TColor value) override;
+  style::TColor ColorBorder() const { return FColorBorder; }
+  void SetColorBorder(style::TColor value);
+  style::TColor ColorProgress() const { return FColorProgress; }
+  void SetColorProgress(style::TColor value);
+
+  void SetOnTextChange(TKvPbTextChangeNotifyEvent handler) { FOnTextChange = std::move(handler); }
+  // Runs the percentage check once, so a handler set after construction sees the
+  // initial text. The owner calls it when its layout is complete.
+  void Loaded() override;
+
+  // The whole-number percentage and the text drawn for it ("42 %").
+  int Percent() const;
+  QString PositionTextNow() const { return PositionText(Percent()); }
+
+  // Render() gives the picture of the bar at its current size. Drawing an alert bar
+  // first corrects its percentages in the properties.
+
+  QAccessible::Role AccessibleRole() const override { return QAccessible::ProgressBar; }
+  QString AccessibleName() const override { return PositionText(std::max(0, Percent())); }
+
+  // The segment pop-up and the animation, for the owner and for tests.
+  TKvHint* HintWnd() const { return HintWnd_.get(); }
+  int CurHint() const { return CurHint_; }
+  const TAnimateThread* AnimateThread() const { return FAnimateThread.get(); }
+  int MarqueePhase() const;
+
+  // One animation step (called by the animation thread): the phase moves on by one and
+  // starts again at 0 after 19.
+  void AdvanceMarquee();
+
+ protected:
+  void PaintBuffer(QImage* buffer) override;
+  bool event(QEvent* event) override;
+  void FontChanged() override;
+  void MouseEnter() override;
+  void MouseLeave() override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  void CheckPercent();
+  void StartAnimation();
+  void StopAnimation();
+  void NormaliseSegments();
+  int LabelWidth(const QString& text) const;
+  int TextHeight(const QString& text) const;
+  void PaintSegments(QImage* image);
+  void PaintStripes(QImage* image, int left, int top, int right, int bottom) const;
+  void SmoothEdge(QImage* image, int right, int top, int bottom) const;
+  void UpdateHint(int mouse_screen_x);
+  void HideHint();
+  void UpdateAccessibleText();
+
+  std::unique_ptr<TKvHint> HintWnd_;
+  int CurHint_ = 0;
+  int64_t fMin = 0;
+  int64_t fMax = 100;
+  int fProcAllowed = 25;
+  int fProcExcluded = 25;
+  int fProcUnsure = 25;
+  int64_t fPosition = 0;
+  TProgressBarType fProgressBarType = TProgressBarType::ptNormal;
+  bool fShowPosition = false;
+  QString fText = QStringLiteral("Text1");
+  QString fTextAllowed = QStringLiteral("Allowed");
+  QString fTextExcluded = QStringLiteral("Excluded");
+  QString fTextUnsure = QStringLiteral("Unsure");
+  QString fTextDenied = QStringLiteral("Denied");
+  bool fEnabled = true;
+  bool IsMouse = false;
+  style::TColor FColorBorder;
+  style::TColor FColorProgress;
+  TProgressBarTextPosition FTextPosition = TProgressBarTextPosition::pbtpUnder;
+  int FTextSpacing = 2;
+  TKvPbTextChangeNotifyEvent FOnTextChange;
+  int FCurrPercent = -1;
+  bool FShowBorder = true;
+  int FAutoMarqueePosition = 0;
+  std::unique_ptr<TAnimateThread> FAnimateThread;
+  mutable std::mutex CSMarqueePosition;
+  bool FSmoothProgressEdge = false;
+};
+
+}  // namespace tolvex::controls

@@ -1,0 +1,152 @@
+// The hyperlink rich text: a read-only, frameless text control that shows a message with
+// clickable links and coloured runs written in a small tag markup (rich_link_parser.h).
+// It keeps a table of link positions for hit testing, recolours the link under the
+// mouse, shows the hand cursor over links and reports a click on a link to its owner's
+// handler, or, without one, opens the link with the desktop's default handler
+// (QDesktopServices::openUrl, which tests redirect with QDesktopServices::setUrlHandler).
+//
+// Display mode (EnabledText false, as the dialogs use it) shows no caret and no
+// selection; with EnabledText true the text can be selected like an ordinary text box.
+#pragma once
+
+#include "ui/controls/rich_link_parser.h"
+#include "ui/controls/rich_link_table.h"
+#include "ui/controls/style/windows_color.h"
+
+#include <QCursor>
+#include <QRect>
+#include <QTextEdit>
+
+#include <functional>
+#include <optional>
+
+class QTextCharFormat;
+
+namespace tolvex::controls {
+
+class TSRichEdit;
+// A click on a link: cpMin and cpMax are the client x of the link's first character and
+// of the character after it; lpstrText is the link's target.
+using TLinkClicked = std::function<void(TSRichEdit* sender, int cpMin, int cpMax, const QString& lpstrText)>;
+// The natural size of the whole content, reported when FullHeight asks for it.
+using TResizeRequest = std::function<void(TSRichEdit* sender, const QRect& rect)>;
+
+// The hand cursor shown over links (the built-in "HANDRICH" picture; Qt's pointing hand
+// when the picture is missing).
+QCursor HandRichCursor();
+
+// Opens a link target with the desktop's default handler. Only web and mail addresses
+// (http, https, mailto; a bare "www." name counts as http) are handed on; anything else
+// is refused and false returned, so a language file cannot make a click start a program.
+bool OpenLinkWithDesktop(const QString& target);
+
+class TSRichEdit : public QTextEdit {
+  Q_OBJECT
+  Q_PROPERTY(bool EnabledText READ EnabledText WRITE SetEnabledText)
+  Q_PROPERTY(bool ShowLinksUnderlines READ ShowLinksUnderlines WRITE SetShowLinksUnderlines)
+  Q_PROPERTY(int HyperlinkColor READ HyperlinkColor WRITE SetHyperlinkColor)
+  Q_PROPERTY(int HyperlinkHoverColor READ HyperlinkHoverColor WRITE SetHyperlinkHoverColor)
+  Q_PROPERTY(int Color READ Color WRITE SetColor)
+  Q_PROPERTY(int FontColor READ FontColor WRITE SetFontColor)
+  Q_PROPERTY(int FullHeight READ FullHeight)
+
+ public:
+  explicit TSRichEdit(QWidget* parent = nullptr);
+
+  // Replaces the content with `value`, parsing its tags, and rebuilds the link table.
+  // `append_it` adds the text as a line of its own (the control is emptied first either
+  // way); `add_trailing_blank_line` adds an empty line after it. An empty value leaves
+  // the control empty.
+  void SetLinkText(const QString& value, bool append_it = false, bool add_trailing_blank_line = false);
+
+  // Formats the range as a link (sType 0) or a coloured run (sType 1) and, for a link,
+  // records one table entry per visual line it covers (at most 21 in all).
+  void SetSelectionHyperlink(const QString& name, int pos, int len, int type, bool bold);
+
+  // Whether the character under the client point belongs to the link of entry
+  // `link_index` (its whole link, on any of its lines). start_char and link_len get the
+  // entry's link; false for an index outside 0 .. 20 or a free entry.
+  bool IsMouseOverLink(int x, int y, int link_index, int* start_char, int* link_len) const;
+  // The character under a client point (the nearest one), or -1 for an empty control.
+  int PosToChar(int x, int y) const;
+  int PosToChar(QPoint point) const { return PosToChar(point.x(), point.y()); }
+  // The client position (top-left) of a character.
+  QPoint CharToPos(int char_index) const;
+  // The visual line of the character at the point, or -1 when there is none.
+  int GetNumLine(int x, int y) const;
+
+  const TLinkTable& Links() const { return aLinks; }
+  int CurrentLink() const { return fCurrentLink; }
+
+  // The height the whole content needs at the current width (0 when empty); also
+  // stored as TextRect and reported to OnResizeRequest.
+  int FullHeight();
+  // Sets the height to FullHeight, but not below 10.
+  void AutoFullHeight();
+  // Focus is possible only while the window is visible and enabled.
+  bool CanFocus() const;
+
+  // Adds underline to the format when hovering or when links are always underlined,
+  // else removes it; nothing without a format.
+  virtual void SetLinkUnderline(QTextCharFormat* attributes, bool hover);
+
+  bool EnabledText() const { return fEnabledText; }
+  void SetEnabledText(bool value);
+  bool ShowLinksUnderlines() const { return fShowLinksUnderlines; }
+  void SetShowLinksUnderlines(bool value) { fShowLinksUnderlines = value; }
+  style::TColor HyperlinkColor() const { return FHyperlinkColor; }
+  void SetHyperlinkColor(style::TColor value) { FHyperlinkColor = value; }
+  style::TColor HyperlinkHoverColor() const { return FHyperlinkHoverColor; }
+  void SetHyperlinkHoverColor(style::TColor value) { FHyperlinkHoverColor = value; }
+  // Background and default text colour as stored values.
+  style::TColor Color() const { return color_; }
+  void SetColor(style::TColor value);
+  style::TColor FontColor() const { return font_color_; }
+  void SetFontColor(style::TColor value);
+  // The target used for a link with an empty name when a click handler is set (the
+  // owner fills it from its settings; empty by default, and then such a link is not
+  // recorded).
+  QString DefaultLinkTarget() const { return default_link_target_; }
+  void SetDefaultLinkTarget(const QString& target) { default_link_target_ = target; }
+
+  void SetOnHyperlinkClicked(TLinkClicked handler) { fLinkClicked = std::move(handler); }
+  void SetOnResizeRequest(TResizeRequest handler) { FOnResizeRequest = std::move(handler); }
+  QRect TextRect() const { return FTextRect; }
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // The hover scan for a client point; no point resets every link.
+  void ScanLinks(std::optional<QPoint> point);
+  void FormatLink(const TLinkInfo& link, bool hover);
+  void RebuildLinkTable();
+  void AddLinkSegments(const QString& name, int pos, int len);
+  void EnsureLayoutWidth();
+  bool OverLink(QPoint point, int index) const;
+
+  TLinkClicked fLinkClicked;
+  bool fEnabledText = true;
+  int fCurrentLink = -1;
+  TResizeRequest FOnResizeRequest;
+  QRect FTextRect;
+  bool fShowLinksUnderlines = false;
+  style::TColor FHyperlinkColor = 13010179;
+  style::TColor FHyperlinkHoverColor = 16492804;
+  style::TColor color_;
+  style::TColor font_color_;
+  QString default_link_target_;
+  TLinkTable aLinks;
+  std::vector<TLinkParserInfo> link_records_;  // the links of the last text, for re-wrapping
+  std::vector<int> hovered_;                   // table entries shown in the hover colours
+  bool hand_ = false;                          // the hand cursor is shown
+};
+
+}  // namespace tolvex::controls

@@ -1,0 +1,26 @@
+#include "ui/controls/rounded_frame.h"
+
+#include "ui/controls/style/painting.h"
+
+namespace tolvex::controls {
+
+void DrawRoundedFrame(QImage* image, style::TColor border, style::TColor face) {
+  if (image == nullptr || image->isNull()) return;
+  const int w = image->width();
+  const int h = image->height();
+  image->fill(style::FromWindowsColor(face));
+  const QRgb pen = style::FromWindowsColor(border).rgba();
+  for (int x = 0; x < w; ++x) {
+    image->setPixel(x, 0, pen);
+    image->setPixel(x, h - 1, pen);
+  }
+  for (int y = 0; y < h; ++y) {
+    image->setPixel(0, y, pen);
+    image->setPixel(w - 1, y, pen);
+  }
+  const QPoint corners[] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1},
+                            {1, 1}, {w - 2, 1}, {1, h - 2}, {w - 2, h - 2}};
+  for (const QPoint& p : corners) style::SmoothPixel(image, p, w, h);
+}
+
+}  // namespace tolvex::controls

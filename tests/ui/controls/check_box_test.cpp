@@ -1,0 +1,159 @@
+#include "ui/controls/check_box.h"
+
+#include "ui/controls/control_test_util.h"
+#include "ui/controls/draw_text.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QTest>
+
+namespace tolvex::controls {
+namespace {
+
+// The picture the box should show, composed over the box colour at its place.
+QImage Expected(const QImage& picture, QSize box, QColor face) {
+  QImage image(box, QImage::Format_ARGB32_Premultiplied);
+  image.fill(face);
+  QPainter painter(&image);
+  painter.drawImage(QPoint(0, (box.height() - picture.height()) / 2), picture);
+  return image;
+}
+
+TEST(CheckBoxTest, AllSixteenPicturesAreLoadedWithTheirSizes) {
+  const auto& images = CheckboxImages();
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(images[i].size(), i < 8 ? QSize(17, 17) : QSize(33, 16)) << i;
+  }
+}
+
+TEST(CheckBoxTest, EachStatePaintsItsPicture) {
+  struct Case {
+    bool checked;
+    bool enabled;
+    int action;  // 0 none, 1 hover, 2 mouse pressed
+    TKvCheckBoxType type;
+    int index;
+  };
+  std::vector<Case> cases;
+  for (TKvCheckBoxType type : {TKvCheckBoxType::cbtNormal, TKvCheckBoxType::cbtMode}) {
+    for (bool checked : {false, true}) {
+      const int base = (checked ? 4 : 0) + (type == TKvCheckBoxType::cbtMode ? 8 : 0);
+      cases.push_back({checked, true, 0, type, base});
+      cases.push_back({checked, true, 1, type, base + 1});
+      cases.push_back({checked, true, 2, type, base + 2});
+      cases.push_back({checked, false, 1, type, base + 3});  // disabled wins over hover
+    }
+  }
+  const auto& images = CheckboxImages();
+  for (const Case& c : cases) {
+    TKvCheckbox box;
+    box.SetButtonType(c.type);
+    box.SetCaption(QStringLiteral("Do not show this again"));
+    box.resize(box.width(), 19);
+    box.SetChecked(c.checked);
+    box.setEnabled(c.enabled);
+    box.Render();
+    if (c.action == 1) {
+      QMouseEvent move(QEvent::MouseMove, QPointF(3, 9), box.mapToGlobal(QPointF(3, 9)), Qt::NoButton, Qt::NoButton,
+                       Qt::NoModifier);
+      QApplication::sendEvent(&box, &move);
+    }
+    if (c.action == 2) QTest::mousePress(&box, Qt::LeftButton, {}, QPoint(3, 9));
+    EXPECT_EQ(box.ImageIndex(), c.index);
+    const QImage face = box.Render();
+    const QImage& picture = images[c.index];
+    const QImage expected = Expected(picture, box.size(), QColor(Qt::white));
+    const int top = (19 - picture.height()) / 2;
+    bool same = true;
+    for (int y = top; y < top + picture.height(); ++y) {
+      for (int x = 0; x < picture.width(); ++x) same = same && face.pixel(x, y) == expected.pixel(x, y);
+    }
+    EXPECT_TRUE(same) << "picture " << c.index;
+  }
+}
+
+TEST(CheckBoxTest, AutoSizeWidthIsPicturePlusCaptionPlus15UntilWordWrap) {
+  TKvCheckbox box;
+  box.SetCaption(QStringLiteral("Do not show this again"));
+  style::TRect r{0, 0, 0, 0};
+  MeasureRect(box.font(), box.Caption(), &r, DT_SINGLELINE | DT_NOPREFIX);
+  EXPECT_EQ(box.width(), 17 + r.Width() + 15);
+  box.SetWordWrap(true);
+  EXPECT_FALSE(box.AutoSize());
+  box.SetWordWrap(false);
+  EXPECT_FALSE(box.AutoSize());
+}
+
+TEST(CheckBoxTest, ClickOutsideTheActiveAreaDoesNothing) {
+  TKvCheckbox box;
+  box.SetCaption(QStringLiteral("Short"));
+  box.SetAutoSize(false);
+  box.resize(300, 30);  // tall enough for the measured caption: the area ends with it
+  box.Render();
+  EXPECT_LT(box.ActiveRect().right(), 100);
+  QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(250, 9));
+  EXPECT_FALSE(box.Checked());
+  QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(20, 9));
+  EXPECT_TRUE(box.Checked());
+}
+
+TEST(CheckBoxTest, VetoKeepsTheStateForMouseAndKeyboard) {
+  QWidget window;
+  auto* box = new TKvCheckbox(&window);
+  box->SetCaption(QStringLiteral("Do not show this again"));
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 2000));
+  bool allow = false;
+  int asked = 0;
+  box->SetOnChanging([&](QObject*, bool& allowed) {
+    ++asked;
+    allowed = allow;
+  });
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 8));
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Space);
+  EXPECT_FALSE(box->Checked());
+  EXPECT_EQ(asked, 2);
+  allow = true;
+  QTest::keyClick(box, Qt::Key_Space);
+  EXPECT_TRUE(box->Checked());
+}
+
+TEST(CheckBoxTest, WrappedCaptionThatDoesNotFitIsCutAtAWordAndEndsInDots) {
+  TKvCheckbox box;
+  box.SetWordWrap(true);
+  box.setFont(test::Tahoma(13));
+  box.resize(120, 30);
+  box.SetCaption(QStringLiteral("Do not show this message again on this computer, ever"));
+  box.Render();
+  const QString shown = box.DisplayedCaption();
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("..."))) << shown.toStdString();
+  EXPECT_TRUE(box.Caption().startsWith(shown.chopped(3))) << shown.toStdString();
+  EXPECT_FALSE(shown.chopped(3).endsWith(QLatin1Char(' ')));
+  box.resize(400, 30);
+  box.Render();
+  EXPECT_EQ(box.DisplayedCaption(), box.Caption());
+}
+
+TEST(CheckBoxTest, EnterHintFiresOncePerStayAndLeaveOnlyAfterIt) {
+  TKvCheckbox box;
+  int enters = 0;
+  int leaves = 0;
+  test::SendLeave(&box);
+  box.SetOnMouseEnterHint([&] { ++enters; });
+  box.SetOnMouseLeaveHint([&] { ++leaves; });
+  test::SendLeave(&box);
+  EXPECT_EQ(leaves, 0);
+  test::SendEnter(&box);
+  QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), box.mapToGlobal(QPointF(3, 3)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(&box, &move);
+  EXPECT_EQ(enters, 1);
+  test::SendLeave(&box);
+  EXPECT_EQ(leaves, 1);
+}
+
+}  // namespace
+}  // namespace tolvex::controls
