@@ -47,6 +47,8 @@ int WriteDump(char** argv) {
   request.exception_pointers = std::strtoull(argv[4], nullptr, 16);
   const int fd = open(argv[5], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return 2;
+  // As the dump step does: the machine's facts are read before the process is stopped.
+  tolvex::minidump::PrepareMachineFacts();
   const double start = NowSeconds();
   tolvex::minidump::ThreadStopper threads;
   try {
