@@ -1,10 +1,12 @@
 /* The crash handler of products. Only async-signal-safe calls happen in the handler:
  * every text it hands to Tolvex is prepared at install, numbers are formatted into
- * static buffers, and the reporter is started with raw fork (no fork handlers run, so a
+ * static buffers, each crash gets a folder of its own for its archive (mkdir), and the
+ * reporter is started with raw fork (no fork handlers run, so a
  * crash inside the allocator cannot dead-lock the report) and execve. */
 #define _GNU_SOURCE
 #include "tolvex_catcher.h"
 #include "tolvex_handoff.h"
+#include "tolvex_user_temp.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -16,6 +18,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,7 +41,14 @@ static int g_installed = 0;
 /* Prepared at install. */
 static char g_folder[PATH_MAX];
 static char g_reporter[PATH_MAX + 8];
-static char g_arg_filename[PATH_MAX + 64];
+/* FileName= with the archive in the crash's own folder, filled in the handler; the one
+ * in the working folder itself is used when no folder of its own can be made. */
+static char g_arg_filename[PATH_MAX + 160];
+static char g_arg_shared_filename[PATH_MAX + 64];
+static char g_temp[PATH_MAX];         /* the user's temporary folder, no trailing "/" */
+static char g_working[PATH_MAX + 16]; /* its working folder, no trailing "/" */
+static unsigned g_crash_counter = 0;
+static char g_stat[1024];
 static char g_arg_exename[PATH_MAX + 16];
 static char g_arg_silent[] = TOLVEX_ARG_ACTION "=" TOLVEX_ACTION_SILENT;
 static char g_arg_dialog[] = TOLVEX_ARG_ACTION "=" TOLVEX_ACTION_DIALOG;
@@ -116,6 +126,77 @@ static void CloseFilesFrom(int first) {
   for (rlim_t fd = (rlim_t)first; fd < last; ++fd) close((int)fd);
 }
 
+/* Appends the decimal form of value. */
+static int AppendNumber(char* buffer, size_t size, uint64_t value) {
+  char digits[kNumberSize];
+  size_t n = 0;
+  do {
+    digits[n++] = (char)('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  char text[kNumberSize];
+  size_t pos = 0;
+  while (n > 0) text[pos++] = digits[--n];
+  text[pos] = '\0';
+  return AppendText(buffer, size, text);
+}
+
+/* This process's start time (field 22 of /proc/self/stat); 0 when it cannot be read. */
+static uint64_t ProcessStartTime(void) {
+  const int fd = open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  ssize_t got;
+  do {
+    got = read(fd, g_stat, sizeof g_stat - 1);
+  } while (got < 0 && errno == EINTR);
+  close(fd);
+  if (got <= 0) return 0;
+  g_stat[got] = '\0';
+  /* The name in parentheses may hold blanks: fields go on after the last ")". */
+  const char* at = NULL;
+  for (const char* p = g_stat; *p; ++p)
+    if (*p == ')') at = p;
+  if (!at) return 0;
+  int field = 2;
+  for (++at; *at && field < 22; ++at)
+    if (*at == ' ') ++field;
+  uint64_t start = 0;
+  while (*at >= '0' && *at <= '9') start = start * 10 + (uint64_t)(*at++ - '0');
+  return start;
+}
+
+/* Makes the crash's own folder and points FileName= at the archive in it; falls back to
+ * the working folder itself. Only system calls: this runs in the signal handler. */
+static char* CrashArchiveArgument(pid_t pid, pid_t tid) {
+  if (!g_working[0]) return g_arg_shared_filename;
+  mkdir(g_temp, 0700);
+  mkdir(g_working, 0700);
+  const uint64_t start = ProcessStartTime();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const unsigned n = __atomic_fetch_add(&g_crash_counter, 1, __ATOMIC_SEQ_CST);
+    g_arg_filename[0] = '\0';
+    if (AppendText(g_arg_filename, sizeof g_arg_filename, TOLVEX_ARG_FILE_NAME "=") ||
+        AppendText(g_arg_filename, sizeof g_arg_filename, g_working) ||
+        AppendText(g_arg_filename, sizeof g_arg_filename, "/" TOLVEX_CRASH_FOLDER_PREFIX) ||
+        AppendNumber(g_arg_filename, sizeof g_arg_filename, (uint64_t)pid) ||
+        AppendText(g_arg_filename, sizeof g_arg_filename, "-") ||
+        AppendNumber(g_arg_filename, sizeof g_arg_filename, start) ||
+        AppendText(g_arg_filename, sizeof g_arg_filename, "-") ||
+        AppendNumber(g_arg_filename, sizeof g_arg_filename, (uint64_t)tid) ||
+        AppendText(g_arg_filename, sizeof g_arg_filename, "-") ||
+        AppendNumber(g_arg_filename, sizeof g_arg_filename, n))
+      break;
+    const char* folder = g_arg_filename + sizeof TOLVEX_ARG_FILE_NAME;
+    if (mkdir(folder, 0700) == 0) {
+      if (AppendText(g_arg_filename, sizeof g_arg_filename, "/" TOLVEX_ARCHIVE_FILE_NAME) == 0) return g_arg_filename;
+      rmdir(folder);
+      break;
+    }
+    if (errno != EEXIST) break;
+  }
+  return g_arg_shared_filename;
+}
+
 /* Starts Tolvex, grants it ptrace, and waits for its end. */
 static void LaunchReportSender(int sig, const struct tolvex_exception_pointers* pointers, pid_t tid) {
   g_argv[0] = g_reporter;
@@ -124,7 +205,7 @@ static void LaunchReportSender(int sig, const struct tolvex_exception_pointers* 
   FormatNumberArg(g_arg_tid, TOLVEX_ARG_THREAD_ID "=", (int64_t)tid, 0);
   g_argv[2] = g_arg_pid;
   g_argv[3] = g_arg_tid;
-  g_argv[4] = g_arg_filename;
+  g_argv[4] = CrashArchiveArgument(getpid(), tid);
   FormatNumberArg(g_arg_pointers, TOLVEX_ARG_EXCEPTION_POINTERS "=", (int64_t)(intptr_t)pointers, 0);
   g_argv[5] = g_arg_pointers;
   g_argv[6] = g_arg_exename;
@@ -236,19 +317,31 @@ int tolvex_catcher_install(int silent) {
 
   g_reporter[0] = '\0';
   g_arg_exename[0] = '\0';
-  g_arg_filename[0] = '\0';
-  const char* temp = getenv("TMPDIR");
-  if (!temp || !*temp) temp = "/tmp";
+  g_arg_shared_filename[0] = '\0';
+  g_working[0] = '\0';
   if (AppendText(g_reporter, sizeof g_reporter, g_folder) ||
       AppendText(g_reporter, sizeof g_reporter, TOLVEX_REPORTER_FILE_NAME) ||
       AppendText(g_arg_exename, sizeof g_arg_exename, TOLVEX_ARG_EXE_NAME "=") ||
       AppendText(g_arg_exename, sizeof g_arg_exename, exe) ||
-      AppendText(g_arg_filename, sizeof g_arg_filename, TOLVEX_ARG_FILE_NAME "=") ||
-      AppendText(g_arg_filename, sizeof g_arg_filename, temp) ||
-      (temp[TextLength(temp) - 1] != '/' && AppendText(g_arg_filename, sizeof g_arg_filename, "/")) ||
-      AppendText(g_arg_filename, sizeof g_arg_filename, "kvCrReps/report.kvrep")) {
+      AppendText(g_arg_shared_filename, sizeof g_arg_shared_filename, TOLVEX_ARG_FILE_NAME "=")) {
     errno = ENAMETOOLONG;
     return -1;
+  }
+  /* The user's own temporary folder: no other user can block or read what goes there.
+   * Without one (no writable /tmp) crashes are still handed to Tolvex, with no archive
+   * path; Tolvex then ends the crashed process without a report. */
+  g_temp[0] = '\0';
+  if (tolvex_user_temp_folder(g_temp, sizeof g_temp) == 0) {
+    g_temp[TextLength(g_temp) - 1] = '\0';
+    if (AppendText(g_working, sizeof g_working, g_temp) ||
+        AppendText(g_working, sizeof g_working, "/" TOLVEX_WORKING_FOLDER_NAME) ||
+        AppendText(g_arg_shared_filename, sizeof g_arg_shared_filename, g_working) ||
+        AppendText(g_arg_shared_filename, sizeof g_arg_shared_filename, "/" TOLVEX_ARCHIVE_FILE_NAME) ||
+        /* Room for the crash's own folder: "/crash-" and four numbers of up to 20 digits. */
+        TextLength(g_arg_shared_filename) + 96 > sizeof g_arg_filename) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
   }
 
   if (tolvex_catcher_install_thread() != 0) return -1;

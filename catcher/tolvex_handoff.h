@@ -23,6 +23,18 @@
 #define TOLVEX_ACTION_SILENT "sendreport"
 #define TOLVEX_ACTION_DIALOG "sendreportgui"
 
+/* Where reports are made: the folder TOLVEX_WORKING_FOLDER_NAME in the user's own
+ * temporary folder (tolvex_user_temp.h). The catcher gives each crash a folder of its own
+ * there, TOLVEX_CRASH_FOLDER_PREFIX "<pid>-<start>-<tid>-<n>" (<start>: the process's start
+ * time, field 22 of /proc/<pid>/stat; <n>: a counter of the process), and asks for the
+ * archive TOLVEX_ARCHIVE_FILE_NAME in it; each run of Tolvex works in a folder
+ * TOLVEX_RUN_FOLDER_PREFIX "<pid>-<start>-XXXXXX" of its own. A folder whose owner
+ * process has ended is removed by the next run of Tolvex. */
+#define TOLVEX_WORKING_FOLDER_NAME "kvCrReps"
+#define TOLVEX_CRASH_FOLDER_PREFIX "crash-"
+#define TOLVEX_RUN_FOLDER_PREFIX "run-"
+#define TOLVEX_ARCHIVE_FILE_NAME "report.kvrep"
+
 /* The reporter's file name, in the folder of the crashed executable. */
 #define TOLVEX_REPORTER_FILE_NAME "Tolvex"
 

@@ -16,9 +16,10 @@ import sys
 
 # Which layers each layer may include directly; the check follows the arrows through.
 # catcher/ and modules/ stand alone (a module may use modules/common/); the hand-off
-# record of the catcher is plain C and may be read by the dump writer and the entry.
+# record of the catcher is plain C and may be read by the dump writer and the entry, and
+# its rule for the user's temporary folder (plain C too) by the platform layer.
 DIRECT = {
-    "platform": [],
+    "platform": ["catcher"],
     "minidump": ["platform", "catcher"],
     "host": ["platform"],
     "lang": ["host"],

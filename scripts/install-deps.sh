@@ -5,7 +5,7 @@ set -eu
 PKGS="cmake ninja-build g++ pkg-config clang-14 libclang-rt-14-dev
  qt6-base-dev libgl-dev libcurl4-openssl-dev libzip-dev libssl-dev libcap-dev
  libgtest-dev googletest openssl curl python3 unzip zip file binutils
- tinyproxy microsocks lldb-14 llvm-14 gdb util-linux procps fonts-dejavu-core
+ tinyproxy microsocks lldb-14 llvm-14 gdb util-linux procps passwd fonts-dejavu-core
  clang-format-14 clang-tidy-14
  fonts-wine fonts-open-sans xvfb xdotool x11-utils imagemagick"
 missing=""

@@ -10,7 +10,8 @@ namespace tolvex::host {
 // not exist or has no readable version string. Never raises.
 QString GetFileVersionString(const QString& path, int components);
 
-// The user's temporary folder, always ending in "/".
+// The user's own temporary folder (platform::TempFolder), always ending in "/"; empty when
+// the user has none.
 QString GetTempFolder();
 
 }  // namespace tolvex::host

@@ -1,10 +1,14 @@
 #include "platform/paths.h"
 
+#include "tolvex_user_temp.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
 
+#include <climits>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 namespace tolvex::platform {
@@ -40,7 +44,15 @@ static QString FolderFromEnvironment(const char* name, const char* fallback) {
   return IncludeTrailingDelimiter(folder);
 }
 
-QString TempFolder() { return FolderFromEnvironment("TMPDIR", "/tmp"); }
+QString TempFolder() {
+  static std::mutex lock;
+  const std::lock_guard<std::mutex> guard(lock);
+  char folder[PATH_MAX];
+  // Without a folder of the user's own there is nowhere safe: an empty answer makes every
+  // path built on it relative and refused by the steps that create files.
+  if (tolvex_user_temp_folder(folder, sizeof folder) != 0) return {};
+  return QFile::decodeName(folder);
+}
 
 QString AllUsersFolder() { return FolderFromEnvironment("NORVA_ALLUSERS_DIR", "/var/lib"); }
 

@@ -21,7 +21,9 @@ QString FolderPart(const QString& path);
 QString ExecutablePath();
 QString ExecutableFolder();
 
-// $TMPDIR when set and not empty, else "/tmp"; always ends in "/".
+// The user's own temporary folder (see catcher/tolvex_user_temp.h: $TMPDIR or $XDG_RUNTIME_DIR
+// when the user's and closed to other writers, else a private folder under /tmp); ends
+// in "/". Empty when no such folder can be had (for example /tmp is not writable).
 QString TempFolder();
 
 // $NORVA_ALLUSERS_DIR when set and not empty, else "/var/lib"; always ends in "/".

@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,9 +47,10 @@ void EnsurePrivateFolder(const QString& folder) {
     Fail(QStringLiteral("Cannot restrict folder"), folder, errno);
 }
 
-int CreatePrivateFile(const QString& path) {
+int CreatePrivateFile(const QString& path, bool* locked_by_other) {
+  // Not truncated on opening: only once the lock is ours.
   const int fd =
-      ::open(NativePath(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+      ::open(NativePath(path).constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
   if (fd < 0) Fail(QStringLiteral("Cannot create file"), path, errno);
   // Only a plain file is ours to narrow; a device or pipe at the path is refused untouched.
   struct stat st {};
@@ -56,8 +58,22 @@ int CreatePrivateFile(const QString& path) {
     ::close(fd);
     Fail(QStringLiteral("Not a plain file"), path, EINVAL);
   }
-  if (::fchmod(fd, 0600) != 0) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int code = errno;
+    ::close(fd);
+    if (code == EWOULDBLOCK && locked_by_other) {
+      *locked_by_other = true;
+      return -1;
+    }
+    Fail(code == EWOULDBLOCK ? QStringLiteral("Locked by another program") : QStringLiteral("Cannot lock file"), path,
+         code);
+  }
+  int code = 0;
+  if (::ftruncate(fd, 0) != 0)
+    code = errno;
+  else if (::fchmod(fd, 0600) != 0)
+    code = errno;
+  if (code != 0) {
     ::close(fd);
     Fail(QStringLiteral("Cannot restrict file"), path, code);
   }

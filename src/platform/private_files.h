@@ -21,8 +21,12 @@ void EnsurePrivateFolder(const QString& folder);
 
 // Opens (creating or truncating) a file for writing with mode 0600 without following a
 // symbolic link at the last component; anything but a plain file at the path is refused.
-// Returns the descriptor; raises PrivatePathError.
-int CreatePrivateFile(const QString& path);
+// The file is locked (flock, exclusive) through the very descriptor it is cut to zero
+// length through, and stays locked until that descriptor is closed: a file that another
+// program holds locked is never truncated. Returns the descriptor; for a locked file
+// returns -1 and sets *locked_by_other when given, else raises; raises PrivatePathError
+// for every other failure.
+int CreatePrivateFile(const QString& path, bool* locked_by_other = nullptr);
 
 // Sets mode 0600 on an existing file that some library created with the umask's mode.
 void MakeFilePrivate(const QString& path);

@@ -52,6 +52,19 @@ uint32_t ParentIdFromStat(const QByteArray& stat) {
   return ok ? ppid : 0;
 }
 
+uint64_t ProcessStartTime(uint32_t pid) {
+  if (pid == 0) return 0;
+  const QByteArray stat = ReadSmallFile(ProcPath(pid, "stat"));
+  const qsizetype close = stat.lastIndexOf(')');
+  if (close < 0) return 0;
+  // Fields from the third (state) on; the start time is the 22nd field.
+  const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+  if (fields.size() < 20 || fields[0] == "Z" || fields[0] == "X" || fields[0] == "x") return 0;
+  bool ok = false;
+  const uint64_t start = fields[19].toULongLong(&ok);
+  return ok ? start : 0;
+}
+
 QString ProcessImageName(uint32_t pid) {
   std::string buffer(4096, '\0');
   const QByteArray exe = NativePath(ProcPath(pid, "exe"));

@@ -14,6 +14,10 @@ int OpenProcessFd(uint32_t pid);
 uint32_t ParentProcessId(uint32_t pid);
 // The parent field of the text of a /proc/<pid>/stat file; 0 when the text is malformed.
 uint32_t ParentIdFromStat(const QByteArray& stat);
+// The process's start time (clock ticks after boot, field 22 of /proc/<pid>/stat): with
+// the identifier it names one process even after the identifier is reused. 0 when the
+// process does not exist or has ended (a zombie counts as ended).
+uint64_t ProcessStartTime(uint32_t pid);
 // File name of the process's executable (from /proc/<pid>/exe, else /proc/<pid>/comm);
 // empty when the process does not exist.
 QString ProcessImageName(uint32_t pid);

@@ -6,6 +6,7 @@
 #include "platform/local_time.h"
 #include "platform/paths.h"
 #include "platform/profile_ini.h"
+#include "report/limit_file.h"
 
 #include <QDir>
 
@@ -80,7 +81,9 @@ bool IsDumpLimitReached(const TReportData& report) {
     const QString folder = GetLimitFolder();
     CreateLimitFolder(folder);
     const QString path = folder + QStringLiteral("KvExceptions_") + name + QStringLiteral(".ini");
-    platform::ProfileIni ini = platform::ProfileIni::Load(path);
+    // Locked from the read to the save: runs booking at the same time count one by one.
+    LimitFile file(path);
+    platform::ProfileIni& ini = file.Ini();
 
     const QString section = name + u'_' + QStringLiteral("%1").arg(report.ExCode, 8, 16, QLatin1Char('0')).toUpper();
     const qint64 date = ini.ReadInteger(section, QStringLiteral("Date"), 0);
@@ -98,7 +101,7 @@ bool IsDumpLimitReached(const TReportData& report) {
         ini.WriteString(section, QStringLiteral("Date"), QString::number(today));
         ini.WriteString(section, QStringLiteral("Count"), QStringLiteral("1"));
       }
-      ini.Save(path);
+      file.Save();
     }
   } catch (const std::exception& error) {
     host::LogException(&error, QStringLiteral("IsDumpLimitReached"));

@@ -11,8 +11,11 @@ namespace tolvex::report {
 // Reports booked per executable file name and exception code on one local day.
 inline constexpr int kDailyDumpLimit = 20;
 
-// True when the report must be refused. A report that passes is booked at once. Never
-// raises: any failure is logged at "IsDumpLimitReached" and the report is not refused.
+// True when the report must be refused. A report that passes is booked at once, under a
+// lock on the limit file, so simultaneous runs count every booking exactly once. Never
+// raises and never blocks: any failure, and a limit file that is not a plain file of at
+// most 64 KiB owned by the user or root, is logged at "IsDumpLimitReached" and the
+// report is not refused.
 bool IsDumpLimitReached(const TReportData& report);
 
 // The machine-wide folder of the limit files: the all-users folder + "Norvalis/".

@@ -4,15 +4,12 @@
 #include "platform/error.h"
 #include "platform/minidump/minidump_writer.h"
 #include "platform/minidump/thread_stopper.h"
-#include "platform/paths.h"
 #include "platform/private_files.h"
 #include "platform/proc_info.h"
 #include "platform/terminate_process.h"
 #include "platform/unique_fd.h"
 
-#include <fcntl.h>
 #include <sys/capability.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -30,15 +27,6 @@ using platform::UniqueFd;
 
 // Set only by tests: the writer is linked into this program and never missing otherwise.
 std::atomic<bool> g_writer_missing{false};
-
-// True when some other program holds a lock on an existing file at the path.
-bool LockedByOther(const QByteArray& path) {
-  const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  ::close(fd);
-  return locked;
-}
 
 }  // namespace
 
@@ -66,24 +54,22 @@ bool WriteMiniDump(const QString& dump_path, int process_handle, uint32_t pid, u
   (void)process_handle;
   if (g_writer_missing) throw Error(QStringLiteral("The minidump writer is not available"));
 
-  const QByteArray native = platform::NativePath(dump_path);
-  if (LockedByOther(native)) {
-    LogTraceFmt(QStringLiteral("WriteMiniDump: the file %s is locked by another program"), {dump_path});
-    return false;
-  }
+  // The lock is taken on the descriptor the file is truncated through and held until it
+  // is closed: a file another program holds locked is left as it is, and nobody else
+  // writes into the dump meanwhile.
   int created = -1;
+  bool locked_by_other = false;
   try {
-    created = platform::CreatePrivateFile(dump_path);
+    created = platform::CreatePrivateFile(dump_path, &locked_by_other);
   } catch (const platform::PrivatePathError& e) {
     LogTraceFmt(QStringLiteral("WriteMiniDump: %s"), {QString::fromStdString(e.what())});
     return false;
   }
-  UniqueFd file(created);
-  // Held until the file is closed: nobody else writes into the dump meanwhile.
-  if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+  if (locked_by_other) {
     LogTraceFmt(QStringLiteral("WriteMiniDump: the file %s is locked by another program"), {dump_path});
     return false;
   }
+  UniqueFd file(created);
 
   minidump::DumpRequest request;
   request.pid = static_cast<pid_t>(pid);

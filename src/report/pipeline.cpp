@@ -3,14 +3,17 @@
 #include "host/file_version.h"
 #include "host/log.h"
 #include "host/settings_store.h"
+#include "platform/paths.h"
 #include "platform/private_files.h"
 #include "report/connection_ways.h"
 #include "report/daily_limit.h"
 #include "report/extra_data.h"
 #include "report/kept_trace_lines.h"
 #include "report/make_dump.h"
+#include "report/progress_text.h"
 #include "report/report_archive.h"
 #include "report/should_continue.h"
+#include "report/working_folder.h"
 
 #include <exception>
 
@@ -52,19 +55,24 @@ void StartSettingsStore() {
 int32_t RunSteps(TReportData& report, ISendReportWorker* worker) {
   LogTrace(QStringLiteral("Preparing folder"));
   // The folder is private to the user (0700) and refused when it is a symbolic link or
-  // belongs to someone else: the dump holds the crashed process's memory.
-  const QString folder = ReportWorkingFolder();
-  platform::EnsurePrivateFolder(folder);
-  const QString dump_path = folder + QStringLiteral("Dump.dmp");
-  const QString extra_path = folder + QStringLiteral("ExtraData.xml");
-  platform::RemoveFileIfExists(dump_path);
+  // belongs to someone else: the dump holds the crashed process's memory. What runs that
+  // died (killed, machine stopped) left there goes first.
+  const QString working = ReportWorkingFolder();
+  platform::EnsurePrivateFolder(working);
+  RemoveLeftoversOfDeadRuns(working);
+  // Each run works in a folder of its own, so crashes reported at the same time never
+  // share a working file; the archive's folder stays locked until the run ends.
+  const ArchiveFolderLock archive_lock(report.FileName);
+  const RunFolder run(working);
+  const QString dump_path = run.Path() + QStringLiteral("Dump.dmp");
+  const QString extra_path = run.Path() + QStringLiteral("ExtraData.xml");
 
   WorkingFilesCleanup cleanup(dump_path, extra_path);
 
   LogTrace(QStringLiteral("Checking reports limit"));
   if (IsDumpLimitReached(report)) return kReportLimitReached;
 
-  if (worker) worker->SetProgressText(worker->GetMessage(QStringLiteral("msgPreparing")));
+  if (worker) ShowProgressText(*worker, QLatin1String(kMsgPreparing));
 
   LogTrace(QStringLiteral("Getting dump"));
   const DumpResult dump_result = MakeDump(dump_path, report);
@@ -76,13 +84,22 @@ int32_t RunSteps(TReportData& report, ISendReportWorker* worker) {
   SaveExtraData(extra_path, report);
 
   LogTrace(QStringLiteral("Compressing report"));
-  CompressReport(report.FileName, dump_path, extra_path);
+  // The archive is made and sent from the run's own folder, under the name FileName gives
+  // it (the server sees that name), and a copy is put at FileName: runs given the same
+  // FileName never send, or break, each other's archive.
+  const QString archive_name = platform::FileNamePart(report.FileName);
+  const bool own_copy = !archive_name.isEmpty() && archive_name != platform::FileNamePart(dump_path) &&
+                        archive_name != platform::FileNamePart(extra_path);
+  TReportData sent = report;
+  if (own_copy) sent.FileName = run.Path() + archive_name;
+  CompressReport(sent.FileName, dump_path, extra_path);
+  if (own_copy) PublishArchive(sent.FileName, report.FileName);
 
   if (!ShouldContinue(worker)) return kReportCancelled;
 
   LogTrace(QString::fromUtf16(kTraceInitializingSettingsStore));
   StartSettingsStore();
-  if (SendUsingAllConnectionWays(report, worker)) {
+  if (SendUsingAllConnectionWays(sent, worker)) {
     LogTrace(QString::fromUtf16(kTraceSentSuccessfully));
     return kReportSent;
   }
@@ -91,8 +108,6 @@ int32_t RunSteps(TReportData& report, ISendReportWorker* worker) {
 }
 
 }  // namespace
-
-QString ReportWorkingFolder() { return host::GetTempFolder() + QStringLiteral("kvCrReps/"); }
 
 int32_t PrepareAndSendReport(TReportData& report, ISendReportWorker* worker) {
   // Every step assigns the result only once it has finished, so an error keeps 1.

@@ -21,14 +21,11 @@ enum ReportResult : int32_t {
   kReportCancelled = 100,
 };
 
-// The folder of the working files, under the user's temporary folder; ends in "/".
-QString ReportWorkingFolder();
-
 // Runs limit check, dump, extra data, archive, settings store and upload in this order,
-// writing a trace line before each step. "Dump.dmp" and "ExtraData.xml" in the working
-// folder are deleted whatever happens; the archive at the report's FileName stays.
-// The worker (or none in the silent action) gets the progress text and is asked about
-// a cancel after the dump and after the archive. Never raises.
+// writing a trace line before each step. "Dump.dmp" and "ExtraData.xml" in the run's own
+// folder (see working_folder.h) are deleted with that folder whatever happens; the archive at the report's FileName
+// stays. The worker (or none in the silent action) gets the progress text and is asked about a cancel after the dump
+// and after the archive. Never raises.
 int32_t PrepareAndSendReport(TReportData& report, ISendReportWorker* worker);
 
 }  // namespace tolvex::report

@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "report/descrambler.h"
 #include "report/kept_trace_lines.h"
+#include "report/progress_text.h"
 #include "report/server_answer.h"
 #include "report/work_events.h"
 
@@ -315,8 +316,7 @@ void Post(const TReportData& report, ISendReportWorker* worker, const TProxy* pr
 
   std::unique_ptr<CurrentWorker> current;
   if (worker) {
-    QString text = worker->GetMessage(QStringLiteral("msgSending"));
-    worker->SetProgressText(text.isEmpty() ? QStringLiteral("Sending...") : text);
+    ShowProgressText(*worker, QLatin1String(kMsgSending));
     current = std::make_unique<CurrentWorker>(worker);
   }
   SetHeaders(t);

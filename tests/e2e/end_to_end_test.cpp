@@ -104,11 +104,14 @@ TEST_F(EndToEndTest, CrashIsReportedAndTheDumpNamesTheFaultingFunction) {
     ASSERT_GE(at, 0) << step.toStdString() << " missing or out of order:\n" << trace.join(u'\n').toStdString();
   }
 
-  // The working files are gone, the archive stays and is what the collector stored.
-  EXPECT_FALSE(QFileInfo::exists(Working() + "Dump.dmp"));
-  EXPECT_FALSE(QFileInfo::exists(Working() + "ExtraData.xml"));
-  const QString archive = Working() + "report.kvrep";
+  // The run's working folder is gone with its files; the archive stays in the crash's own
+  // folder and is what the collector stored.
+  const QStringList left = QDir(Working()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+  ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+  EXPECT_TRUE(left[0].startsWith(QStringLiteral("crash-%1-").arg(product.Pid()))) << left[0].toStdString();
+  const QString archive = Working() + left[0] + "/report.kvrep";
   ASSERT_TRUE(QFileInfo::exists(archive));
+  EXPECT_EQ(QDir(Working() + left[0]).entryList(QDir::Files | QDir::Hidden), QStringList{"report.kvrep"});
   const QStringList requests = collector.Requests();
   ASSERT_EQ(requests.size(), 1);
   const QJsonObject request = QJsonDocument::fromJson(ReadFileBytes(requests[0] + "request.json")).object();
@@ -253,7 +256,9 @@ TEST_F(EndToEndTest, CatcherStartsTheReporterWithTheParametersAndNoInheritedFile
                  "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done\n"
                  "  [ -e /proc/$$/fd/57 ] && echo 'fd 57 open' || echo 'fd 57 closed'\n"
                  "  set -- $(cat /proc/$$/stat)\n"
-                 "  [ \"$6\" = \"$$\" ] && echo 'own session' || echo 'product session'; } > \"$0.seen\"\n");
+                 "  [ \"$6\" = \"$$\" ] && echo 'own session' || echo 'product session'\n"
+                 "  set -- $(cut -d')' -f2- /proc/$PPID/stat)\n"
+                 "  echo \"start=${20}\"; } > \"$0.seen\"\n");
   ASSERT_TRUE(QFile::setPermissions(folder + "Tolvex", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
   // The product holds a file at descriptor 57 that it never marked close-on-exec.
@@ -268,12 +273,24 @@ TEST_F(EndToEndTest, CatcherStartsTheReporterWithTheParametersAndNoInheritedFile
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGSEGV);
 
   const QStringList lines = QString::fromUtf8(ReadFileBytes(folder + "Tolvex.seen")).split(u'\n', Qt::SkipEmptyParts);
-  ASSERT_EQ(lines.size(), 9) << lines.join(u'\n').toStdString();
+  ASSERT_EQ(lines.size(), 10) << lines.join(u'\n').toStdString();
   EXPECT_EQ(lines[0], QStringLiteral("Action=sendreport"));
   EXPECT_EQ(lines[1], QStringLiteral("ProcessID=%1").arg(product.Pid()));
   EXPECT_TRUE(lines[2].contains(QRegularExpression(QStringLiteral("^ThreadID=[1-9][0-9]*$"))))
       << lines[2].toStdString();
-  EXPECT_EQ(lines[3], "FileName=" + Working() + "report.kvrep");
+  // Each crash has an archive path of its own: a folder named for the process, its start
+  // time as /proc tells it (Tolvex judges the folder by it), the crashed thread and a
+  // counter, made by the catcher (mode 0700).
+  const QRegularExpression own_folder(QStringLiteral("^FileName=%1(crash-%2-([0-9]+)-[0-9]+-0)/report\\.kvrep$")
+                                          .arg(QRegularExpression::escape(Working()))
+                                          .arg(product.Pid()));
+  const QRegularExpressionMatch match = own_folder.match(lines[3]);
+  ASSERT_TRUE(match.hasMatch()) << lines[3].toStdString();
+  EXPECT_EQ(lines[9], "start=" + match.captured(2));
+  EXPECT_EQ(QFileInfo(Working() + match.captured(1)).permissions() &
+                ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser |
+                  QFile::ExeUser),
+            QFile::Permissions());
   EXPECT_TRUE(lines[4].contains(QRegularExpression(QStringLiteral("^expointers=[1-9][0-9]*$"))))
       << lines[4].toStdString();
   EXPECT_EQ(lines[5], "exename=" + folder + "crashing_product");

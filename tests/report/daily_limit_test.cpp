@@ -2,6 +2,7 @@
 
 #include "host/log.h"
 #include "report_env.h"
+#include "support/test_user.h"
 
 #include <gtest/gtest.h>
 #include <QDate>
@@ -10,12 +11,18 @@
 #include <QFile>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <functional>
+#include <vector>
+
 using tolvex::report::GetLimitFolder;
 using tolvex::report::IsDumpLimitReached;
+using tolvex::report::kDailyDumpLimit;
 using tolvex::report::TReportData;
 using namespace tolvex::test;
 
@@ -161,13 +168,116 @@ TEST_F(DailyLimit, FolderThatCannotBeMadeDoesNotRefuse) {
   EXPECT_TRUE(LoggedAtLimit(QStringLiteral("Cannot create the limit folder")));
 }
 
+// Root writes into read-only folders, so the check runs as a real unprivileged user.
 TEST_F(DailyLimit, FolderThatCannotBeWrittenDoesNotRefuse) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  const TestUser user;
+  if (!user.Ok()) GTEST_SKIP() << user.Error().toStdString();
   QDir().mkpath(GetLimitFolder());
+  for (const QString& folder : {env_.Dir().Path(), env_.AllUsers()})
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0711), 0);
   ASSERT_EQ(::chmod(QFile::encodeName(GetLimitFolder()).constData(), 0555), 0);
-  EXPECT_FALSE(IsDumpLimitReached(Report()));
+  tolvex::host::LogTrace(QStringLiteral("checking as another user"));  // the log is open before the switch
+  EXPECT_EQ(user.Run([] { return IsDumpLimitReached(Report()) ? 1 : 0; }), 0);
   EXPECT_FALSE(QFile::exists(LimitFile()));
   EXPECT_TRUE(LoggedAtLimit(QStringLiteral("KvExceptions_app.bin.ini")));
+}
+
+// The limit folder is shared by every user: what another user can put there (a pipe, a
+// huge file, a count of their own) is logged and refuses nothing, and the check never
+// blocks on it.
+TEST_F(DailyLimit, FilesOtherUsersCanPlantNeverBlockNorRefuse) {
+  const TestUser other;
+  if (!other.Ok()) GTEST_SKIP() << other.Error().toStdString();
+  for (const QString& folder : {env_.Dir().Path(), env_.AllUsers()}) {
+    QDir().mkpath(folder);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0711), 0);
+  }
+  const QByteArray full = Section(QStringLiteral("app.bin_0000000B"), Today(), QStringLiteral("20"));
+  const QByteArray path = QFile::encodeName(LimitFile());
+  const struct {
+    const char* what;
+    std::function<int()> plant;  // run as the other user
+    bool as_other;
+    QString logged;
+  } cases[] = {
+      {"a named pipe", [&] { return ::mkfifo(path.constData(), 0666) == 0 ? 0 : 1; }, true,
+       QStringLiteral("not a plain file")},
+      {"a full count of another user",
+       [&] {
+         WriteFileBytes(LimitFile(), full);
+         return ::chmod(path.constData(), 0644) == 0 ? 0 : 1;
+       },
+       true, QStringLiteral("belongs to another user")},
+      {"a file of 256 MB",
+       [&] {
+         WriteFileBytes(LimitFile(), full);
+         return ::truncate(path.constData(), 256 << 20) == 0 ? 0 : 1;
+       },
+       false, QStringLiteral("is larger than 65536 bytes")},
+  };
+  for (const auto& c : cases) {
+    QDir(GetLimitFolder()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(GetLimitFolder()));
+    ASSERT_EQ(::chmod(QFile::encodeName(GetLimitFolder()).constData(), 01777), 0);
+    ASSERT_EQ(c.as_other ? other.Run(c.plant) : c.plant(), 0) << c.what;
+    struct stat before {};
+    ASSERT_EQ(::lstat(path.constData(), &before), 0) << c.what;
+    tolvex::host::LogTrace(QStringLiteral("checking"));  // the log is open before the fork
+    // In a child of its own, bounded: a check that blocks is ended and fails the case.
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(IsDumpLimitReached(Report()) ? 1 : 0);
+    int status = -1;
+    for (int waited = 0; waited < 10000 && ::waitpid(child, &status, WNOHANG) == 0; waited += 5) ::usleep(5000);
+    if (::waitpid(child, &status, WNOHANG) == 0) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      ADD_FAILURE() << c.what << ": the check did not end within 10 s";
+      continue;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what << ": refused or failed, status " << status;
+    struct stat after {};
+    ASSERT_EQ(::lstat(path.constData(), &after), 0) << c.what;
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.what << ": replaced";
+    EXPECT_EQ(after.st_size, before.st_size) << c.what << ": rewritten";
+    EXPECT_TRUE(LoggedAtLimit(c.logged)) << c.what;
+  }
+}
+
+// Runs booking at the same moment count every booking once: exactly twenty pass.
+TEST_F(DailyLimit, SimultaneousChecksBookEachReportOnce) {
+  constexpr int kRuns = 40;
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  std::vector<pid_t> children;
+  for (int i = 0; i < kRuns; ++i) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(go[1]);
+      char byte;
+      if (::read(go[0], &byte, 1) != 0) ::_exit(3);  // everyone starts when the pipe closes
+      ::_exit(IsDumpLimitReached(Report()) ? 1 : 0);
+    }
+    ASSERT_GT(child, 0);
+    children.push_back(child);
+  }
+  ::close(go[0]);
+  ::close(go[1]);
+  int passed = 0, refused = 0;
+  for (const pid_t child : children) {
+    int status = 0;
+    // Bounded: every check gives up on the lock within seconds.
+    for (int waited = 0; waited < 60000 && ::waitpid(child, &status, WNOHANG) == 0; waited += 5) ::usleep(5000);
+    if (::waitpid(child, &status, WNOHANG) == 0) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) ++passed;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 1) ++refused;
+  }
+  EXPECT_EQ(passed, kDailyDumpLimit);
+  EXPECT_EQ(refused, kRuns - kDailyDumpLimit);
+  EXPECT_EQ(ReadFileBytes(LimitFile()), Section(QStringLiteral("app.bin_0000000B"), Today(), QStringLiteral("20")));
+  EXPECT_TRUE(env_.NewLogEntries().isEmpty()) << env_.NewLogEntries().join(u'\n').toStdString();
 }
 
 // The shared folder lets every user add a file, but a file stays its owner's: another

@@ -17,7 +17,38 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/syscall.h>
+
+#include <atomic>
 #include <csignal>
+
+// Another program that takes the lock of the dump file the very moment the dump step lets
+// go of a descriptor of it: closing one is the only gap a separate "is it locked?" look
+// leaves before the truncating open. The hook is armed by one test only.
+namespace {
+
+std::atomic<bool> g_close_hook_armed{false};
+QByteArray g_close_hook_path;
+int g_close_hook_go = -1;    // the holder locks when a byte arrives here
+int g_close_hook_done = -1;  // and answers here once it holds the lock
+
+}  // namespace
+
+extern "C" int close(int fd) {
+  bool lock_after = false;
+  if (g_close_hook_armed.load()) {
+    char link[4096];
+    const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t n = ::readlink(proc.constData(), link, sizeof link);
+    lock_after = n > 0 && QByteArray(link, static_cast<int>(n)) == g_close_hook_path;
+  }
+  const int result = static_cast<int>(::syscall(SYS_close, fd));
+  if (lock_after && g_close_hook_armed.exchange(false)) {
+    char byte = 1;
+    if (::write(g_close_hook_go, &byte, 1) == 1) (void)::read(g_close_hook_done, &byte, 1);
+  }
+  return result;
+}
 
 using tolvex::report::TReportData;
 using tolvex::test::DumpTarget;
@@ -114,6 +145,46 @@ TEST_F(MakeDumpTest, UnwritableDumpGivesCode7AndKillsTheProcess) {
   ::close(holder);
   EXPECT_EQ(tolvex::test::ReadFileBytes(locked), QByteArray("kept"));
   EXPECT_EQ(Entries().size(), 3);
+}
+
+// A file another program locks is never truncated: the lock is taken on the descriptor
+// the file is cut through, so there is no moment between looking and truncating.
+TEST_F(MakeDumpTest, LockTakenByAnotherProgramNeverLetsTheFileBeTruncated) {
+  const QString path = dir_.File(QStringLiteral("Dump.dmp"));
+  tolvex::test::WriteFileBytes(path, "kept");
+  int go[2], done[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    char byte;
+    if (::read(go[0], &byte, 1) != 1) ::_exit(1);
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY);
+    const char locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
+    if (::write(done[1], &locked, 1) != 1) ::_exit(1);
+    ::pause();  // holds the lock until the test ends it
+    ::_exit(0);
+  }
+  ASSERT_GT(holder, 0);
+  g_close_hook_path = path.toLocal8Bit();
+  g_close_hook_go = go[1];
+  g_close_hook_done = done[0];
+  g_close_hook_armed = true;
+
+  DumpTarget target;
+  ASSERT_TRUE(target.Ready());
+  const int32_t code = DumpCode(path, ReportFor(target));
+  g_close_hook_armed = false;
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  for (const int fd : {go[0], go[1], done[0], done[1]}) ::close(fd);
+
+  const QByteArray content = tolvex::test::ReadFileBytes(path);
+  if (code == 7)
+    EXPECT_EQ(content, QByteArray("kept")) << "refused as locked, but truncated all the same";
+  else
+    EXPECT_TRUE(code == 0 && content.startsWith("MDMP")) << code;
+  EXPECT_TRUE(target.WaitKilled());
 }
 
 TEST_F(MakeDumpTest, MissingWriterRaisesAndLeavesTheProcessUntouched) {

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,7 +52,10 @@ class TestWorker : public ISendReportWorker {
   void SetProgressMax(int32_t) override {}
   void SetProgress(int32_t) override {}
   void SetProgressText(const QString& text) override { texts << text; }
-  QString GetMessage(const QString& id) const override { return QStringLiteral("text of ") + id; }
+  QString GetMessage(const QString& id) const override {
+    return language_has_texts ? QStringLiteral("text of ") + id : QString();
+  }
+  bool language_has_texts = true;
 };
 
 class PipelineTest : public ::testing::Test {
@@ -233,6 +238,68 @@ TEST_F(PipelineTest, UnsafeWorkingFolderIsRefusedWithResultOne) {
   EXPECT_TRUE(QDir(elsewhere).isEmpty());
   EXPECT_TRUE(target_->Running());
   ExpectRaisedInStep(Trace(), QStringLiteral("Preparing folder"));
+}
+
+}  // namespace
+}  // namespace tolvex::report
+
+namespace tolvex::report {
+namespace {
+
+// A language that leaves the progress texts empty: both show the built-in texts.
+TEST_F(PipelineTest, EmptyProgressTextsFallBackToTheBuiltInOnes) {
+  TReportData report = Report();
+  TestWorker worker;
+  worker.language_has_texts = false;
+  EXPECT_EQ(PrepareAndSendReport(report, &worker), 11);
+  ASSERT_FALSE(worker.texts.isEmpty());
+  EXPECT_EQ(worker.texts.first(), QStringLiteral("Preparing report..."));
+  EXPECT_EQ(worker.texts.mid(1), QStringList(worker.texts.size() - 1, QStringLiteral("Sending...")));
+  EXPECT_GE(worker.texts.size(), 2);
+}
+
+// Folders that ended runs and crashed processes left behind go at the next pass; those
+// of live processes, and those a live run holds, stay.
+TEST_F(PipelineTest, LeftoversOfEndedRunsAreRemovedAndLiveOnesKept) {
+  Child ended({QStringLiteral("/bin/true")});
+  ASSERT_TRUE(ended.Wait(10000));
+  const QString dead = QString::number(ended.Pid());
+  const QString live = QString::number(target_->Pid());
+  // Field 22 of /proc/<pid>/stat, counted after the name in parentheses.
+  const QByteArray stat = ReadFileBytes(QStringLiteral("/proc/%1/stat").arg(live));
+  const QString live_start = QString::fromLatin1(stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(19));
+  const struct {
+    QString folder;
+    bool kept;
+  } cases[] = {
+      {"run-" + dead + "-4242-a1b2c3", false},                         // a run that was killed
+      {"crash-" + dead + "-4242-" + dead + "-0", false},               // a crash it was reporting
+      {"crash-" + live + "-1-" + live + "-0", false},                  // the identifier was reused since
+      {"crash-" + live + "-" + live_start + "-" + live + "-0", true},  // still waiting for its report
+      {"run-" + dead + "-4242-held", true},                            // locked by a run still sending
+      {QStringLiteral("notes"), true},                                 // not a name of ours
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(QDir().mkpath(Working() + c.folder));
+    WriteFileBytes(Working() + c.folder + "/Dump.dmp", "memory of a crashed process");
+  }
+  const int held = ::open(QFile::encodeName(Working() + "run-" + dead + "-4242-held").constData(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_SH), 0);
+
+  // Any pass clears up first, also one the daily limit refuses.
+  const QString limit_file = dir_.Path() + "allusers/Norvalis/KvExceptions_sample_product.ini";
+  QDir().mkpath(QFileInfo(limit_file).path());
+  const qint64 today = QDate(1970, 1, 1).daysTo(QDate::currentDate()) * 86400;
+  WriteFileBytes(limit_file,
+                 QStringLiteral("[sample_product_0000000B]\r\nDate=%1\r\nCount=20\r\n").arg(today).toUtf8());
+  TReportData report = Report();
+  EXPECT_EQ(PrepareAndSendReport(report, nullptr), 10);
+  ::close(held);
+
+  for (const auto& c : cases) EXPECT_EQ(QFileInfo::exists(Working() + c.folder), c.kept) << c.folder.toStdString();
+  // The pass's own folder is gone with it.
+  EXPECT_TRUE(QDir(Working()).entryList({QStringLiteral("run-%1-*").arg(::getpid())}, QDir::Dirs).isEmpty());
 }
 
 }  // namespace

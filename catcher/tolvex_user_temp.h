@@ -1,0 +1,32 @@
+/* The user's own temporary folder, part of the hand-off: the catcher puts each crash's
+ * archive below it and Tolvex works there, so both follow one rule (plain C, no
+ * allocation except when a fresh folder must be looked for, which the catcher does at
+ * install):
+ *   1. $TMPDIR, when it names a folder of the effective user that neither group nor
+ *      others may write;
+ *   2. else $XDG_RUNTIME_DIR under the same condition;
+ *   3. else /tmp/kvTemp-<uid>/, created mode 0700, when it is a real folder (not a
+ *      symbolic link) of the effective user that nobody else may enter;
+ *   4. else (another user made that name, or it is open to others) a private folder
+ *      /tmp/kvTemp-<uid>-XXXXXX: the one an earlier process made, else a fresh one.
+ * A folder another user made or can write is never used, so nobody else can block,
+ * receive or read what is written below it. */
+#ifndef TOLVEX_USER_TEMP_H
+#define TOLVEX_USER_TEMP_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Writes the folder, ending in "/", into out (size bytes). Returns 0, or -1 with errno
+ * (ENAMETOOLONG when it does not fit, or the error of creating the fresh folder).
+ * Not thread-safe: callers that may race hold their own lock. */
+int tolvex_user_temp_folder(char* out, size_t size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
