@@ -143,6 +143,8 @@ TEST_F(EndToEndTest, CrashIsReportedAndTheDumpNamesTheFaultingFunction) {
   for (const QString& received : {dump, dir_.Path() + "received/ExtraData.xml"})
     EXPECT_FALSE(ReadFileBytes(received).contains(secret)) << received.toStdString();
   for (const QByteArray& field : fields) EXPECT_FALSE(field.contains(secret));
+  // Nor does a path made from it: the catcher's temporary folder (from TMPDIR).
+  EXPECT_FALSE(ReadFileBytes(dump).contains(QString(dir_.Path() + "tmp").toUtf8()));
   ASSERT_TRUE(HaveLldb()) << "lldb-14 is installed by scripts/install-deps.sh";
   {
     const CommandResult lldb =
