@@ -38,18 +38,23 @@ static int g_enabled = 1;
 static int g_silent = 0;
 static int g_installed = 0;
 
-/* Prepared at install. */
-static char g_folder[PATH_MAX];
-static char g_reporter[PATH_MAX + 8];
-/* FileName= with the archive in the crash's own folder, filled in the handler; the one
- * in the working folder itself is used when no folder of its own can be made. */
-static char g_arg_filename[PATH_MAX + 160];
-static char g_arg_shared_filename[PATH_MAX + 64];
-static char g_temp[PATH_MAX];         /* the user's temporary folder, no trailing "/" */
-static char g_working[PATH_MAX + 16]; /* its working folder, no trailing "/" */
+/* Prepared at install, in a private mapping of their own rather than in this library's
+ * data: a dump carries the data of every loaded module, and these paths are made from
+ * the environment (the user's temporary folder), which stays on the user's machine. */
+struct PreparedTexts {
+  char folder[PATH_MAX];
+  char reporter[PATH_MAX + 8];
+  /* FileName= with the archive in the crash's own folder, filled in the handler; the one
+   * in the working folder itself is used when no folder of its own can be made. */
+  char arg_filename[PATH_MAX + 160];
+  char arg_shared_filename[PATH_MAX + 64];
+  char temp[PATH_MAX];         /* the user's temporary folder, no trailing "/" */
+  char working[PATH_MAX + 16]; /* its working folder, no trailing "/" */
+  char stat[1024];
+  char arg_exename[PATH_MAX + 16];
+};
+static struct PreparedTexts* g_texts = NULL;
 static unsigned g_crash_counter = 0;
-static char g_stat[1024];
-static char g_arg_exename[PATH_MAX + 16];
 static char g_arg_silent[] = TOLVEX_ARG_ACTION "=" TOLVEX_ACTION_SILENT;
 static char g_arg_dialog[] = TOLVEX_ARG_ACTION "=" TOLVEX_ACTION_DIALOG;
 
@@ -147,14 +152,14 @@ static uint64_t ProcessStartTime(void) {
   if (fd < 0) return 0;
   ssize_t got;
   do {
-    got = read(fd, g_stat, sizeof g_stat - 1);
+    got = read(fd, g_texts->stat, sizeof g_texts->stat - 1);
   } while (got < 0 && errno == EINTR);
   close(fd);
   if (got <= 0) return 0;
-  g_stat[got] = '\0';
+  g_texts->stat[got] = '\0';
   /* The name in parentheses may hold blanks: fields go on after the last ")". */
   const char* at = NULL;
-  for (const char* p = g_stat; *p; ++p)
+  for (const char* p = g_texts->stat; *p; ++p)
     if (*p == ')') at = p;
   if (!at) return 0;
   int field = 2;
@@ -168,38 +173,39 @@ static uint64_t ProcessStartTime(void) {
 /* Makes the crash's own folder and points FileName= at the archive in it; falls back to
  * the working folder itself. Only system calls: this runs in the signal handler. */
 static char* CrashArchiveArgument(pid_t pid, pid_t tid) {
-  if (!g_working[0]) return g_arg_shared_filename;
-  mkdir(g_temp, 0700);
-  mkdir(g_working, 0700);
+  if (!g_texts->working[0]) return g_texts->arg_shared_filename;
+  mkdir(g_texts->temp, 0700);
+  mkdir(g_texts->working, 0700);
   const uint64_t start = ProcessStartTime();
   for (int attempt = 0; attempt < 100; ++attempt) {
     const unsigned n = __atomic_fetch_add(&g_crash_counter, 1, __ATOMIC_SEQ_CST);
-    g_arg_filename[0] = '\0';
-    if (AppendText(g_arg_filename, sizeof g_arg_filename, TOLVEX_ARG_FILE_NAME "=") ||
-        AppendText(g_arg_filename, sizeof g_arg_filename, g_working) ||
-        AppendText(g_arg_filename, sizeof g_arg_filename, "/" TOLVEX_CRASH_FOLDER_PREFIX) ||
-        AppendNumber(g_arg_filename, sizeof g_arg_filename, (uint64_t)pid) ||
-        AppendText(g_arg_filename, sizeof g_arg_filename, "-") ||
-        AppendNumber(g_arg_filename, sizeof g_arg_filename, start) ||
-        AppendText(g_arg_filename, sizeof g_arg_filename, "-") ||
-        AppendNumber(g_arg_filename, sizeof g_arg_filename, (uint64_t)tid) ||
-        AppendText(g_arg_filename, sizeof g_arg_filename, "-") ||
-        AppendNumber(g_arg_filename, sizeof g_arg_filename, n))
+    g_texts->arg_filename[0] = '\0';
+    if (AppendText(g_texts->arg_filename, sizeof g_texts->arg_filename, TOLVEX_ARG_FILE_NAME "=") ||
+        AppendText(g_texts->arg_filename, sizeof g_texts->arg_filename, g_texts->working) ||
+        AppendText(g_texts->arg_filename, sizeof g_texts->arg_filename, "/" TOLVEX_CRASH_FOLDER_PREFIX) ||
+        AppendNumber(g_texts->arg_filename, sizeof g_texts->arg_filename, (uint64_t)pid) ||
+        AppendText(g_texts->arg_filename, sizeof g_texts->arg_filename, "-") ||
+        AppendNumber(g_texts->arg_filename, sizeof g_texts->arg_filename, start) ||
+        AppendText(g_texts->arg_filename, sizeof g_texts->arg_filename, "-") ||
+        AppendNumber(g_texts->arg_filename, sizeof g_texts->arg_filename, (uint64_t)tid) ||
+        AppendText(g_texts->arg_filename, sizeof g_texts->arg_filename, "-") ||
+        AppendNumber(g_texts->arg_filename, sizeof g_texts->arg_filename, n))
       break;
-    const char* folder = g_arg_filename + sizeof TOLVEX_ARG_FILE_NAME;
+    const char* folder = g_texts->arg_filename + sizeof TOLVEX_ARG_FILE_NAME;
     if (mkdir(folder, 0700) == 0) {
-      if (AppendText(g_arg_filename, sizeof g_arg_filename, "/" TOLVEX_ARCHIVE_FILE_NAME) == 0) return g_arg_filename;
+      if (AppendText(g_texts->arg_filename, sizeof g_texts->arg_filename, "/" TOLVEX_ARCHIVE_FILE_NAME) == 0)
+        return g_texts->arg_filename;
       rmdir(folder);
       break;
     }
     if (errno != EEXIST) break;
   }
-  return g_arg_shared_filename;
+  return g_texts->arg_shared_filename;
 }
 
 /* Starts Tolvex, grants it ptrace, and waits for its end. */
 static void LaunchReportSender(int sig, const struct tolvex_exception_pointers* pointers, pid_t tid) {
-  g_argv[0] = g_reporter;
+  g_argv[0] = g_texts->reporter;
   g_argv[1] = __atomic_load_n(&g_silent, __ATOMIC_SEQ_CST) ? g_arg_silent : g_arg_dialog;
   FormatNumberArg(g_arg_pid, TOLVEX_ARG_PROCESS_ID "=", (int64_t)getpid(), 0);
   FormatNumberArg(g_arg_tid, TOLVEX_ARG_THREAD_ID "=", (int64_t)tid, 0);
@@ -208,7 +214,7 @@ static void LaunchReportSender(int sig, const struct tolvex_exception_pointers* 
   g_argv[4] = CrashArchiveArgument(getpid(), tid);
   FormatNumberArg(g_arg_pointers, TOLVEX_ARG_EXCEPTION_POINTERS "=", (int64_t)(intptr_t)pointers, 0);
   g_argv[5] = g_arg_pointers;
-  g_argv[6] = g_arg_exename;
+  g_argv[6] = g_texts->arg_exename;
   FormatNumberArg(g_arg_code, TOLVEX_ARG_EXCEPTION_CODE "=", (int64_t)(uint32_t)sig, 1);
   g_argv[7] = g_arg_code;
   g_argv[8] = NULL;
@@ -231,10 +237,10 @@ static void LaunchReportSender(int sig, const struct tolvex_exception_pointers* 
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, NULL);
-    if (chdir(g_folder) != 0) {
+    if (chdir(g_texts->folder) != 0) {
       /* The reporter does not depend on its current folder. */
     }
-    execve(g_reporter, g_argv, environ);
+    execve(g_texts->reporter, g_argv, environ);
     _exit(127);
   }
   close(go[0]);
@@ -301,6 +307,11 @@ int tolvex_catcher_install_thread(void) {
 int tolvex_catcher_install(int silent) {
   tolvex_catcher_set_silent(silent);
   if (__atomic_load_n(&g_installed, __ATOMIC_SEQ_CST)) return 0;
+  if (!g_texts) {
+    void* texts = mmap(NULL, sizeof *g_texts, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (texts == MAP_FAILED) return -1;
+    g_texts = (struct PreparedTexts*)texts;
+  }
 
   char exe[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
@@ -312,33 +323,33 @@ int tolvex_catcher_install(int silent) {
     return -1;
   }
   const size_t folder_length = (size_t)(slash - exe) + 1;
-  memcpy(g_folder, exe, folder_length);
-  g_folder[folder_length] = '\0';
+  memcpy(g_texts->folder, exe, folder_length);
+  g_texts->folder[folder_length] = '\0';
 
-  g_reporter[0] = '\0';
-  g_arg_exename[0] = '\0';
-  g_arg_shared_filename[0] = '\0';
-  g_working[0] = '\0';
-  if (AppendText(g_reporter, sizeof g_reporter, g_folder) ||
-      AppendText(g_reporter, sizeof g_reporter, TOLVEX_REPORTER_FILE_NAME) ||
-      AppendText(g_arg_exename, sizeof g_arg_exename, TOLVEX_ARG_EXE_NAME "=") ||
-      AppendText(g_arg_exename, sizeof g_arg_exename, exe) ||
-      AppendText(g_arg_shared_filename, sizeof g_arg_shared_filename, TOLVEX_ARG_FILE_NAME "=")) {
+  g_texts->reporter[0] = '\0';
+  g_texts->arg_exename[0] = '\0';
+  g_texts->arg_shared_filename[0] = '\0';
+  g_texts->working[0] = '\0';
+  if (AppendText(g_texts->reporter, sizeof g_texts->reporter, g_texts->folder) ||
+      AppendText(g_texts->reporter, sizeof g_texts->reporter, TOLVEX_REPORTER_FILE_NAME) ||
+      AppendText(g_texts->arg_exename, sizeof g_texts->arg_exename, TOLVEX_ARG_EXE_NAME "=") ||
+      AppendText(g_texts->arg_exename, sizeof g_texts->arg_exename, exe) ||
+      AppendText(g_texts->arg_shared_filename, sizeof g_texts->arg_shared_filename, TOLVEX_ARG_FILE_NAME "=")) {
     errno = ENAMETOOLONG;
     return -1;
   }
   /* The user's own temporary folder: no other user can block or read what goes there.
    * Without one (no writable /tmp) crashes are still handed to Tolvex, with no archive
    * path; Tolvex then ends the crashed process without a report. */
-  g_temp[0] = '\0';
-  if (tolvex_user_temp_folder(g_temp, sizeof g_temp) == 0) {
-    g_temp[TextLength(g_temp) - 1] = '\0';
-    if (AppendText(g_working, sizeof g_working, g_temp) ||
-        AppendText(g_working, sizeof g_working, "/" TOLVEX_WORKING_FOLDER_NAME) ||
-        AppendText(g_arg_shared_filename, sizeof g_arg_shared_filename, g_working) ||
-        AppendText(g_arg_shared_filename, sizeof g_arg_shared_filename, "/" TOLVEX_ARCHIVE_FILE_NAME) ||
+  g_texts->temp[0] = '\0';
+  if (tolvex_user_temp_folder(g_texts->temp, sizeof g_texts->temp) == 0) {
+    g_texts->temp[TextLength(g_texts->temp) - 1] = '\0';
+    if (AppendText(g_texts->working, sizeof g_texts->working, g_texts->temp) ||
+        AppendText(g_texts->working, sizeof g_texts->working, "/" TOLVEX_WORKING_FOLDER_NAME) ||
+        AppendText(g_texts->arg_shared_filename, sizeof g_texts->arg_shared_filename, g_texts->working) ||
+        AppendText(g_texts->arg_shared_filename, sizeof g_texts->arg_shared_filename, "/" TOLVEX_ARCHIVE_FILE_NAME) ||
         /* Room for the crash's own folder: "/crash-" and four numbers of up to 20 digits. */
-        TextLength(g_arg_shared_filename) + 96 > sizeof g_arg_filename) {
+        TextLength(g_texts->arg_shared_filename) + 96 > sizeof g_texts->arg_filename) {
       errno = ENAMETOOLONG;
       return -1;
     }

@@ -4,11 +4,15 @@
 #include "app/events_container.h"
 #include "app/run_from_command_line.h"
 #include "host/log.h"
+#include "platform/terminal_session.h"
 
 // This program installs no crash catcher of its own, so a crash of Tolvex never starts
 // another Tolvex.
 int main(int argc, char** argv) {
-  // First the logging switch, so every later step can write its trace lines.
+  // Out of reach of the launcher's terminal first: its hang-up (the crashed product led
+  // the terminal's session) must not end the report half-way.
+  tolvex::platform::DetachFromTerminalSession();
+  // Then the logging switch, so every later step can write its trace lines.
   tolvex::host::InitializeLogging();
 
   try {

@@ -75,6 +75,8 @@ bool WriteMiniDump(const QString& dump_path, int process_handle, uint32_t pid, u
   request.pid = static_cast<pid_t>(pid);
   request.crashed_thread = static_cast<pid_t>(tid);
   request.exception_pointers = ex_pointers;
+  // What the dump says about the machine is read now, while the process still runs.
+  minidump::PrepareMachineFacts();
   minidump::ThreadStopper threads;
   std::optional<std::string> failure;
   try {

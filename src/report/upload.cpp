@@ -8,6 +8,7 @@
 #include "report/descrambler.h"
 #include "report/kept_trace_lines.h"
 #include "report/progress_text.h"
+#include "report/server_answer.h"
 #include "report/work_events.h"
 
 #include <curl/curl.h>
@@ -31,7 +32,6 @@ constexpr char kUserAgent[] =
 constexpr char kUploadPath[] = "/support/faultdumps";
 constexpr char kRelayUserName[] = "kdm.proxy.user";
 constexpr long kTimeoutSeconds = 60;
-constexpr qsizetype kResponseKept = 64 * 1024;  // the response is only logged
 
 [[noreturn]] void Fail(const QString& message, const char* class_name = "EUploadError") {
   throw Error(message, class_name);
@@ -135,15 +135,8 @@ int TransferInfo(void* self, curl_off_t dt, curl_off_t dn, curl_off_t ut, curl_o
 }
 
 size_t KeepResponse(char* data, size_t size, size_t count, void* self) {
-  QByteArray& response = static_cast<Transfer*>(self)->response();
   const size_t bytes = size * count;
-  const qsizetype room = kResponseKept - response.size();
-  try {
-    if (room > 0) response.append(data, std::min<qsizetype>(room, static_cast<qsizetype>(bytes)));
-  } catch (...) {
-    return 0;
-  }
-  return bytes;
+  return KeepServerAnswer(static_cast<Transfer*>(self)->response(), data, bytes) ? bytes : 0;
 }
 
 // Adds the roots of the "TrustedCAFile" setting to the system's roots.
@@ -340,9 +333,7 @@ void Post(const TReportData& report, ISendReportWorker* worker, const TProxy* pr
   }
   long status = 0;
   curl_easy_getinfo(t.curl(), CURLINFO_RESPONSE_CODE, &status);
-  if (status < 200 || status > 299)
-    Fail(QStringLiteral("The server answered with status %1").arg(status), "EHttpProtocolError");
-  host::LogTraceFmt(QString::fromUtf16(kTraceServerResponse), {QString::fromUtf8(t.response())});
+  host::LogTraceFmt(QString::fromUtf16(kTraceServerResponse), {ServerAnswerText(status, t.response())});
 }
 
 }  // namespace

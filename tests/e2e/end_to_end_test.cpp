@@ -79,7 +79,10 @@ TEST_F(EndToEndTest, CrashIsReportedAndTheDumpNamesTheFaultingFunction) {
   Collector collector(dir_.File("stored"), options);
   WriteRegistryFile(dir_.File("hklm.reg"), QStringLiteral("127.0.0.1:%1").arg(collector.port()), certificates.ca);
 
-  Child product({kProduct, QStringLiteral("silent")}, Environment());
+  // A made-up secret in the product's environment must not travel with the report.
+  const QByteArray secret = "made-up-db-password-K4p9wZ";
+  Child product({kProduct, QStringLiteral("silent")},
+                Environment() << QStringLiteral("MY_DB_PASSWORD=") + QString::fromLatin1(secret));
   const auto status = product.Wait(120000);
   ASSERT_TRUE(status) << "the crashed product was not ended";
   EXPECT_TRUE(KilledBySigkill(status)) << "Tolvex did not terminate the crashed process";
@@ -133,8 +136,15 @@ TEST_F(EndToEndTest, CrashIsReportedAndTheDumpNamesTheFaultingFunction) {
   // The dump inside, read back by lldb and by Breakpad's walker.
   ASSERT_TRUE(UnzipEntry(archive_part, QString::fromLatin1(kMadeUpArchivePassword), QStringLiteral("Dump.dmp"),
                          dir_.Path() + "received"));
+  ASSERT_TRUE(UnzipEntry(archive_part, QString::fromLatin1(kMadeUpArchivePassword), QStringLiteral("ExtraData.xml"),
+                         dir_.Path() + "received"));
   const QString dump = dir_.Path() + "received/Dump.dmp";
   ASSERT_TRUE(QFileInfo::exists(dump));
+  for (const QString& received : {dump, dir_.Path() + "received/ExtraData.xml"})
+    EXPECT_FALSE(ReadFileBytes(received).contains(secret)) << received.toStdString();
+  for (const QByteArray& field : fields) EXPECT_FALSE(field.contains(secret));
+  // Nor does a path made from it: the catcher's temporary folder (from TMPDIR).
+  EXPECT_FALSE(ReadFileBytes(dump).contains(QString(dir_.Path() + "tmp").toUtf8()));
   ASSERT_TRUE(HaveLldb()) << "lldb-14 is installed by scripts/install-deps.sh";
   {
     const CommandResult lldb =

@@ -129,6 +129,40 @@ class HardeningTest : public ::testing::Test {
     return dir_.Path() + QStringLiteral("allusers/Norvalis/KvExceptions_product_%1.ini").arg(product);
   }
 
+  // Every stored report unpacks with the made-up password, names its product in
+  // ExtraData.xml and the form, and holds a dump of a process this test started for that
+  // product; no process is sent twice.
+  void ExpectEachReportIsItsOwn(const Collector& collector, const std::map<uint32_t, QString>& product_of_pid,
+                                bool with_exception) {
+    const std::vector<StoredReport> reports = StoredReports(collector);
+    ASSERT_EQ(reports.size(), product_of_pid.size());
+    std::set<uint32_t> seen;
+    int index = 0;
+    for (const StoredReport& report : reports) {
+      const QString unpacked = dir_.Path() + QStringLiteral("unpacked/%1/").arg(++index);
+      QDir().mkpath(unpacked);
+      const QString password = QString::fromLatin1(kMadeUpArchivePassword);
+      ASSERT_TRUE(UnzipEntry(report.archive, password, QStringLiteral("Dump.dmp"), unpacked));
+      ASSERT_TRUE(UnzipEntry(report.archive, password, QStringLiteral("ExtraData.xml"), unpacked));
+      const QString product = QString::fromUtf8(report.fields.value(QStringLiteral("BinaryName")));
+      const QByteArray extra = ReadFileBytes(unpacked + "ExtraData.xml");
+      EXPECT_TRUE(extra.contains("<ExeName Value=\"" + product.toUtf8() + "\""))
+          << product.toStdString() << extra.data();
+
+      const QByteArray dump = ReadFileBytes(unpacked + "Dump.dmp");
+      const MinidumpFile parsed = ReadMinidump(dump);
+      ASSERT_TRUE(parsed.valid) << parsed.problem.toStdString();
+      if (with_exception) {
+        EXPECT_TRUE(parsed.has_exception && parsed.exception_code == 11);
+      }
+      const uint32_t pid = DumpProcessId(dump, parsed);
+      const auto started = product_of_pid.find(pid);
+      ASSERT_NE(started, product_of_pid.end()) << "a dump of no process of this test: " << pid;
+      EXPECT_EQ(started->second, product) << "a dump sent under another product's name";
+      EXPECT_TRUE(seen.insert(pid).second) << "the dump of " << pid << " was sent twice";
+    }
+  }
+
   TempDir dir_;
   QString products_;
 };
@@ -160,30 +194,7 @@ TEST_F(HardeningTest, ManyCrashesAtOnceEachDeliverTheirOwnReport) {
   EXPECT_EQ(results, QStringList(kCrashes, QStringLiteral("PrepareAndSendReport: Result = 0")))
       << ReadLogEntries(dir_.File("trace.log")).filter(QStringLiteral("Exception")).join(u'\n').toStdString();
 
-  const std::vector<StoredReport> reports = StoredReports(collector);
-  ASSERT_EQ(reports.size(), static_cast<size_t>(kCrashes));
-  std::set<uint32_t> seen;
-  int index = 0;
-  for (const StoredReport& report : reports) {
-    const QString unpacked = dir_.Path() + QStringLiteral("unpacked/%1/").arg(++index);
-    QDir().mkpath(unpacked);
-    ASSERT_TRUE(
-        UnzipEntry(report.archive, QString::fromLatin1(kMadeUpArchivePassword), QStringLiteral("Dump.dmp"), unpacked));
-    ASSERT_TRUE(UnzipEntry(report.archive, QString::fromLatin1(kMadeUpArchivePassword), QStringLiteral("ExtraData.xml"),
-                           unpacked));
-    const QString product = QString::fromUtf8(report.fields.value(QStringLiteral("BinaryName")));
-    const QByteArray extra = ReadFileBytes(unpacked + "ExtraData.xml");
-    EXPECT_TRUE(extra.contains("<ExeName Value=\"" + product.toUtf8() + "\"")) << product.toStdString() << extra.data();
-
-    const QByteArray dump = ReadFileBytes(unpacked + "Dump.dmp");
-    const MinidumpFile parsed = ReadMinidump(dump);
-    ASSERT_TRUE(parsed.valid) << parsed.problem.toStdString();
-    EXPECT_TRUE(parsed.has_exception && parsed.exception_code == 11);
-    const uint32_t pid = DumpProcessId(dump, parsed);
-    ASSERT_TRUE(product_of_pid.count(pid)) << "a dump of no crash of this test: " << pid;
-    EXPECT_EQ(product_of_pid[pid], product) << "a dump sent under another product's name";
-    EXPECT_TRUE(seen.insert(pid).second) << "the crash of " << pid << " was sent twice";
-  }
+  ExpectEachReportIsItsOwn(collector, product_of_pid, true);
   for (const auto& [product, count] : crashes_of_product) {
     const QByteArray limit = ReadFileBytes(LimitFile(product));
     EXPECT_TRUE(limit.contains(QStringLiteral("Count=%1\r\n").arg(count).toUtf8())) << product << ": " << limit.data();
@@ -220,27 +231,7 @@ TEST_F(HardeningTest, RunsGivenTheSameArchivePathEachSendTheirOwn) {
   EXPECT_EQ(results, QStringList(kRuns, QStringLiteral("PrepareAndSendReport: Result = 0")))
       << ReadLogEntries(dir_.File("trace.log")).filter(QStringLiteral("Exception")).join(u'\n').toStdString();
 
-  const std::vector<StoredReport> reports = StoredReports(collector);
-  ASSERT_EQ(reports.size(), static_cast<size_t>(kRuns));
-  std::set<uint32_t> seen;
-  int index = 0;
-  for (const StoredReport& report : reports) {
-    const QString unpacked = dir_.Path() + QStringLiteral("unpacked/%1/").arg(++index);
-    QDir().mkpath(unpacked);
-    ASSERT_TRUE(
-        UnzipEntry(report.archive, QString::fromLatin1(kMadeUpArchivePassword), QStringLiteral("Dump.dmp"), unpacked));
-    ASSERT_TRUE(UnzipEntry(report.archive, QString::fromLatin1(kMadeUpArchivePassword), QStringLiteral("ExtraData.xml"),
-                           unpacked));
-    const QString product = QString::fromUtf8(report.fields.value(QStringLiteral("BinaryName")));
-    EXPECT_TRUE(ReadFileBytes(unpacked + "ExtraData.xml").contains("<ExeName Value=\"" + product.toUtf8() + "\""));
-    const QByteArray dump = ReadFileBytes(unpacked + "Dump.dmp");
-    const MinidumpFile parsed = ReadMinidump(dump);
-    ASSERT_TRUE(parsed.valid) << parsed.problem.toStdString();
-    const uint32_t pid = DumpProcessId(dump, parsed);
-    ASSERT_TRUE(product_of_pid.count(pid)) << "a dump of no run of this test: " << pid;
-    EXPECT_EQ(product_of_pid[pid], product) << "a dump sent under another product's name";
-    EXPECT_TRUE(seen.insert(pid).second) << "the dump of " << pid << " was sent twice";
-  }
+  ExpectEachReportIsItsOwn(collector, product_of_pid, false);
   // One whole archive stays at the path.
   QDir().mkpath(dir_.Path() + "left");
   EXPECT_TRUE(UnzipEntry(shared, QString::fromLatin1(kMadeUpArchivePassword), QStringLiteral("Dump.dmp"),

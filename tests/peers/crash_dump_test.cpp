@@ -1,5 +1,7 @@
 // A real crash dumped by the dump step and read back: our own structural reader, lldb and
 // Breakpad's minidump_stackwalk with symbols from dump_syms.
+#include "platform/minidump/minidump_writer.h"
+#include "platform/minidump/thread_stopper.h"
 #include "report/make_dump.h"
 #include "support/dump_target_process.h"
 #include "support/env_guard.h"
@@ -12,12 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <set>
+#include <string>
 
 using tolvex::test::DumpTarget;
 using tolvex::test::MinidumpFile;
@@ -27,6 +32,9 @@ namespace {
 
 const QString kTools = QStringLiteral(TOLVEX_SOURCE_DIR "/build/tools/node_modules/minidump/bin/linux-x64/");
 constexpr int kFixtureThreads = 8;
+// A made-up secret in the crashed process's environment; no dump may carry it.
+constexpr char kSecretName[] = "MY_DB_PASSWORD";
+constexpr char kSecretValue[] = "made-up-db-password-7Qx2vL";
 
 struct MadeDump {
   int32_t result = -1;
@@ -89,6 +97,7 @@ class CrashDump : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new tolvex::test::TempDir;
+    tolvex::test::EnvGuard secret(kSecretName, kSecretValue);
     made_ = new MadeDump(DumpFixture(*dir_, {QString::number(kFixtureThreads)}));
   }
   static void TearDownTestSuite() {
@@ -172,6 +181,34 @@ TEST_F(CrashDump, OneModulePerFileWithBuildIdCoveringItsMappings) {
   const QString id = BuildIdOf(QStringLiteral(DUMP_TARGET));
   ASSERT_FALSE(id.isEmpty());
   EXPECT_EQ(QString::fromLatin1(f.modules.front().cv_record.mid(4).toHex()), id);
+}
+
+// Data segments (dump type 0x409): a global the fixture set at run time is in the memory
+// list at the global's address, with its value.
+TEST_F(CrashDump, ModuleDataSegmentsHoldTheirGlobals) {
+  const MinidumpFile& f = made_->dump;
+  ASSERT_FALSE(f.modules.empty());
+  ASSERT_TRUE(f.modules.front().name.endsWith(QStringLiteral("/dump_target")));
+  QByteArray symbols;
+  ASSERT_EQ(RunProgram(QStringLiteral("nm"), {QStringLiteral(DUMP_TARGET)}, &symbols), 0);
+  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^([0-9a-f]+) [bBdD] TolvexFixtureDataMarker$"),
+                                                       QRegularExpression::MultilineOption)
+                                        .match(QString::fromLatin1(symbols));
+  ASSERT_TRUE(m.hasMatch()) << symbols.left(2000).toStdString();
+  // A position-independent executable: the symbol's value is its offset from the load base.
+  const uint64_t address = f.modules.front().base + m.captured(1).toULongLong(nullptr, 16);
+  const auto range = std::find_if(f.memory.begin(), f.memory.end(), [&](const tolvex::test::DumpRange& r) {
+    return r.start <= address && address + 8 <= r.start + r.size;
+  });
+  ASSERT_NE(range, f.memory.end()) << "no memory range holds 0x" << std::hex << address;
+  uint64_t value = 0;
+  std::memcpy(&value, made_->bytes.constData() + range->rva + (address - range->start), sizeof value);
+  EXPECT_EQ(value, 0x5345474D41544144ull);
+}
+
+TEST_F(CrashDump, NoValueOfTheEnvironmentIsInTheDump) {
+  ASSERT_TRUE(made_->dump.valid);
+  EXPECT_FALSE(made_->bytes.contains(kSecretValue));
 }
 
 // Filtered stacks: every word left is zero or can point into code or into a stack.
@@ -265,6 +302,38 @@ TEST(CrashDumpVariants, NoExceptionPointersGivesADumpWithoutExceptionStream) {
   ASSERT_TRUE(made.dump.valid) << made.dump.problem.toStdString();
   EXPECT_FALSE(made.dump.has_exception);
   EXPECT_EQ(made.dump.threads.size(), 4u);
+}
+
+// Even with stacks copied unfiltered, the environment block at the top of the main
+// thread's stack (and the argument strings beside it) is left out of every range.
+TEST(CrashDumpVariants, UnfilteredStacksStillLeaveTheEnvironmentOut) {
+  tolvex::test::TempDir dir;
+  tolvex::test::EnvGuard secret(kSecretName, kSecretValue);
+  DumpTarget target({QStringLiteral("2")});
+  ASSERT_TRUE(target.Ready());
+  tolvex::minidump::DumpRequest request;
+  request.pid = target.Pid();
+  request.crashed_thread = target.CrashedThread();
+  request.exception_pointers = target.ExceptionPointers();
+  request.dump_type = tolvex::minidump::kWithDataSegs;
+  const QByteArray path = dir.File(QStringLiteral("Dump.dmp")).toLocal8Bit();
+  const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  try {
+    tolvex::minidump::ThreadStopper threads;
+    threads.Attach(target.Pid());
+    tolvex::minidump::WriteMinidump(fd, request, threads);
+  } catch (const tolvex::minidump::DumpError& e) {
+    FAIL() << e.what();
+  }
+  ::close(fd);
+  const QByteArray bytes = tolvex::test::ReadFileBytes(dir.File(QStringLiteral("Dump.dmp")));
+  const MinidumpFile dump = tolvex::test::ReadMinidump(bytes);
+  ASSERT_TRUE(dump.valid) << dump.problem.toStdString();
+  // The main thread's stack was copied (it is the one that reaches the environment).
+  EXPECT_GE(dump.threads.size(), 4u);
+  EXPECT_FALSE(bytes.contains(kSecretValue));
+  EXPECT_FALSE(bytes.contains(QByteArray(kSecretName) + '='));
 }
 
 // A stray write wiped the product's own ELF header, program headers and build-id note in

@@ -27,6 +27,7 @@ MemoryDescriptor DumpContext::CopyMemory(uint64_t start, uint64_t end, const Sta
   for (uint64_t at = start; at < end;) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kCopyBlock, end - at));
     memory.Read(at, block_.data(), n);
+    ZeroRanges(left_out, at, block_.data(), n);
     if (filter) filter->Apply(block_.data(), n);
     file.Append(block_.data(), n, 1);
     at += n;
@@ -35,15 +36,15 @@ MemoryDescriptor DumpContext::CopyMemory(uint64_t start, uint64_t end, const Sta
   return d;
 }
 
-LocationDescriptor DumpContext::CopyFileStream(const std::string& path) {
+LocationDescriptor DumpContext::CopyFileStream(const std::string& path, size_t limit) {
   LocationDescriptor location{};
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return location;
   file.PadTo(8);
   const uint64_t start = file.Position();
   size_t total = 0;
-  for (;;) {
-    const ssize_t n = ::read(fd, block_.data(), block_.size());
+  while (total < limit) {
+    const ssize_t n = ::read(fd, block_.data(), std::min(block_.size(), limit - total));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     file.Append(block_.data(), static_cast<size_t>(n), 1);
@@ -56,6 +57,17 @@ LocationDescriptor DumpContext::CopyFileStream(const std::string& path) {
   }
   location.rva = static_cast<uint32_t>(start);
   location.data_size = static_cast<uint32_t>(total);
+  return location;
+}
+
+LocationDescriptor DumpContext::AppendTextStream(const std::string& text) {
+  LocationDescriptor location{};
+  if (text.empty()) {
+    location.rva = file.Append("", 1, 8);
+    return location;
+  }
+  location.rva = file.Append(text.data(), text.size(), 8);
+  location.data_size = static_cast<uint32_t>(text.size());
   return location;
 }
 

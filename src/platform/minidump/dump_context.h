@@ -1,9 +1,10 @@
 // What the stream writers share while one dump is written: the request, the output file,
 // the stopped process's memory, and what was read from the process before the first byte
-// was written (mappings, threads, the crash record, modules); then the memory ranges and
-// stream directory entries gathered as the streams are appended. Also the two copy
-// helpers the streams use. Copying never fails: unreadable bytes come out as zeros, and
-// a write error is kept by the DumpFile until the end.
+// was written (mappings, threads, the crash record, modules, where its argument and
+// environment strings are); then the memory ranges and stream directory entries gathered
+// as the streams are appended. Also the copy helpers the streams use. Copying never
+// fails: unreadable bytes come out as zeros, and a write error is kept by the DumpFile
+// until the end.
 #pragma once
 
 #include "platform/minidump/dump_file.h"
@@ -13,11 +14,13 @@
 #include "platform/minidump/process_maps.h"
 #include "platform/minidump/process_memory.h"
 #include "platform/minidump/stack_filter.h"
+#include "platform/minidump/string_areas.h"
 #include "platform/minidump/thread_context.h"
 
 #include <signal.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,11 +49,14 @@ struct DumpContext {
   // "/proc/<pid>/<entry>" of the dumped process.
   std::string ProcPath(const char* entry) const;
   // Copies [start, end) of the process into the file (16-byte aligned), through `filter`
-  // when one is given.
+  // when one is given. The argument and environment strings come out as zeros.
   MemoryDescriptor CopyMemory(uint64_t start, uint64_t end, const StackFilter* filter);
-  // Copies a whole file into the file; an empty location (rva 0) when it cannot be
-  // opened. An empty file gives a one-byte stream, so its source still shows as present.
-  LocationDescriptor CopyFileStream(const std::string& path);
+  // Copies a file, at most `limit` bytes of it, into the file; an empty location (rva 0)
+  // when it cannot be opened. An empty file gives a one-byte stream, so its source still
+  // shows as present.
+  LocationDescriptor CopyFileStream(const std::string& path, size_t limit = SIZE_MAX);
+  // The same for text already read (the maps file, read once for both uses).
+  LocationDescriptor AppendTextStream(const std::string& text);
   // Lists a stream in the directory; a stream that was not written (rva 0) is left out.
   void AddStream(uint32_t type, LocationDescriptor location);
 
@@ -59,8 +65,11 @@ struct DumpContext {
   ProcessMemory memory;
 
   // Read from the process before writing.
+  std::string maps_text;  // the maps file as read
   std::vector<Mapping> maps;
-  std::vector<ThreadEntry> threads;  // the crashed thread first when the crash record was read
+  StringAreas strings;                 // the argument and environment strings
+  std::vector<AddressRange> left_out;  // ranges written as zeros in every copy
+  std::vector<ThreadEntry> threads;    // the crashed thread first when the crash record was read
   std::optional<CrashRecord> crash;
   std::vector<ElfModule> modules;
 

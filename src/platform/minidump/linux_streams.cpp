@@ -1,20 +1,24 @@
 #include "platform/minidump/linux_streams.h"
 
 #include "platform/minidump/dso_debug.h"
+#include "platform/minidump/machine_facts.h"
 
 #include <string>
 
 namespace tolvex::minidump {
 
 void WriteLinuxStreams(DumpContext& dump) {
-  dump.AddStream(kLinuxCpuInfoStream, dump.CopyFileStream("/proc/cpuinfo"));
+  const MachineFacts& machine = GetMachineFacts();
+  if (machine.cpuinfo) dump.AddStream(kLinuxCpuInfoStream, dump.AppendTextStream(*machine.cpuinfo));
   dump.AddStream(kLinuxProcStatusStream, dump.CopyFileStream(dump.ProcPath("status")));
-  LocationDescriptor lsb = dump.CopyFileStream("/etc/lsb-release");
-  if (!lsb.rva) lsb = dump.CopyFileStream("/etc/os-release");
-  dump.AddStream(kLinuxLsbReleaseStream, lsb);
-  dump.AddStream(kLinuxCmdLineStream, dump.CopyFileStream(dump.ProcPath("cmdline")));
+  if (machine.release) dump.AddStream(kLinuxLsbReleaseStream, dump.AppendTextStream(*machine.release));
+  // No more than the argument strings: a program that rewrote its title past them would
+  // have the kernel go on into its environment.
+  const AddressRange& args = dump.strings.arguments;
+  dump.AddStream(kLinuxCmdLineStream, dump.CopyFileStream(dump.ProcPath("cmdline"),
+                                                          args.end > args.start ? args.end - args.start : SIZE_MAX));
   dump.AddStream(kLinuxAuxvStream, dump.CopyFileStream(dump.ProcPath("auxv")));
-  dump.AddStream(kLinuxMapsStream, dump.CopyFileStream(dump.ProcPath("maps")));
+  dump.AddStream(kLinuxMapsStream, dump.AppendTextStream(dump.maps_text));
   std::string auxv;
   ReadWholeFile(dump.ProcPath("auxv"), &auxv, 64 * 1024);
   LocationDescriptor dso{};

@@ -4,6 +4,7 @@
 #include "platform/minidump/dump_error.h"
 #include "platform/minidump/exception_stream.h"
 #include "platform/minidump/linux_streams.h"
+#include "platform/minidump/machine_facts.h"
 #include "platform/minidump/memory_list_stream.h"
 #include "platform/minidump/misc_info_stream.h"
 #include "platform/minidump/module_list_stream.h"
@@ -24,8 +25,10 @@ namespace {
 // Everything the streams need from the process, read before the first byte is written.
 void ReadProcess(DumpContext& dump, const ThreadStopper& stopper) {
   const std::string pid = std::to_string(dump.request.pid);
-  dump.maps = ReadProcessMaps(dump.request.pid);
+  if (ReadWholeFile(dump.ProcPath("maps"), &dump.maps_text)) dump.maps = ParseMaps(dump.maps_text);
   if (dump.maps.empty()) throw DumpError("cannot read the mappings of process " + pid);
+  dump.strings = ReadStringAreas(dump.request.pid);
+  dump.left_out = {dump.strings.arguments, dump.strings.environment};
   CollectThreads(dump, stopper);
   if (dump.threads.empty()) throw DumpError("no thread of process " + pid + " could be read");
   ReadCrashRecord(dump);
@@ -52,6 +55,8 @@ void WriteHeader(DumpContext& dump) {
 }
 
 }  // namespace
+
+void PrepareMachineFacts() { GetMachineFacts(); }
 
 void WriteMinidump(int fd, const DumpRequest& request, const ThreadStopper& threads) {
   if (::ftruncate(fd, 0) != 0) throw DumpError(std::string("cannot truncate the dump file: ") + std::strerror(errno));

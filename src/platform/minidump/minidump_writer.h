@@ -32,6 +32,11 @@ struct DumpRequest {
   size_t data_total_limit = 16 * 1024 * 1024;
 };
 
+// Reads what the dump says about the machine (processor, kernel, distribution) ahead of
+// the dump, so that the dumped process stays stopped for less time. Optional: the writer
+// reads it itself when this was not called. Never raises.
+void PrepareMachineFacts();
+
 // Writes the dump into `fd` (positioned anywhere; the file is truncated and the dump
 // starts at offset 0): the header, then thread list, module list, memory list, exception
 // (when the record could be read), system info, misc info and the Linux streams. Raises

@@ -1,5 +1,6 @@
 #include "platform/minidump/misc_info_stream.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,9 +17,8 @@ MiscInfo MakeMiscInfo(pid_t pid) {
   m.flags1 = kMiscInfoProcessId;
   m.process_id = static_cast<uint32_t>(pid);
 
-  std::string stat, system_stat;
-  if (!ReadWholeFile("/proc/" + std::to_string(pid) + "/stat", &stat) || !ReadWholeFile("/proc/stat", &system_stat))
-    return m;
+  std::string stat;
+  if (!ReadWholeFile("/proc/" + std::to_string(pid) + "/stat", &stat)) return m;
   // Fields after the command name, which may hold blanks and parentheses itself.
   const size_t close = stat.rfind(')');
   if (close == std::string::npos) return m;
@@ -33,10 +33,13 @@ MiscInfo MakeMiscInfo(pid_t pid) {
       break;
     }
   }
-  const size_t btime_at = system_stat.find("\nbtime ");
+  // The boot time from the clocks (as the kernel computes "btime" for /proc/stat), not
+  // from reading /proc/stat, whose per-processor and interrupt lines take a while to read.
+  timespec real{}, since_boot{};
   const long ticks = ::sysconf(_SC_CLK_TCK);
-  if (btime_at == std::string::npos || ticks <= 0) return m;
-  const unsigned long long boot = std::strtoull(system_stat.c_str() + btime_at + 7, nullptr, 10);
+  if (ticks <= 0 || ::clock_gettime(CLOCK_REALTIME, &real) != 0 || ::clock_gettime(CLOCK_BOOTTIME, &since_boot) != 0)
+    return m;
+  const unsigned long long boot = static_cast<unsigned long long>(real.tv_sec - since_boot.tv_sec);
   m.flags1 |= kMiscInfoProcessTimes;
   m.process_create_time = static_cast<uint32_t>(boot + start_ticks / static_cast<unsigned long long>(ticks));
   m.process_user_time = static_cast<uint32_t>(utime / static_cast<unsigned long long>(ticks));

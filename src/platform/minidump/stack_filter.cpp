@@ -17,6 +17,8 @@ StackFilter::StackFilter(std::vector<AddressRange> keep) {
 }
 
 bool StackFilter::Keeps(uint64_t value) const {
+  // Most words (small numbers, text, flags) lie outside every range: no search for them.
+  if (keep_.empty() || value < keep_.front().start || value >= keep_.back().end) return false;
   auto it = std::upper_bound(keep_.begin(), keep_.end(), value,
                              [](uint64_t v, const AddressRange& r) { return v < r.start; });
   if (it == keep_.begin()) return false;
@@ -29,7 +31,7 @@ void StackFilter::Apply(uint8_t* bytes, size_t size) const {
   for (; at + 8 <= size; at += 8) {
     uint64_t word;
     std::memcpy(&word, bytes + at, 8);
-    if (!Keeps(word)) std::memset(bytes + at, 0, 8);
+    if (word != 0 && !Keeps(word)) std::memset(bytes + at, 0, 8);
   }
   std::memset(bytes + at, 0, size - at);
 }

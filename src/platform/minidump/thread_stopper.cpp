@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <unordered_set>
 
 namespace tolvex::minidump {
 
@@ -51,17 +52,19 @@ void ThreadStopper::Attach(pid_t pid) {
   Detach();
   pid_ = pid;
   int first_error = 0;
+  std::unordered_set<pid_t> held;  // a look-up per listed thread stays cheap with many threads
   // Seizing is repeated until a listing shows no thread we do not hold yet: a thread
   // that runs can still start another one until it is stopped itself.
   for (int round = 0; round < 1000; ++round) {
     bool added = false;
     for (pid_t tid : ListThreads(pid)) {
-      if (std::any_of(tracees_.begin(), tracees_.end(), [tid](const Tracee& t) { return t.tid == tid; })) continue;
+      if (held.count(tid)) continue;
       if (::ptrace(PTRACE_SEIZE, tid, nullptr, nullptr) != 0) {
         if (!first_error) first_error = errno;
         continue;  // the thread ended meanwhile, or we may not trace it
       }
       tracees_.push_back({tid});
+      held.insert(tid);
       added = true;
       if (::ptrace(PTRACE_INTERRUPT, tid, nullptr, nullptr) != 0) tracees_.back().gone = true;
     }

@@ -1,0 +1,24 @@
+// What the uploader does with the server's answer: it keeps at most the first 64 KiB of
+// the body (the answer is only logged), counts only a status from 200 to 299 as a
+// delivered report, and shows the body as text in the trace line "Server responce = %s".
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+
+namespace tolvex::report {
+
+inline constexpr qsizetype kServerAnswerKept = 64 * 1024;
+
+// Appends a piece of the body to `kept` as far as the limit allows and drops the rest.
+// Never raises; false when memory for the piece ran out (the transfer then ends).
+bool KeepServerAnswer(QByteArray& kept, const char* data, size_t size);
+
+// The text the trace line shows for the kept body: UTF-8, bad bytes replaced. Raises
+// Error (class "EHttpProtocolError", "The server answered with status N") for a status
+// outside 200 to 299.
+QString ServerAnswerText(long status, const QByteArray& kept);
+
+}  // namespace tolvex::report
