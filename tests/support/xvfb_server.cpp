@@ -73,7 +73,26 @@ bool XvfbServer::Click(QPoint screen_point) const {
 }
 
 bool XvfbServer::Type(const QString& text) const {
-  return XDoTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text}, 60000).exit_code == 0;
+  // A character outside the keymap is typed by remapping a spare key; a client that is
+  // slow to read one remapping sees the next one instead and loses a character. Such
+  // characters go one at a time with a pause; runs of plain ASCII go together.
+  const auto type = [this](const QString& part) {
+    return XDoTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), part}, 60000).exit_code ==
+           0;
+  };
+  QString ascii;
+  for (const QChar c : text) {
+    if (c.unicode() >= 0x20 && c.unicode() < 0x7F) {
+      ascii += c;
+      continue;
+    }
+    if (!ascii.isEmpty() && !type(ascii)) return false;
+    ascii.clear();
+    QThread::msleep(250);
+    if (!type(QString(c))) return false;
+    QThread::msleep(250);
+  }
+  return ascii.isEmpty() || type(ascii);
 }
 
 bool XvfbServer::Key(const QString& key) const { return XDoTool({QStringLiteral("key"), key}).exit_code == 0; }

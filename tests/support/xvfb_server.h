@@ -34,7 +34,8 @@ class XvfbServer {
   QRect Geometry(const QString& window) const;
   // Moves the pointer to the screen point and clicks the left button.
   bool Click(QPoint screen_point) const;
-  // Types the text with a pause between characters (characters outside the keymap need it).
+  // Types the text with a pause between characters, and a longer one around each character
+  // outside the keymap (xdotool remaps a key for it, which a busy client may miss).
   bool Type(const QString& text) const;
   bool Key(const QString& key) const;
   // The whole screen as a PNG file.
