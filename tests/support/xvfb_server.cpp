@@ -1,6 +1,7 @@
 #include "support/xvfb_server.h"
 
 #include <QDeadlineTimer>
+#include <QSet>
 #include <QThread>
 
 #include <stdexcept>
@@ -73,26 +74,34 @@ bool XvfbServer::Click(QPoint screen_point) const {
 }
 
 bool XvfbServer::Type(const QString& text) const {
-  // A character outside the keymap is typed by remapping a spare key; a client that is
-  // slow to read one remapping sees the next one instead and loses a character. Such
-  // characters go one at a time with a pause; runs of plain ASCII go together.
-  const auto type = [this](const QString& part) {
-    return XDoTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), part}, 60000).exit_code ==
-           0;
-  };
-  QString ascii;
-  for (const QChar c : text) {
-    if (c.unicode() >= 0x20 && c.unicode() < 0x7F) {
-      ascii += c;
-      continue;
-    }
-    if (!ascii.isEmpty() && !type(ascii)) return false;
-    ascii.clear();
-    QThread::msleep(250);
-    if (!type(QString(c))) return false;
-    QThread::msleep(250);
+  // xdotool types a character outside the keymap by binding it to a spare key and
+  // unbinding it at once; a busy client that reads the key after the unbinding loses the
+  // character. So every such character gets a key of its own first, for good.
+  BindToSpareKeys(text);
+  return XDoTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text}, 60000).exit_code == 0;
+}
+
+void XvfbServer::BindToSpareKeys(const QString& text) const {
+  const CommandResult table = RunCommand({QStringLiteral("xmodmap"), QStringLiteral("-pke")}, 10000, Env());
+  if (table.exit_code != 0) return;  // xdotool's own binding is the fall-back
+  QList<int> spare;
+  QSet<QString> bound;
+  for (const QByteArray& line : table.output.split('\n')) {
+    const QList<QByteArray> words = line.simplified().split(' ');
+    if (words.size() < 3 || words[0] != "keycode") continue;
+    const int code = words[1].toInt();
+    if (words.size() == 3 && code > 8) spare << code;
+    for (qsizetype i = 3; i < words.size(); ++i) bound.insert(QString::fromLatin1(words[i]));
   }
-  return ascii.isEmpty() || type(ascii);
+  QStringList expressions;
+  for (const QChar c : text) {
+    if (c.unicode() < 0x7F || spare.isEmpty()) continue;
+    const QString keysym = QStringLiteral("U%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    if (bound.contains(keysym)) continue;
+    bound.insert(keysym);
+    expressions << QStringLiteral("-e") << QStringLiteral("keycode %1 = %2").arg(spare.takeFirst()).arg(keysym);
+  }
+  if (!expressions.isEmpty()) RunCommand(QStringList{QStringLiteral("xmodmap")} + expressions, 10000, Env());
 }
 
 bool XvfbServer::Key(const QString& key) const { return XDoTool({QStringLiteral("key"), key}).exit_code == 0; }

@@ -34,14 +34,16 @@ class XvfbServer {
   QRect Geometry(const QString& window) const;
   // Moves the pointer to the screen point and clicks the left button.
   bool Click(QPoint screen_point) const;
-  // Types the text with a pause between characters, and a longer one around each character
-  // outside the keymap (xdotool remaps a key for it, which a busy client may miss).
+  // Types the text with a pause between characters; characters outside the keymap are
+  // bound to spare keys first (xmodmap), so a busy window loses none of them.
   bool Type(const QString& text) const;
   bool Key(const QString& key) const;
   // The whole screen as a PNG file.
   bool Screenshot(const QString& path) const;
 
  private:
+  void BindToSpareKeys(const QString& text) const;
+
   std::unique_ptr<PeerProcess> server_;
   QString display_;
 };
