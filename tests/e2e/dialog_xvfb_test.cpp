@@ -60,17 +60,9 @@ class DialogXvfbTest : public ::testing::Test {
   }
 
   QStringList Environment(const QString& lang = QStringLiteral("en_US.UTF-8")) const {
-    return QStringList{"TMPDIR=" + dir_.Path() + "tmp",
-                       "NORVA_ALLUSERS_DIR=" + dir_.Path() + "allusers",
-                       "NORVA_HKLM_FILE=" + dir_.File("hklm.reg"),
-                       "NORVA_HKCU_FILE=" + dir_.File("hkcu.reg"),
-                       "NORVA_LOG_FILE=" + dir_.File("trace.log"),
-                       "NORVA_SETTINGS_FILE=" + dir_.File("settings.ini"),
-                       QStringLiteral("QT_QPA_PLATFORM="),
-                       QStringLiteral("WAYLAND_DISPLAY="),
-                       QStringLiteral("LC_ALL="),
-                       QStringLiteral("LC_MESSAGES="),
-                       "LANG=" + lang} +
+    return ProductRunEnvironment(dir_) +
+           QStringList{QStringLiteral("QT_QPA_PLATFORM="), QStringLiteral("WAYLAND_DISPLAY="),
+                       QStringLiteral("LC_ALL="), QStringLiteral("LC_MESSAGES="), "LANG=" + lang} +
            x_.Env();
   }
 

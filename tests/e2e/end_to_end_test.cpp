@@ -34,17 +34,7 @@ class EndToEndTest : public ::testing::Test {
  protected:
   // The environment every started program gets: its own temporary, limit and registry
   // places, and no display at all.
-  QStringList Environment() const {
-    return {"TMPDIR=" + dir_.Path() + "tmp",
-            "NORVA_ALLUSERS_DIR=" + dir_.Path() + "allusers",
-            "NORVA_HKLM_FILE=" + dir_.File("hklm.reg"),
-            "NORVA_HKCU_FILE=" + dir_.File("hkcu.reg"),
-            "NORVA_LOG_FILE=" + dir_.File("trace.log"),
-            "NORVA_SETTINGS_FILE=" + dir_.File("settings.ini"),
-            QStringLiteral("QT_QPA_PLATFORM="),
-            QStringLiteral("DISPLAY="),
-            QStringLiteral("WAYLAND_DISPLAY=")};
-  }
+  QStringList Environment() const { return ProductRunEnvironment(dir_) + NoWindowSystem(); }
   void SetUp() override {
     QDir().mkpath(dir_.Path() + "tmp");
     // Logging on; no test but the first ever reaches the upload.

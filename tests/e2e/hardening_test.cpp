@@ -96,17 +96,7 @@ class HardeningTest : public ::testing::Test {
   }
 
   QString Product(int i) const { return products_ + QStringLiteral("product_%1").arg(i); }
-  QStringList Environment() const {
-    return {"TMPDIR=" + dir_.Path() + "tmp",
-            "NORVA_ALLUSERS_DIR=" + dir_.Path() + "allusers",
-            "NORVA_HKLM_FILE=" + dir_.File("hklm.reg"),
-            "NORVA_HKCU_FILE=" + dir_.File("hkcu.reg"),
-            "NORVA_LOG_FILE=" + dir_.File("trace.log"),
-            "NORVA_SETTINGS_FILE=" + dir_.File("settings.ini"),
-            QStringLiteral("QT_QPA_PLATFORM="),
-            QStringLiteral("DISPLAY="),
-            QStringLiteral("WAYLAND_DISPLAY=")};
-  }
+  QStringList Environment() const { return ProductRunEnvironment(dir_) + NoWindowSystem(); }
   void UseCollector(const Collector& collector, const Certificates& certificates) {
     WriteRegistryFile(dir_.File("hklm.reg"), QStringLiteral("127.0.0.1:%1").arg(collector.port()), certificates.ca);
     ::chmod(QFile::encodeName(dir_.File("hklm.reg")).constData(), 0644);

@@ -129,17 +129,7 @@ class TerminalHangUpTest : public ::testing::Test {
     if (reporter_ > 0) ::kill(reporter_, SIGKILL), ::waitpid(reporter_, nullptr, 0);
     ::prctl(PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0);
   }
-  QStringList Environment() const {
-    return {"TMPDIR=" + dir_.Path() + "tmp",
-            "NORVA_ALLUSERS_DIR=" + dir_.Path() + "allusers",
-            "NORVA_HKLM_FILE=" + dir_.File("hklm.reg"),
-            "NORVA_HKCU_FILE=" + dir_.File("hkcu.reg"),
-            "NORVA_LOG_FILE=" + dir_.File("trace.log"),
-            "NORVA_SETTINGS_FILE=" + dir_.File("settings.ini"),
-            QStringLiteral("QT_QPA_PLATFORM="),
-            QStringLiteral("DISPLAY="),
-            QStringLiteral("WAYLAND_DISPLAY=")};
-  }
+  QStringList Environment() const { return ProductRunEnvironment(dir_) + NoWindowSystem(); }
   QString Trace() const { return ReadLogEntries(dir_.File("trace.log")).join(u'\n'); }
 
   // The reporter's process id: the thread id of the first line it logged (its main thread).

@@ -83,6 +83,19 @@ std::optional<int> Child::Wait(int timeout_ms) {
 
 bool Child::Running() { return !reaped_ && waitpid(pid_, nullptr, WNOHANG) == 0; }
 
+QStringList ProductRunEnvironment(const TempDir& dir) {
+  return {"TMPDIR=" + dir.Path() + "tmp",
+          "NORVA_ALLUSERS_DIR=" + dir.Path() + "allusers",
+          "NORVA_HKLM_FILE=" + dir.File("hklm.reg"),
+          "NORVA_HKCU_FILE=" + dir.File("hkcu.reg"),
+          "NORVA_LOG_FILE=" + dir.File("trace.log"),
+          "NORVA_SETTINGS_FILE=" + dir.File("settings.ini")};
+}
+
+QStringList NoWindowSystem() {
+  return {QStringLiteral("QT_QPA_PLATFORM="), QStringLiteral("DISPLAY="), QStringLiteral("WAYLAND_DISPLAY=")};
+}
+
 void WriteRegistryFile(const QString& path, const QString& report_server, const QString& ca_file) {
   TolvexSettings settings{
       {QStringLiteral("ReportServer"), report_server},

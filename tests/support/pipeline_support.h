@@ -10,6 +10,8 @@
 
 namespace tolvex::test {
 
+class TempDir;
+
 // A process the test starts by fork and exec, so its pid is the program's own and Wait
 // gives the raw wait status (signal checks); killed by its own pid when the object goes.
 class Child {
@@ -32,6 +34,13 @@ class Child {
 // The made-up values the tests configure; never real ones.
 inline constexpr char kMadeUpUploadKey[] = "made-up-upload-key-for-tests-0001";  // 33 characters
 inline constexpr char kMadeUpArchivePassword[] = "made-up-pw12";                 // 12 characters
+
+// The places a product run by a whole-program test uses, all inside dir: its temporary
+// folder ("tmp/"), the all-users folder, both registry files, the trace log and the
+// product's settings file, as "NAME=value" entries for Child.
+QStringList ProductRunEnvironment(const TempDir& dir);
+// Entries that leave a started program without any window system.
+QStringList NoWindowSystem();
 
 // Writes a HKEY_LOCAL_MACHINE registry file: logging on, and the Tolvex settings
 // (server, scrambled made-up key and password, made-up tables, extra trusted CA file).
