@@ -97,9 +97,17 @@ class HardeningTest : public ::testing::Test {
 
   QString Product(int i) const { return products_ + QStringLiteral("product_%1").arg(i); }
   QStringList Environment() const { return ProductRunEnvironment(dir_) + NoWindowSystem(); }
-  void UseCollector(const Collector& collector, const Certificates& certificates) {
-    WriteRegistryFile(dir_.File("hklm.reg"), QStringLiteral("127.0.0.1:%1").arg(collector.port()), certificates.ca);
+  // The HTTPS collector on loopback, answering in `mode`, with the registry pointing at it.
+  const Collector& StartCollector(const QString& mode = QStringLiteral("ok")) {
+    certificates_ = std::make_unique<Certificates>(dir_.Path());
+    CollectorOptions options;
+    options.cert = certificates_->loopback_cert;
+    options.key = certificates_->loopback_key;
+    options.mode = mode;
+    collector_ = std::make_unique<Collector>(dir_.File("stored"), options);
+    WriteRegistryFile(dir_.File("hklm.reg"), QStringLiteral("127.0.0.1:%1").arg(collector_->port()), certificates_->ca);
     ::chmod(QFile::encodeName(dir_.File("hklm.reg")).constData(), 0644);
+    return *collector_;
   }
   QStringList Results() const {
     return ReadLogEntries(dir_.File("trace.log"))
@@ -155,6 +163,8 @@ class HardeningTest : public ::testing::Test {
 
   TempDir dir_;
   QString products_;
+  std::unique_ptr<Certificates> certificates_;
+  std::unique_ptr<Collector> collector_;
 };
 
 bool Ended(Child& child) { return child.Wait(120000).has_value(); }
@@ -163,12 +173,7 @@ bool Ended(Child& child) { return child.Wait(120000).has_value(); }
 // twice, nothing is lost, and the daily limit counted every crash once.
 TEST_F(HardeningTest, ManyCrashesAtOnceEachDeliverTheirOwnReport) {
   constexpr int kCrashes = 25;
-  const Certificates certificates(dir_.Path());
-  CollectorOptions options;
-  options.cert = certificates.loopback_cert;
-  options.key = certificates.loopback_key;
-  Collector collector(dir_.File("stored"), options);
-  UseCollector(collector, certificates);
+  const Collector& collector = StartCollector();
 
   std::vector<std::unique_ptr<Child>> crashes;
   std::map<uint32_t, QString> product_of_pid;
@@ -195,12 +200,7 @@ TEST_F(HardeningTest, ManyCrashesAtOnceEachDeliverTheirOwnReport) {
 // each send their own archive; the path holds one whole archive afterwards.
 TEST_F(HardeningTest, RunsGivenTheSameArchivePathEachSendTheirOwn) {
   constexpr int kRuns = 6;
-  const Certificates certificates(dir_.Path());
-  CollectorOptions options;
-  options.cert = certificates.loopback_cert;
-  options.key = certificates.loopback_key;
-  Collector collector(dir_.File("stored"), options);
-  UseCollector(collector, certificates);
+  const Collector& collector = StartCollector();
   const QString shared = dir_.Path() + "shared/report.kvrep";
   QDir().mkpath(dir_.Path() + "shared");
 
@@ -231,12 +231,7 @@ TEST_F(HardeningTest, RunsGivenTheSameArchivePathEachSendTheirOwn) {
 // Simultaneous crashes of one product: the daily limit lets exactly twenty through.
 TEST_F(HardeningTest, CrashesAtOnceOfOneProductAreCountedOnceEach) {
   constexpr int kCrashes = 25;
-  const Certificates certificates(dir_.Path());
-  CollectorOptions options;
-  options.cert = certificates.loopback_cert;
-  options.key = certificates.loopback_key;
-  Collector collector(dir_.File("stored"), options);
-  UseCollector(collector, certificates);
+  const Collector& collector = StartCollector();
 
   std::vector<std::unique_ptr<Child>> crashes;
   for (int n = 0; n < kCrashes; ++n)
@@ -255,13 +250,8 @@ TEST_F(HardeningTest, CrashesAtOnceOfOneProductAreCountedOnceEach) {
 TEST_F(HardeningTest, AnotherUsersFoldersInTmpNeitherBlockNorReceiveReports) {
   const TestUser user, other;
   if (!user.Ok() || !other.Ok()) GTEST_SKIP() << user.Error().toStdString() << other.Error().toStdString();
-  const Certificates certificates(dir_.Path());
-  CollectorOptions options;
-  options.cert = certificates.loopback_cert;
-  options.key = certificates.loopback_key;
-  Collector collector(dir_.File("stored"), options);
-  UseCollector(collector, certificates);
-  ::chmod(QFile::encodeName(certificates.ca).constData(), 0644);  // the user's Tolvex trusts it
+  const Collector& collector = StartCollector();
+  ::chmod(QFile::encodeName(certificates_->ca).constData(), 0644);  // the user's Tolvex trusts it
 
   const QByteArray shared = "/tmp/kvCrReps";
   const QByteArray per_user = QStringLiteral("/tmp/kvTemp-%1").arg(user.Uid()).toLocal8Bit();
@@ -321,13 +311,8 @@ QStringList FilesUnder(const QString& folder) {
 // A Tolvex killed in the middle of a report leaves the crashed process's memory on disk;
 // the next run of the user, whatever its outcome, removes it.
 TEST_F(HardeningTest, WhatAKilledRunLeftIsRemovedByTheNextRun) {
-  const Certificates certificates(dir_.Path());
-  CollectorOptions options;
-  options.cert = certificates.loopback_cert;
-  options.key = certificates.loopback_key;
-  options.mode = QStringLiteral("silence");  // the upload hangs: the run is killed meanwhile
-  Collector collector(dir_.File("stored"), options);
-  UseCollector(collector, certificates);
+  // The upload hangs: the run is killed meanwhile.
+  StartCollector(QStringLiteral("silence"));
   const QString temp = dir_.Path() + "tmp/";
 
   for (const char* killed_at : {"Dump.dmp", "report.kvrep"}) {
