@@ -5,6 +5,7 @@
 #include "support/env_guard.h"
 #include "support/registry_fixture.h"
 #include "support/temp_dir.h"
+#include "ui/controls/draw_text.h"
 #include "ui/controls/edit_box.h"
 #include "ui/controls/flat_button.h"
 #include "ui/controls/label.h"
@@ -14,12 +15,16 @@
 #include "ui/controls/system_button.h"
 #include "ui/forms/open_url.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QUrl>
 
 #include <atomic>
@@ -130,6 +135,41 @@ TEST_F(DumpOptionsTest, GermanLocaleGivesGermanTextsAndNoWarningWhileSpanishShow
   auto dialog = MakeDialog({});
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Application terminated"));
   EXPECT_TRUE(dialog->LanguageWarning()->isVisible());
+}
+
+// The baseline of the last line that holds any text in the rich text (the texts end in a
+// blank line on purpose; that one may fall outside, and so may the last line's descent).
+qreal LastTextBaseline(const controls::TSRichEdit& text) {
+  QTextDocument* document = text.document();
+  for (QTextBlock block = document->lastBlock(); block.isValid(); block = block.previous()) {
+    const QTextLayout* layout = block.layout();
+    for (int n = layout->lineCount() - 1; n >= 0; --n) {
+      const QTextLine line = layout->lineAt(n);
+      if (block.text().mid(line.textStart(), line.textLength()).trimmed().isEmpty()) continue;
+      return document->documentLayout()->blockBoundingRect(block).top() + line.y() + line.ascent();
+    }
+  }
+  return 0;
+}
+
+// The design's heights and widths are fixed: every shipped translation must fit them, or
+// the user reads half a sentence (the longer languages did not at first).
+TEST_F(DumpOptionsTest, EveryShippedLanguageFitsTheFixedDesign) {
+  for (const char* lang : {"en_US.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "it_IT.UTF-8", "ru_RU.UTF-8"}) {
+    qputenv("LANG", lang);
+    auto dialog = MakeDialog({});
+    for (int i = 1; i <= 3; ++i) {
+      controls::TSRichEdit* text = dialog->Text(i);
+      EXPECT_LE(LastTextBaseline(*text), text->viewport()->height())
+          << lang << ": text " << i << " is cut off: " << text->toPlainText().toStdString();
+    }
+    for (const char* name : {"labEMEmail", "labEMMessage"}) {
+      const auto* label = dialog->findChild<controls::TLabel*>(QLatin1String(name));
+      ASSERT_NE(label, nullptr) << name;
+      EXPECT_LE(controls::MeasureText(label, nullptr, label->Caption(), 0).width(), label->width() + 1)
+          << lang << ": " << name << " is cut off: " << label->Caption().toStdString();
+    }
+  }
 }
 
 TEST_F(DumpOptionsTest, FocusStartsOnSendAndTabGoesToTheEmailThenTheDescription) {
