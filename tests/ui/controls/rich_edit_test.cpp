@@ -2,7 +2,7 @@
 #include "ui/controls/fonts.h"
 #include "ui/controls/style/theme.h"
 
-#include "url_catcher.h"
+#include "support/url_catcher.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 namespace tolvex::controls {
 namespace {
 
-using test::UrlCatcher;
+using tolvex::test::UrlCatcher;
 
 QTextCharFormat FormatAt(const TSRichEdit& edit, int pos) {
   QTextCursor c(edit.document());
@@ -157,7 +157,7 @@ TEST(RichEdit, ClickWithoutHandlerOpensOnlyWebLinksWithTheDesktop) {
   QTest::mouseClick(s.edit.viewport(), Qt::LeftButton, Qt::NoModifier, s.Over(11));
   QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-  ASSERT_EQ(catcher.urls.size(), 1u) << "the file link is refused";
+  ASSERT_EQ(catcher.urls.size(), 1) << "the file link is refused";
   EXPECT_EQ(catcher.urls[0], QUrl(QStringLiteral("https://example.test/help")));
   EXPECT_FALSE(OpenLinkWithDesktop(QStringLiteral("cc")));
 }

@@ -5,6 +5,7 @@
 #include "support/env_guard.h"
 #include "support/registry_fixture.h"
 #include "support/temp_dir.h"
+#include "support/url_catcher.h"
 #include "ui/controls/draw_text.h"
 #include "ui/controls/edit_box.h"
 #include "ui/controls/flat_button.h"
@@ -31,15 +32,6 @@
 #include <memory>
 
 #include <gtest/gtest.h>
-
-// Receives the addresses the desktop handler would open: no browser starts.
-class UrlRecorder : public QObject {
-  Q_OBJECT
- public:
-  QList<QUrl> urls;
- public slots:
-  void open(const QUrl& url) { urls.append(url); }
-};
 
 namespace tolvex::forms {
 namespace {
@@ -274,8 +266,8 @@ TEST_F(DumpOptionsTest, SupportLinkOpensTheRedirectAddressWithTheTopicCc) {
   test::EnvGuard hklm{"NORVA_HKLM_FILE", machine.File(QStringLiteral("hklm.reg")).toStdString()};
   test::EnvGuard path{"PATH", machine.Path().toStdString()};  // no xdg-open, no x-www-browser
   ResetOpenUrlCachesForTest();
-  UrlRecorder recorder;
-  QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+  test::UrlCatcher recorder;
+  QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "Open");
   auto dialog = MakeDialog({});
   controls::TSRichEdit* text = dialog->Text(3);
   ASSERT_GT(text->Links().Count(), 0);
@@ -301,5 +293,3 @@ TEST_F(DumpOptionsTest, CloseButtonWithoutSendingStartsNoWorker) {
 
 }  // namespace
 }  // namespace tolvex::forms
-
-#include "dump_options_form_test.moc"

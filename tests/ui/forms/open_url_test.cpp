@@ -9,6 +9,7 @@
 #include "support/log_file.h"
 #include "support/registry_fixture.h"
 #include "support/temp_dir.h"
+#include "support/url_catcher.h"
 #include "ui/controls/style/product_folder.h"
 
 #include <QDesktopServices>
@@ -21,15 +22,6 @@
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
-
-// Receives the addresses the desktop handler would open.
-class UrlRecorder : public QObject {
-  Q_OBJECT
- public:
-  QList<QUrl> urls;
- public slots:
-  void open(const QUrl& url) { urls.append(url); }
-};
 
 namespace tolvex::forms {
 namespace {
@@ -172,14 +164,14 @@ class OpenURLTest : public ::testing::Test {
  protected:
   void SetUp() override {
     App();
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "Open");
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "Open");
   }
   void TearDown() override {
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
   }
-  UrlRecorder recorder;
+  test::UrlCatcher recorder;
   StandInPath path;
 };
 
@@ -260,5 +252,3 @@ TEST_F(OpenURLTest, ALinkTopicWithoutARedirectSettingOpensNothing) {
 
 }  // namespace
 }  // namespace tolvex::forms
-
-#include "open_url_test.moc"
