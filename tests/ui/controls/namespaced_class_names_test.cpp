@@ -7,6 +7,7 @@
 #include "ui/controls/namespaced_doubles.h"
 #include "ui/controls/title_bar.h"
 
+#include "lang/lang_files.h"
 #include "support/env_guard.h"
 #include "support/temp_dir.h"
 
@@ -17,15 +18,6 @@
 namespace tolvex::controls {
 
 namespace {
-
-QByteArray Utf16LE(const QString& text) {
-  QByteArray bytes("\xFF\xFE", 2);
-  for (QChar c : text) {
-    bytes.append(static_cast<char>(c.unicode() & 0xFF));
-    bytes.append(static_cast<char>(c.unicode() >> 8));
-  }
-  return bytes;
-}
 
 template <typename T>
 T* Named(QWidget* parent, const char* name) {
@@ -39,15 +31,16 @@ TEST(LocalizeControlsTest, NamespacedLabelsLinkLabelsAndInfoTipsAreRecognised) {
   test::EnvGuard lang_env("LANG", "en_US.UTF-8");
   test::TempDir product;
   QDir().mkpath(product.File("Languages"));
-  test::WriteFileBytes(product.File("Languages/en-us.lng"), Utf16LE("[frmTest]\r\n"
-                                                                    "btnSend=Send it\r\n"
-                                                                    "labTitle=Tolvex title\r\n"
-                                                                    "lnkHelp=See [url=help]help[/url]\r\n"
-                                                                    "tipHelp=Tip text\r\n"
-                                                                    "chkAgain=Never again\r\n"
-                                                                    "labBar=Bar caption\r\n"
-                                                                    "[LabelForm]\r\n"
-                                                                    "Caption=Owner text\r\n"));
+  test::WriteFileBytes(product.File("Languages/en-us.lng"), test::Utf16LE("[frmTest]\r\n"
+                                                                          "btnSend=Send it\r\n"
+                                                                          "labTitle=Tolvex title\r\n"
+                                                                          "lnkHelp=See [url=help]help[/url]\r\n"
+                                                                          "tipHelp=Tip text\r\n"
+                                                                          "chkAgain=Never again\r\n"
+                                                                          "labBar=Bar caption\r\n"
+                                                                          "[LabelForm]\r\n"
+                                                                          "Caption=Owner text\r\n",
+                                                                          true));
   QWidget form;
   form.setObjectName("frmTest");
   auto* send = Named<TZqButton>(&form, "btnSend");

@@ -1,6 +1,7 @@
 #include "ui/forms/popup_form.h"
 
 #include "form_doubles.h"
+#include "lang/lang_files.h"
 #include "support/env_guard.h"
 #include "support/temp_dir.h"
 #include "ui/controls/edit_box.h"
@@ -24,15 +25,6 @@ namespace {
 using controls::TAlign;
 using style::ThemeColor;
 
-QByteArray Utf16LE(const QString& text) {
-  QByteArray bytes("\xFF\xFE", 2);
-  for (QChar c : text) {
-    bytes.append(static_cast<char>(c.unicode() & 0xFF));
-    bytes.append(static_cast<char>(c.unicode() >> 8));
-  }
-  return bytes;
-}
-
 // A product folder with an English language file, used as the program's folder.
 struct Product {
   tolvex::test::EnvGuard lc_all{"LC_ALL", ""};
@@ -40,7 +32,7 @@ struct Product {
   tolvex::test::TempDir dir;
   explicit Product(const QString& lng) {
     QDir().mkpath(dir.File("Languages"));
-    tolvex::test::WriteFileBytes(dir.File("Languages/en-us.lng"), Utf16LE(lng));
+    tolvex::test::WriteFileBytes(dir.File("Languages/en-us.lng"), tolvex::test::Utf16LE(lng, true));
     style::SetProductFolder(dir.Path());
   }
   ~Product() { style::SetProductFolder(QString()); }
