@@ -78,12 +78,8 @@ TEST_F(EndToEndTest, CrashIsReportedAndTheDumpNamesTheFaultingFunction) {
   EXPECT_TRUE(KilledBySigkill(status)) << "Tolvex did not terminate the crashed process";
 
   // Tolvex goes on uploading after it has ended the crashed process.
-  QStringList trace;
-  for (int i = 0; i < 1200; ++i) {
-    trace = Trace();
-    if (!trace.filter(QRegularExpression(QStringLiteral("^PrepareAndSendReport: Result = "))).isEmpty()) break;
-    QThread::msleep(100);
-  }
+  WaitForResultEntries(dir_.File("trace.log"), 1, 120000);
+  const QStringList trace = Trace();
   // The trace of a silent pass, in order.
   const QStringList steps = {
       "Preparing folder",   "Checking reports limit",       "Getting dump",     "Saving extra info",

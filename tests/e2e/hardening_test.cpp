@@ -109,19 +109,10 @@ class HardeningTest : public ::testing::Test {
     ::chmod(QFile::encodeName(dir_.File("hklm.reg")).constData(), 0644);
     return *collector_;
   }
-  QStringList Results() const {
-    return ReadLogEntries(dir_.File("trace.log"))
-        .filter(QRegularExpression(QStringLiteral("^PrepareAndSendReport: Result = ")));
-  }
+  QStringList Results() const { return ResultEntries(dir_.File("trace.log")); }
   // Waits (bounded) until n passes have written their result line.
   QStringList WaitForResults(int n, int timeout_ms = 240000) const {
-    QStringList results;
-    for (int waited = 0; waited < timeout_ms; waited += 100) {
-      results = Results();
-      if (results.size() >= n) break;
-      QThread::msleep(100);
-    }
-    return results;
+    return WaitForResultEntries(dir_.File("trace.log"), n, timeout_ms);
   }
   QString LimitFile(int product) const {
     return dir_.Path() + QStringLiteral("allusers/Norvalis/KvExceptions_product_%1.ini").arg(product);

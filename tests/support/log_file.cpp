@@ -2,7 +2,9 @@
 
 #include "support/temp_dir.h"
 
+#include <QDeadlineTimer>
 #include <QRegularExpression>
+#include <QThread>
 
 namespace tolvex::test {
 
@@ -28,6 +30,21 @@ qsizetype FindEntry(const QStringList& entries, const QString& text, qsizetype f
   for (qsizetype i = from; i < entries.size(); ++i)
     if (entries[i] == text) return i;
   return -1;
+}
+
+QStringList ResultEntries(const QString& log_path) {
+  static const QRegularExpression result(QStringLiteral("^PrepareAndSendReport: Result = "));
+  return ReadLogEntries(log_path).filter(result);
+}
+
+QStringList WaitForResultEntries(const QString& log_path, qsizetype count, int timeout_ms) {
+  const QDeadlineTimer deadline(timeout_ms);
+  QStringList results = ResultEntries(log_path);
+  while (results.size() < count && !deadline.hasExpired()) {
+    QThread::msleep(100);
+    results = ResultEntries(log_path);
+  }
+  return results;
 }
 
 }  // namespace tolvex::test
