@@ -123,7 +123,7 @@ PYTHONPATH=/usr/lib/llvm-14/lib/python3.11/dist-packages \
   lldb-14 -b -c "$work/received/Dump.dmp" "$product/crashing_product" -o "bt" 2>&1 | sed 's/^/  /'
 
 echo "== the same crash reported through the dialog, on a virtual X server (Xvfb)"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/xvfb.display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/xvfb.display" 2>/dev/null &
 xvfb_pid=$!
 display=""
 for _ in $(seq 1 100); do

@@ -9,11 +9,14 @@
 namespace tolvex::test {
 
 XvfbServer::XvfbServer(int width, int height, int deadline_seconds) {
+  // -noreset: an X server resets when its last client leaves and refuses connections for
+  // a moment meanwhile; a test that connects twice in a row (a probe, then the program)
+  // would otherwise see a display that is there fail now and then.
   server_ = std::make_unique<PeerProcess>(
       QStringLiteral("Xvfb"),
       QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                  QStringLiteral("%1x%2x24").arg(width).arg(height), QStringLiteral("-nolisten"),
-                  QStringLiteral("tcp")},
+                  QStringLiteral("%1x%2x24").arg(width).arg(height), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                  QStringLiteral("-noreset")},
       deadline_seconds);
   // Xvfb writes the display number it took once it listens.
   const QDeadlineTimer deadline(20000);
