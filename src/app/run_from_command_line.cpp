@@ -22,7 +22,7 @@ uint32_t ReadUInt32Param(const QString& name) { return static_cast<uint32_t>(Rea
 
 uint32_t GetParentProcessId(uint32_t pid) { return platform::ParentProcessId(pid); }
 
-void RunFromCommandLine() {
+void RunFromCommandLine(TDialogAction show_dialog) {
   TReportData report;
   const QString action = GetParamValue(QStringLiteral(TOLVEX_ARG_ACTION));
   report.ProcessID = ReadUInt32Param(QStringLiteral(TOLVEX_ARG_PROCESS_ID));
@@ -44,9 +44,11 @@ void RunFromCommandLine() {
   if (mode == QLatin1String(TOLVEX_ACTION_SILENT)) {
     PrepareAndSendReport(report, nullptr);
     platform::TerminateParentProcess(report.ProcessID);
+    host::LogDeferredApplicationHash();
   } else if (mode == QLatin1String(TOLVEX_ACTION_DIALOG)) {
-    ShowReportDialog(report);
+    show_dialog(report);
     platform::TerminateParentProcess(report.ProcessID);
+    host::LogDeferredApplicationHash();
   }
 }
 
