@@ -20,8 +20,8 @@ void RunFromCommandLine(TDialogAction show_dialog);
 // The parent of process pid; 0 when the process is not found.
 uint32_t GetParentProcessId(uint32_t pid);
 
-// The dialog program's dialog action: makes the widget application and runs the report dialog modally for
-// this report. Without a display to open it writes one trace line and sends nothing (the
+// TolvexDialog's dialog action: makes the widget application and runs the report dialog
+// modally for this report. Without a display to open it writes one trace line and sends nothing (the
 // user never agreed to a report); the caller ends the crashed process either way.
 void ShowReportDialog(report::TReportData& report);
 
