@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <vector>
+
 namespace tolvex::controls {
 
 using style::TRect;
@@ -192,24 +194,50 @@ void TKvCheckbox::DrawCaption(QImage* canvas, TRect* area, unsigned flags, const
     target.Top = rect.Top + (rect.Height() - height) / 2;
     target.Bottom = target.Top + height;
   }
-  QString text = caption_;
-  if (word_wrap_ && shorten) {
-    TRect dots{0, 0, 0, 0};
-    MeasureRect(font(), QStringLiteral("..."), &dots, DT_SINGLELINE | DT_NOPREFIX);
-    const int font_height = QFontMetrics(font()).height();
-    QString base = caption_;
-    for (;;) {
-      TRect narrowed{target.Left, target.Top, target.Right - dots.Width(), target.Bottom};
-      const int text_height = MeasureRect(font(), text, &narrowed, measure);
-      if (!(text_height > height() && text_height > font_height) || base.isEmpty()) break;
-      const qsizetype cut = std::max(base.lastIndexOf(QLatin1Char(' ')), base.lastIndexOf(QLatin1Char('\t')));
-      base = cut >= 0 ? base.left(cut) : base.left(base.size() - 1);
-      text = base + QStringLiteral("...");
-    }
-  }
+  const QString text = word_wrap_ && shorten ? ShortenedCaption(target, measure) : caption_;
   displayed_caption_ = text;
   *area = target;
   DrawText(canvas, font(), colour, text, &target, flags | DT_WORD_ELLIPSIS);
+}
+
+QString TKvCheckbox::ShortenedCaption(const TRect& target, unsigned measure) {
+  const ShortenKey key{caption_, font(), target.Width(), target.Height(), height(), measure};
+  if (shortened_key_ && *shortened_key_ == key) return shortened_caption_;
+  TRect dots{0, 0, 0, 0};
+  MeasureRect(font(), QStringLiteral("..."), &dots, DT_SINGLELINE | DT_NOPREFIX);
+  const int font_height = QFontMetrics(font()).height();
+  auto fits = [&](const QString& text) {
+    TRect narrowed{target.Left, target.Top, target.Right - dots.Width(), target.Bottom};
+    const int text_height = MeasureRect(font(), text, &narrowed, measure);
+    return !(text_height > height() && text_height > font_height);
+  };
+  QString result = caption_;
+  if (!fits(caption_)) {
+    // The lengths the caption is cut to, in the order they are tried: at each blank or
+    // tab from the last to the first, then one character less at a time. The first that
+    // fits (with "...") is found by halving, since a shorter text never needs more lines;
+    // the last one, nothing but "...", is taken when none fits.
+    std::vector<qsizetype> cuts;
+    for (qsizetype i = caption_.size() - 1; i >= 0; --i) {
+      if (caption_[i] == QLatin1Char(' ') || caption_[i] == QLatin1Char('\t')) cuts.push_back(i);
+    }
+    for (qsizetype len = (cuts.empty() ? caption_.size() : cuts.back()) - 1; len >= 0; --len) cuts.push_back(len);
+    auto candidate = [&](size_t j) { return caption_.left(cuts[j]) + QStringLiteral("..."); };
+    size_t lo = 0;
+    size_t hi = cuts.empty() ? 0 : cuts.size() - 1;
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (fits(candidate(mid))) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    result = cuts.empty() ? QStringLiteral("...") : candidate(lo);
+  }
+  shortened_key_ = key;
+  shortened_caption_ = result;
+  return result;
 }
 
 void TKvCheckbox::AccessibleState(QAccessible::State* state) const {

@@ -11,10 +11,12 @@
 #include "ui/controls/owner_draw_control.h"
 #include "ui/controls/style/win_rect.h"
 
+#include <QFont>
 #include <QImage>
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace tolvex::controls {
 
@@ -108,6 +110,9 @@ class TKvCheckbox : public TOwnerDrawControl {
   // Draws the caption in `area` and leaves there where it went (the measured, centred
   // rectangle when the caption is lower than the area).
   void DrawCaption(QImage* canvas, style::TRect* area, unsigned flags, const QColor& colour);
+  // The wrapped caption cut at words and ended with "..." so that it fits `target`;
+  // remembered for the sizes, font and caption it was worked out for.
+  QString ShortenedCaption(const style::TRect& target, unsigned measure);
   void SetHover(bool hover);
   void EnterHint();
 
@@ -127,6 +132,17 @@ class TKvCheckbox : public TOwnerDrawControl {
   Qt::Alignment alignment_ = Qt::AlignRight;
   QString caption_;
   QString displayed_caption_;
+  struct ShortenKey {
+    QString caption;
+    QFont font;
+    int width;
+    int height;
+    int control_height;
+    unsigned flags;
+    bool operator==(const ShortenKey&) const = default;
+  };
+  std::optional<ShortenKey> shortened_key_;
+  QString shortened_caption_;
   TOnChangingEvent on_changing_;
   std::function<void()> on_mouse_enter_hint_;
   std::function<void()> on_mouse_leave_hint_;

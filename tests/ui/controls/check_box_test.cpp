@@ -137,6 +137,39 @@ TEST(CheckBoxTest, WrappedCaptionThatDoesNotFitIsCutAtAWordAndEndsInDots) {
   EXPECT_EQ(box.DisplayedCaption(), box.Caption());
 }
 
+// Its own test entry bounds it in time: cutting a word at a time and measuring the
+// rest again takes minutes at this length.
+TEST(CheckBoxTest, LongWrappedCaptionIsCutAtTheLastWordThatFits) {
+  TKvCheckbox box;
+  box.SetWordWrap(true);
+  box.setFont(test::Tahoma(13));
+  box.resize(300, 60);
+  QString caption;
+  for (int i = 0; i < 8000; ++i) caption += QStringLiteral("word%1 ").arg(i % 7);
+  caption.chop(1);
+  box.SetCaption(caption);
+  box.Render();
+  const QString shown = box.DisplayedCaption();
+  ASSERT_TRUE(shown.endsWith(QStringLiteral("..."))) << shown.toStdString();
+  const QString kept = shown.chopped(3);
+  ASSERT_TRUE(caption.startsWith(kept + QLatin1Char(' '))) << shown.toStdString();
+  // It fits in the box's height, and one word more would not.
+  const int dots = MeasureText(&box, nullptr, QStringLiteral("..."), 0).width() - 1;
+  const int width = box.width() - 17 - 12 - 1 - dots;
+  auto lines_height = [&](const QString& text) {
+    style::TRect rect{0, 0, width, 1000};
+    return MeasureRect(box.font(), text, &rect, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT | DT_WORD_ELLIPSIS);
+  };
+  EXPECT_LE(lines_height(shown), box.height());
+  const qsizetype next_blank = caption.indexOf(QLatin1Char(' '), kept.size() + 1);
+  EXPECT_GT(lines_height(caption.left(next_blank) + QStringLiteral("...")), box.height());
+  box.Render();  // a second paint at the same size reuses the cut
+  EXPECT_EQ(box.DisplayedCaption(), shown);
+  box.resize(300, 100);
+  box.Render();
+  EXPECT_GT(box.DisplayedCaption().size(), shown.size());
+}
+
 TEST(CheckBoxTest, EnterHintFiresOncePerStayAndLeaveOnlyAfterIt) {
   TKvCheckbox box;
   int enters = 0;
