@@ -63,9 +63,15 @@ void TKvCheckbox::SetCaption(const QString& caption) {
 }
 
 void TKvCheckbox::SetChecked(bool checked) {
-  if (checked_ != checked) {
-    checked_ = checked;
-    emit toggled(checked_);
+  SetState(checked ? TCheckBoxState::cbChecked : TCheckBoxState::cbUnchecked);
+}
+
+void TKvCheckbox::SetState(TCheckBoxState state) {
+  if (state_ != state) {
+    const bool was_checked = Checked();
+    state_ = state;
+    if (Checked() != was_checked) emit toggled(Checked());
+    emit stateChanged(state_);
     NotifyAccessibleChange(QAccessible::StateChanged);
   }
   repaint();
@@ -103,7 +109,17 @@ void TKvCheckbox::Toggle() {
   bool allowed = true;
   if (isEnabled() && isVisible() && on_changing_) on_changing_(this, allowed);
   if (!allowed) return;
-  SetChecked(!checked_);
+  switch (state_) {
+    case TCheckBoxState::cbUnchecked:
+      SetState(allow_grayed_ ? TCheckBoxState::cbGrayed : TCheckBoxState::cbChecked);
+      break;
+    case TCheckBoxState::cbChecked:
+      SetState(TCheckBoxState::cbUnchecked);
+      break;
+    case TCheckBoxState::cbGrayed:
+      SetState(TCheckBoxState::cbChecked);
+      break;
+  }
   emit clicked();
 }
 
@@ -117,7 +133,8 @@ void TKvCheckbox::AdjustCheckboxWidth() {
 }
 
 int TKvCheckbox::ImageIndex() const {
-  return CheckboxImageIndex(checked_, isEnabled(), mouse_pressed_ || (key_pressed_ && Focused()), hover_, button_type_);
+  return CheckboxImageIndex(Checked(), isEnabled(), mouse_pressed_ || (key_pressed_ && Focused()), hover_,
+                            button_type_);
 }
 
 bool TKvCheckbox::GlyphLeft() const {
@@ -138,7 +155,7 @@ void TKvCheckbox::PaintTo(int x, int y, QImage* canvas) {
   QColor colour = style::FromWindowsColor(FontColor());
   if (!isEnabled()) {
     colour = style::FromWindowsColor(style::SystemColor(16));  // the button-shadow colour
-  } else if (button_type_ == TKvCheckBoxType::cbtMode && !checked_) {
+  } else if (button_type_ == TKvCheckBoxType::cbtMode && !Checked()) {
     colour = style::FromWindowsColor(unchecked_font_color_);
   }
   const QImage& image = CheckboxImages()[static_cast<size_t>(ImageIndex())];
@@ -242,7 +259,8 @@ QString TKvCheckbox::ShortenedCaption(const TRect& target, unsigned measure) {
 
 void TKvCheckbox::AccessibleState(QAccessible::State* state) const {
   state->checkable = true;
-  state->checked = checked_;
+  state->checked = Checked();
+  state->checkStateMixed = state_ == TCheckBoxState::cbGrayed;
   state->pressed = mouse_pressed_;
 }
 
@@ -272,6 +290,7 @@ void TKvCheckbox::MouseEnter() {
   const QPoint at = mapFromGlobal(QCursor::pos());
   if (active_rect_.contains(at) && !hover_) SetHover(true);
   EnterHint();
+  emit mouseEntered();
 }
 
 void TKvCheckbox::MouseLeave() {
@@ -279,6 +298,7 @@ void TKvCheckbox::MouseLeave() {
   unsetCursor();
   if (on_mouse_leave_hint_ && hint_inside_) on_mouse_leave_hint_();
   hint_inside_ = false;
+  emit mouseLeft();
 }
 
 void TKvCheckbox::FontChanged() {
@@ -310,17 +330,27 @@ void TKvCheckbox::mouseMoveEvent(QMouseEvent* event) {
   SetHover(active_rect_.contains(event->position().toPoint()));
   EnterHint();
   TOwnerDrawControl::mouseMoveEvent(event);
+  emit mouseMoved(event->position().toPoint(), event->modifiers());
 }
 
 void TKvCheckbox::keyPressEvent(QKeyEvent* event) {
-  if (event->key() != Qt::Key_Space) return TOwnerDrawControl::keyPressEvent(event);
-  key_pressed_ = true;
+  if (event->key() == Qt::Key_Space) {
+    space_pressed_ = true;
+  } else {
+    TOwnerDrawControl::keyPressEvent(event);
+  }
+  key_pressed_ = true;  // any key held shows the pressed picture
   repaint();
 }
 
 void TKvCheckbox::keyReleaseEvent(QKeyEvent* event) {
-  if (event->key() != Qt::Key_Space || event->isAutoRepeat()) return TOwnerDrawControl::keyReleaseEvent(event);
-  if (key_pressed_) Toggle();
+  if (event->isAutoRepeat()) return;
+  if (event->key() == Qt::Key_Space) {
+    if (space_pressed_) Toggle();
+    space_pressed_ = false;
+  } else {
+    TOwnerDrawControl::keyReleaseEvent(event);
+  }
   key_pressed_ = false;
   repaint();
 }
@@ -333,6 +363,9 @@ void TKvCheckbox::focusInEvent(QFocusEvent* event) {
 void TKvCheckbox::focusOutEvent(QFocusEvent* event) {
   TOwnerDrawControl::focusOutEvent(event);
   block_focusing_ = false;
+  // A key released elsewhere (Tab moved the focus on) leaves nothing held here.
+  key_pressed_ = false;
+  space_pressed_ = false;
   Invalidate();
 }
 

@@ -202,6 +202,27 @@ TEST(RichEdit, BreaksRunsAndTheTableLimit) {
   EXPECT_EQ(requested.height(), edit.height());
 }
 
+TEST(RichEdit, AppendedTextIsALineOfItsOwnAndNoLineLiesBeyondTheLast) {
+  Shown s(400);
+  TSRichEdit& edit = s.edit;
+  edit.SetLinkText(QStringLiteral("[url=k]first[/url] line"), true);
+  EXPECT_EQ(edit.toPlainText(), QStringLiteral("first line\n")) << "the appended text ends its line";
+  EXPECT_EQ(edit.Links().At(0)->posLink, 0);
+  const QPoint on_text = s.Over(2);
+  const QPoint below(on_text.x(), edit.CharToPos(11).y() + 4);
+  EXPECT_EQ(edit.GetNumLine(on_text.x(), on_text.y()), 0);
+  EXPECT_EQ(edit.GetNumLine(below.x(), below.y()), -1) << "the empty last line is not a line of the text";
+
+  edit.SetLinkText(QStringLiteral("first line[eol]second"));
+  EXPECT_EQ(edit.toPlainText(), QStringLiteral("first line\nsecond"));
+  EXPECT_EQ(edit.GetNumLine(below.x(), below.y()), 1);
+  edit.SetLinkText(QStringLiteral("first line"), false, true);
+  EXPECT_EQ(edit.GetNumLine(on_text.x(), on_text.y()), 0);
+  EXPECT_EQ(edit.GetNumLine(below.x(), below.y()), -1);
+  edit.SetLinkText(QString());
+  EXPECT_EQ(edit.GetNumLine(on_text.x(), on_text.y()), -1);
+}
+
 // The content is built with its formats in one go; each character must read as if the
 // records had been formatted one after the other over the plain text.
 TEST(RichEdit, FormatsMatchFormattingTheRecordsInTurn) {
