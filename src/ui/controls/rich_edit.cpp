@@ -138,12 +138,7 @@ void TSRichEdit::SetLinkText(const QString& value, bool append_it, bool add_trai
   cursor.endEditBlock();
 
   for (const TLinkParserInfo& record : parsed.records) {
-    if (record.sType != kLinkTag) continue;
-    QString target = record.NameHyperlink;
-    if (target.isEmpty() && fLinkClicked) target = default_link_target_;
-    if (target.isEmpty()) continue;
-    link_records_.push_back({target, record.posLink, record.lenLink, kLinkTag, record.sBold});
-    if (aLinks.Count() < TLinkTable::kCapacity) AddLinkSegments(target, record.posLink, record.lenLink);
+    if (record.sType == kLinkTag) RecordLink(record.NameHyperlink, record.posLink, record.lenLink, record.sBold);
   }
   QTextCursor start(document());
   setTextCursor(start);
@@ -230,13 +225,16 @@ void TSRichEdit::SetSelectionHyperlink(const QString& name, int pos, int len, in
   sel.setPosition(pos + len, QTextCursor::KeepAnchor);
   const TLinkParserInfo record{name, pos, len, type, bold};
   sel.mergeCharFormat(RecordFormat(record));
-  if (type != kLinkTag) return;  // coloured runs get no link entry
+  if (type == kLinkTag) RecordLink(name, pos, len, bold);  // coloured runs get no link entry
+}
 
+void TSRichEdit::RecordLink(const QString& name, int pos, int len, bool bold) {
   QString target = name;
   if (target.isEmpty() && fLinkClicked) target = default_link_target_;
   if (target.isEmpty()) return;
   link_records_.push_back({target, pos, len, kLinkTag, bold});
-  AddLinkSegments(target, pos, len);
+  // Once the table is full, measuring further links would find no free entry.
+  if (aLinks.Count() < TLinkTable::kCapacity) AddLinkSegments(target, pos, len);
 }
 
 void TSRichEdit::AddLinkSegments(const QString& name, int pos, int len) {

@@ -137,6 +137,9 @@ class TSRichEdit : public QTextEdit {
   // equal format.
   void InsertFormatted(QTextCursor* cursor, const TParsedLinkText& parsed, const QTextCharFormat& base);
   void RebuildLinkTable();
+  // Keeps a link for re-wrapping and records its table entries (a link without a target
+  // is not recorded).
+  void RecordLink(const QString& name, int pos, int len, bool bold);
   void AddLinkSegments(const QString& name, int pos, int len);
   void EnsureLayoutWidth();
   bool OverLink(QPoint point, int index) const;

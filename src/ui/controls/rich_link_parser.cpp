@@ -153,18 +153,19 @@ bool CheckTagFormat(const QString& value, const QString& tag) {
   text.remove(QLatin1Char(' '));
   const QString open = QStringLiteral("[") + tag + QStringLiteral("=");
   const QString closing = QStringLiteral("[/") + tag + QStringLiteral("]");
+  // Each search goes on from where the last one ended, as if the text before it had
+  // been cut off.
   bool found = false;
+  qsizetype from = 0;
   for (;;) {
-    int at = text.indexOf(open);
+    qsizetype at = text.indexOf(open, from);
     if (at < 0) break;
     found = true;
-    text.remove(0, at + open.size());
-    at = text.indexOf(QLatin1Char(']'));
+    at = text.indexOf(QLatin1Char(']'), at + open.size());
     if (at < 0) return false;
-    text.remove(0, at + 1);
-    at = text.indexOf(closing);
+    at = text.indexOf(closing, at + 1);
     if (at < 0) return false;
-    text.remove(0, at + closing.size());
+    from = at + closing.size();
   }
   return found;
 }
