@@ -265,5 +265,13 @@ int main(int argc, char** argv) {
     std::printf("growth:  %d -> %d threads: freeze x%.1f for threads x%.1f, %s\n", n0, n1, grown, threads,
                 grown <= threads ? "no faster than the thread count (met)" : "faster than the thread count (MISSED)");
   }
+  // Linear growth: the freeze per thread at the largest count against the smallest.
+  if (freezes.size() > 1 && freezes.front().second > 0 && freezes.back().second > 0) {
+    const auto& [n0, f0] = freezes.front();
+    const auto& [n1, f1] = freezes.back();
+    const double per_thread = (f1 / n1) / (f0 / n0);
+    std::printf("growth:  freeze per thread at %d threads x%.2f of that at %d (goal <= x1.0: %s)\n", n1, per_thread, n0,
+                per_thread <= 1.0 ? "met" : "MISSED");
+  }
   return ok ? 0 : 1;
 }
