@@ -367,7 +367,11 @@ QByteArray FormFieldBytes(const QString& text) {
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar c = text[i];
     if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;  // one character
-    bytes.append(c.unicode() <= 255 ? static_cast<char>(c.unicode()) : '?');
+    const char16_t u = c.unicode();
+    // Control characters other than tab and line ends would reach whatever prints the
+    // field (a terminal escape sequence, a NUL cutting the text short).
+    const bool control = u < 0x20 && u != '\t' && u != '\n' && u != '\r';
+    bytes.append(u <= 255 && !control ? static_cast<char>(u) : '?');
   }
   return bytes;
 }

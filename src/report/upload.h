@@ -37,7 +37,8 @@ void ApplyHttpProxy(THttpProxyParams& params, const TProxy& proxy);
 // "2.5".
 QString GetApiVersion();
 
-// A text form field's bytes: one byte per character, "?" for characters beyond code 255.
+// A text form field's bytes: one byte per character, "?" for characters beyond code 255
+// and for control characters below code 32 other than tab, line feed and carriage return.
 QByteArray FormFieldBytes(const QString& text);
 
 // "DateTime" is the local wall-clock time counted as if it were UTC.

@@ -53,7 +53,8 @@ TEST_F(Upload, RequestOnTheWireCarriesEveryHeaderAndPartExactly) {
   Collector collector(dir.File(QStringLiteral("out")), Options());
   test::UploadEnvironment env(dir.Path(), Server(collector.port()), certs_->ca);
   TReportData report = Report();
-  report.Description = QString::fromUtf8("\xC3\x84rger mit \xE2\x82\xAC und \xE6\x97\xA5\xE6\x9C\xAC\r\nZeile 2");
+  report.Description =
+      QString::fromUtf8("\xC3\x84rger mit \xE2\x82\xAC und \xE6\x97\xA5\xE6\x9C\xAC\r\nZeile 2\t\x1B[2J");
   report.EMail = QString();  // empty parts are sent all the same
 
   test::RecordingWorker worker;
@@ -92,7 +93,7 @@ TEST_F(Upload, RequestOnTheWireCarriesEveryHeaderAndPartExactly) {
     const char* name;
     QByteArray bytes;
   } text_parts[] = {
-      {"IssueDescription", QByteArray("\xC4rger mit ? und ??\r\nZeile 2")},
+      {"IssueDescription", QByteArray("\xC4rger mit ? und ??\r\nZeile 2\t?[2J")},
       {"UserEmail", QByteArray()},
       {"ExceptionCode", QByteArray("3221225477")},
       {"BinaryName", report.ExeName.toLatin1()},
@@ -224,6 +225,10 @@ TEST(UploadHelpers, FormFieldsAreOneBytePerCharacter) {
   // A character beyond the 16-bit range (a surrogate pair) is one character: one "?".
   EXPECT_EQ(FormFieldBytes(QString::fromUtf8("a\xC3\xBF\xC4\x80\xF0\x9F\x98\x80z")), QByteArray("a\xFF??z"));
   EXPECT_EQ(FormFieldBytes(QString()), QByteArray());
+  // Control characters other than tab, line feed and carriage return are "?" too; the
+  // rest of Latin-1 (DEL and above) passes.
+  EXPECT_EQ(FormFieldBytes(QString::fromUtf16(u"a\0b\x1B]0;x\x07\t\r\n\x1F\x7F\x80 ", 16)),
+            QByteArray("a?b?]0;x?\t\r\n?\x7F\x80 ", 16));
   EXPECT_EQ(GetApiVersion(), QStringLiteral("2.5"));
 }
 
