@@ -243,6 +243,33 @@ long TimeoutSeconds() {
   return ok && test_value >= 1 && test_value < kTimeoutSeconds ? test_value : kTimeoutSeconds;
 }
 
+// Curl's answers that say nothing about the network: the request could not even be made.
+bool IsLocalFailure(CURLcode code) {
+  switch (code) {
+    case CURLE_FAILED_INIT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_NOT_BUILT_IN:
+    case CURLE_OUT_OF_MEMORY:
+    case CURLE_READ_ERROR:
+    case CURLE_WRITE_ERROR:
+    case CURLE_BAD_FUNCTION_ARGUMENT:
+    case CURLE_FUNCTION_NOT_FOUND:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_FILESIZE_EXCEEDED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+TSendOutcome OutcomeOfStatus(long status) {
+  if (status >= 200 && status <= 299) return TSendOutcome::kSent;
+  if (status == 408 || status == 429 || (status >= 500 && status <= 599)) return TSendOutcome::kServerBusy;
+  return TSendOutcome::kRefused;
+}
+
 void Configure(Transfer& t) {
   t.Set(CURLOPT_NOSIGNAL, 1L, "signals");
   t.Set(CURLOPT_USERAGENT, kUserAgent, "user agent");
@@ -301,13 +328,28 @@ class CurrentWorker {
   CurrentWorker& operator=(const CurrentWorker&) = delete;
 };
 
-void Post(const TReportData& report, ISendReportWorker* worker, const TProxy* proxy) {
+// The whole transfer ends at the deadline; a deadline already past allows no attempt.
+void ApplyDeadline(Transfer& t, const TUploadDeadline& deadline, TSendOutcome& outcome) {
+  if (!deadline) return;
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now()).count();
+  if (left <= 0) {
+    outcome = TSendOutcome::kOutOfTime;
+    Fail(QStringLiteral("The time for the upload is over"));
+  }
+  t.Set(CURLOPT_TIMEOUT_MS, static_cast<long>(left), "upload time bound");
+}
+
+// Raises on every failure, with `outcome` telling what kind of failure it was.
+void Post(const TReportData& report, ISendReportWorker* worker, const TProxy* proxy, const TUploadDeadline& deadline,
+          TSendOutcome& outcome) {
   static const bool global_init = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   if (!global_init) Fail(QStringLiteral("The HTTP client cannot be initialised"));
   // The error buffer outlives the transfer handle that writes into it.
   char details[CURL_ERROR_SIZE] = {};
   Transfer t;
   Configure(t);
+  ApplyDeadline(t, deadline, outcome);
   ApplyProxy(t, proxy);
   const QString server = RequiredSetting("ReportServer");
   if (!IsPlainHost(server)) Fail(QStringLiteral("The setting ReportServer is not a host name: %1").arg(server));
@@ -325,27 +367,51 @@ void Post(const TReportData& report, ISendReportWorker* worker, const TProxy* pr
   const CURLcode code = curl_easy_perform(t.curl());
   if (code != CURLE_OK) {
     QString message = QLatin1String(curl_easy_strerror(code));
-    if (code == CURLE_ABORTED_BY_CALLBACK)
+    if (code == CURLE_ABORTED_BY_CALLBACK) {
+      outcome = TSendOutcome::kCancelled;
       message = QStringLiteral("Connection closed by a cancel request");
-    else if (details[0])
-      message += QLatin1String(": ") + QString::fromUtf8(details);
+    } else {
+      outcome = IsLocalFailure(code) ? TSendOutcome::kFailed : TSendOutcome::kNoConnection;
+      if (code == CURLE_OPERATION_TIMEDOUT && deadline && std::chrono::steady_clock::now() >= *deadline)
+        outcome = TSendOutcome::kOutOfTime;
+      if (details[0]) message += QLatin1String(": ") + QString::fromUtf8(details);
+    }
     Fail(message, "EHttpClientError");
   }
   long status = 0;
   curl_easy_getinfo(t.curl(), CURLINFO_RESPONSE_CODE, &status);
+  outcome = OutcomeOfStatus(status);
   host::LogTraceFmt(QString::fromUtf16(kTraceServerResponse), {ServerAnswerText(status, t.response())});
 }
 
 }  // namespace
 
-bool SendReport(const TReportData& report, ISendReportWorker* worker, const TProxy* proxy) {
+bool MayPassLater(TSendOutcome outcome) {
+  return outcome == TSendOutcome::kNoConnection || outcome == TSendOutcome::kServerBusy ||
+         outcome == TSendOutcome::kOutOfTime;
+}
+
+std::chrono::seconds UploadTimeBound(qint64 archive_bytes) {
+  const long limit = TimeoutSeconds();
+  constexpr qint64 kBytesPerLimit = 3840 * 1024;  // 64 KiB a second for 60 seconds
+  const qint64 slices = archive_bytes > 0 ? (archive_bytes + kBytesPerLimit - 1) / kBytesPerLimit : 0;
+  return std::chrono::seconds(5 * limit + slices * limit);
+}
+
+TSendOutcome SendReportBefore(const TReportData& report, ISendReportWorker* worker, const TProxy* proxy,
+                              const TUploadDeadline& deadline) {
+  TSendOutcome outcome = TSendOutcome::kFailed;
   try {
-    Post(report, worker, proxy);
-    return true;
+    Post(report, worker, proxy, deadline, outcome);
+    return TSendOutcome::kSent;
   } catch (...) {
     host::LogCurrentException(QStringLiteral("SendReport"));
   }
-  return false;
+  return outcome == TSendOutcome::kSent ? TSendOutcome::kFailed : outcome;
+}
+
+bool SendReport(const TReportData& report, ISendReportWorker* worker, const TProxy* proxy) {
+  return SendReportBefore(report, worker, proxy, std::nullopt) == TSendOutcome::kSent;
 }
 
 void ApplyHttpProxy(THttpProxyParams& params, const TProxy& proxy) {

@@ -11,7 +11,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace tolvex::report {
 
@@ -25,10 +27,38 @@ struct THttpProxyParams {
   bool BasicAuthentication = false;
 };
 
-// True when the post completed with a status from 200 to 299. Never raises: every
-// failure is written to the log at the place "SendReport" and gives false. While a
-// worker is given, the transfer's progress reaches it through the work-event receiver
-// (report/work_events.h), and its cancel request breaks the connection.
+// How one attempt, or all connection ways together, ended.
+enum class TSendOutcome {
+  kSent,          // a status from 200 to 299
+  kNoConnection,  // refused, unreachable, name not resolved, TLS failed, timed out
+  kServerBusy,    // the server answered 408, 429 or 5xx
+  kOutOfTime,     // the whole upload's time bound ran out
+  kRefused,       // the server answered with any other status
+  kCancelled,     // the worker's cancel request broke the connection
+  kFailed,        // anything else: a missing setting, an unreadable archive
+};
+
+// Whether a report that ended so may be delivered by a later attempt.
+bool MayPassLater(TSendOutcome outcome);
+
+// The point in time by which the whole upload of one report must be over; none for an
+// upload the user watches and can cancel.
+using TUploadDeadline = std::optional<std::chrono::steady_clock::time_point>;
+
+// How long the whole upload of an archive of that size may take: five times the
+// connect and silence limit (five minutes) plus one such limit for each 3.75 MiB (so a
+// slow line still gets a 16 MiB archive out at 64 KiB a second).
+std::chrono::seconds UploadTimeBound(qint64 archive_bytes);
+
+// One attempt, ended by the deadline when one is given. Never raises: every failure is
+// written to the log at the place "SendReport". While a worker is given, the transfer's
+// progress reaches it through the work-event receiver (report/work_events.h), and its
+// cancel request breaks the connection.
+TSendOutcome SendReportBefore(const TReportData& report, ISendReportWorker* worker, const TProxy* proxy,
+                              const TUploadDeadline& deadline);
+
+// True when the post completed with a status from 200 to 299 (SendReportBefore with no
+// deadline).
 bool SendReport(const TReportData& report, ISendReportWorker* worker, const TProxy* proxy);
 
 // Copies an HTTP proxy setting into the client's proxy parameters.
@@ -45,7 +75,8 @@ QByteArray FormFieldBytes(const QString& text);
 using platform::LocalWallClockAsUtcSeconds;
 
 // The registry setting (under the Tolvex key) that only tests set: a number of seconds
-// from 1 to 59 that replaces both 60-second time-outs. Other values are ignored.
+// from 1 to 59 that replaces both 60-second time-outs, and scales the whole upload's time
+// bound (UploadTimeBound) by the same factor. Other values are ignored.
 inline constexpr char kTestOnlyTimeoutSetting[] = "TestOnlyTimeoutSeconds";
 
 }  // namespace tolvex::report

@@ -7,6 +7,8 @@
 
 #include <sys/types.h>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace tolvex::test {
 
@@ -43,8 +45,10 @@ QStringList ProductRunEnvironment(const TempDir& dir);
 QStringList NoWindowSystem();
 
 // Writes a HKEY_LOCAL_MACHINE registry file: logging on, and the Tolvex settings
-// (server, scrambled made-up key and password, made-up tables, extra trusted CA file).
-void WriteRegistryFile(const QString& path, const QString& report_server, const QString& ca_file);
+// (server, scrambled made-up key and password, made-up tables, extra trusted CA file),
+// then the extra Tolvex settings given as name and value.
+void WriteRegistryFile(const QString& path, const QString& report_server, const QString& ca_file,
+                       const std::vector<std::pair<QString, QString>>& extra = {});
 
 // Extracts one entry of the archive with the password into folder; true on success.
 bool UnzipEntry(const QString& archive, const QString& password, const QString& entry, const QString& folder);
