@@ -8,6 +8,7 @@
 #define _GNU_SOURCE
 #include "tolvex_catcher.h"
 #include "tolvex_handoff.h"
+#include "tolvex_pending_folder.h"
 #include "tolvex_user_temp.h"
 
 #include <errno.h>
@@ -346,6 +347,61 @@ int tolvex_catcher_install_thread(void) {
   return 0;
 }
 
+/* One quick look: whether the user's pending folder holds any entry. No folder, one that
+ * is not the user's, or an empty one: nothing to send. */
+static int PendingReportsWaiting(void) {
+  char folder[PATH_MAX];
+  char state[PATH_MAX];
+  if (tolvex_pending_folder(folder, sizeof folder, state, sizeof state) != 0) return 0;
+  const int dir = open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) return 0;
+  struct stat st;
+  int waiting = 0;
+  if (fstat(dir, &st) == 0 && st.st_uid == geteuid()) {
+    char entries[1024] __attribute__((aligned(8)));
+    const long got = syscall(SYS_getdents64, dir, entries, sizeof entries);
+    for (long at = 0; at < got && !waiting;) {
+      const unsigned short length = *(const unsigned short*)(entries + at + 16);
+      const char* name = entries + at + 19;
+      waiting = !(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')));
+      at += length;
+    }
+  }
+  close(dir);
+  return waiting;
+}
+
+/* Starts "Tolvex Action=sendpending" detached (its own session, no files of the product,
+ * not a child of the product, which never waits for it). */
+static void StartPendingSender(void) {
+  static char action[] = TOLVEX_ARG_ACTION "=" TOLVEX_ACTION_PENDING;
+  char* argv[] = {g_texts->reporter, action, NULL};
+  const pid_t child = (pid_t)syscall(SYS_fork);
+  if (child < 0) return;
+  if (child == 0) {
+    setsid();
+    if ((pid_t)syscall(SYS_fork) != 0) _exit(0);
+    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null >= 0) {
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    CloseFilesFrom(3);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, NULL);
+    if (chdir(g_texts->folder) != 0) {
+      /* The reporter does not depend on its current folder. */
+    }
+    execve(g_texts->reporter, argv, environ);
+    _exit(127);
+  }
+  int status;
+  while (waitpid(child, &status, __WALL) < 0 && errno == EINTR) {
+  }
+}
+
 int tolvex_catcher_install(int silent) {
   tolvex_catcher_set_silent(silent);
   if (__atomic_load_n(&g_installed, __ATOMIC_SEQ_CST)) return 0;
@@ -401,6 +457,8 @@ int tolvex_catcher_install(int silent) {
   for (size_t i = 0; i < sizeof kCrashSignals / sizeof kCrashSignals[0]; ++i)
     if (sigaction(kCrashSignals[i], &action, NULL) != 0) return -1;
   __atomic_store_n(&g_installed, 1, __ATOMIC_SEQ_CST);
+  /* Reports an earlier crash could not send go out now, without delaying the product. */
+  if (PendingReportsWaiting()) StartPendingSender();
   return 0;
 }
 

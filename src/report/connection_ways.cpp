@@ -39,7 +39,7 @@ class Outcomes {
 
 }  // namespace
 
-TSendOutcome SendOverAllConnectionWays(const TReportData& report, ISendReportWorker* worker,
+TSendOutcome SendOverAllConnectionWays(const TUploadForm& form, ISendReportWorker* worker,
                                        const TUploadDeadline& deadline) {
   Outcomes outcomes;
   try {
@@ -47,14 +47,14 @@ TSendOutcome SendOverAllConnectionWays(const TReportData& report, ISendReportWor
       const TProxy proxy = DecodeProxySetting(host::ReadSettings(QStringLiteral("SystemConnection")));
       if (proxy.UseProxy) {
         host::LogTrace(QStringLiteral("SendUsingAllConnectionWays: Trying system proxy"));
-        outcomes.Add(SendReportBefore(report, worker, &proxy, deadline));
+        outcomes.Add(SendFormBefore(form, worker, &proxy, deadline));
       }
     }
     if (ShouldContinue(worker) && !outcomes.Over()) {
       const TProxy proxy = DecodeProxySetting(host::ReadSettings(QStringLiteral("Connection")));
       if (proxy.UseProxy) {
         host::LogTrace(QStringLiteral("SendUsingAllConnectionWays: Trying user proxy"));
-        outcomes.Add(SendReportBefore(report, worker, &proxy, deadline));
+        outcomes.Add(SendFormBefore(form, worker, &proxy, deadline));
       }
     }
   } catch (...) {
@@ -63,7 +63,7 @@ TSendOutcome SendOverAllConnectionWays(const TReportData& report, ISendReportWor
   try {
     if (ShouldContinue(worker) && !outcomes.Over()) {
       host::LogTrace(QStringLiteral("SendUsingAllConnectionWays: Trying direct connection"));
-      outcomes.Add(SendReportBefore(report, worker, nullptr, deadline));
+      outcomes.Add(SendFormBefore(form, worker, nullptr, deadline));
     }
   } catch (...) {
     host::LogCurrentException(QStringLiteral("SendUsingAllConnectionWays(2)"));
@@ -75,7 +75,12 @@ TSendOutcome SendOverAllConnectionWays(const TReportData& report, ISendReportWor
 }
 
 bool SendUsingAllConnectionWays(const TReportData& report, ISendReportWorker* worker) {
-  return SendOverAllConnectionWays(report, worker, std::nullopt) == TSendOutcome::kSent;
+  try {
+    return SendOverAllConnectionWays(UploadFormOf(report), worker, std::nullopt) == TSendOutcome::kSent;
+  } catch (...) {
+    host::LogCurrentException(QStringLiteral("SendUsingAllConnectionWays(1)"));
+  }
+  return false;
 }
 
 }  // namespace tolvex::report

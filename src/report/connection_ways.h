@@ -18,7 +18,7 @@ bool SendUsingAllConnectionWays(const TReportData& report, ISendReportWorker* wo
 // outcome told: kSent; kCancelled; kOutOfTime; kRefused when a server that was reached
 // refused the report; else kNoConnection or kServerBusy when some way failed in a way
 // that may pass; else kFailed.
-TSendOutcome SendOverAllConnectionWays(const TReportData& report, ISendReportWorker* worker,
+TSendOutcome SendOverAllConnectionWays(const TUploadForm& form, ISendReportWorker* worker,
                                        const TUploadDeadline& deadline);
 
 }  // namespace tolvex::report

@@ -10,6 +10,7 @@
 #include "report/extra_data.h"
 #include "report/kept_trace_lines.h"
 #include "report/make_dump.h"
+#include "report/pending_reports.h"
 #include "report/progress_text.h"
 #include "report/report_archive.h"
 #include "report/should_continue.h"
@@ -130,12 +131,16 @@ int32_t RunSteps(TReportData& report, ISendReportWorker* worker) {
   // must not keep it, and the crashed process's memory in the run folder, for ever.
   TUploadDeadline deadline;
   if (!worker) deadline = std::chrono::steady_clock::now() + UploadTimeBound(QFileInfo(sent.FileName).size());
-  const TSendOutcome outcome = SendOverAllConnectionWays(sent, worker, deadline);
+  const TUploadForm form = UploadFormOf(sent);
+  const TSendOutcome outcome = SendOverAllConnectionWays(form, worker, deadline);
   if (outcome == TSendOutcome::kSent) {
     LogTrace(QString::fromUtf16(kTraceSentSuccessfully));
     return kReportSent;
   }
   LogTrace(QStringLiteral("Failed to send report"));
+  // A failure that may pass (no connection, a busy server, out of time) keeps the
+  // archive to be sent later; a refusal or a cancel keeps nothing.
+  if (MayPassLater(outcome)) report.KeptForLater = KeepPendingReport(form);
   return kReportUploadFailed;
 }
 

@@ -168,27 +168,26 @@ void AddTextPart(curl_mime* mime, const char* name, const QString& value) {
   Check(curl_mime_encoder(part, "binary"), "form part encoding");
 }
 
-void BuildBody(Transfer& t, const TReportData& report) {
+void BuildBody(Transfer& t, const TUploadForm& form) {
   t.mime() = curl_mime_init(t.curl());
   if (!t.mime()) Fail(QStringLiteral("The form cannot be built"));
   curl_mimepart* file = curl_mime_addpart(t.mime());
   if (!file) Fail(QStringLiteral("The form cannot be built"));
   Check(curl_mime_name(file, "File"), "form part name");
   // Streamed from the disk while it is sent, never read whole.
-  if (!platform::FileExists(report.FileName) ||
-      curl_mime_filedata(file, platform::NativePath(report.FileName).constData()) != CURLE_OK)
-    Fail(QStringLiteral("The report archive cannot be read: %1").arg(report.FileName));
-  Check(curl_mime_filename(file, FormFieldBytes(platform::FileNamePart(report.FileName)).constData()),
-        "form file name");
+  if (!platform::FileExists(form.Archive) ||
+      curl_mime_filedata(file, platform::NativePath(form.Archive).constData()) != CURLE_OK)
+    Fail(QStringLiteral("The report archive cannot be read: %1").arg(form.Archive));
+  Check(curl_mime_filename(file, FormFieldBytes(form.ArchiveName).constData()), "form file name");
   Check(curl_mime_type(file, "multipart/form-data"), "form part type");
   Check(curl_mime_encoder(file, "binary"), "form part encoding");
 
-  AddTextPart(t.mime(), "IssueDescription", report.Description);
-  AddTextPart(t.mime(), "UserEmail", report.EMail);
-  AddTextPart(t.mime(), "ExceptionCode", QString::number(report.ExCode));
-  AddTextPart(t.mime(), "BinaryName", report.ExeName);
-  AddTextPart(t.mime(), "BinaryVersion", host::GetFileVersionString(report.ExeName, 4));
-  AddTextPart(t.mime(), "DateTime", QString::number(LocalWallClockAsUtcSeconds(std::time(nullptr))));
+  AddTextPart(t.mime(), "IssueDescription", form.IssueDescription);
+  AddTextPart(t.mime(), "UserEmail", form.UserEmail);
+  AddTextPart(t.mime(), "ExceptionCode", form.ExceptionCode);
+  AddTextPart(t.mime(), "BinaryName", form.BinaryName);
+  AddTextPart(t.mime(), "BinaryVersion", form.BinaryVersion);
+  AddTextPart(t.mime(), "DateTime", form.DateTime);
   t.Set(CURLOPT_MIMEPOST, t.mime(), "form");
 }
 
@@ -341,7 +340,7 @@ void ApplyDeadline(Transfer& t, const TUploadDeadline& deadline, TSendOutcome& o
 }
 
 // Raises on every failure, with `outcome` telling what kind of failure it was.
-void Post(const TReportData& report, ISendReportWorker* worker, const TProxy* proxy, const TUploadDeadline& deadline,
+void Post(const TUploadForm& form, ISendReportWorker* worker, const TProxy* proxy, const TUploadDeadline& deadline,
           TSendOutcome& outcome) {
   static const bool global_init = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   if (!global_init) Fail(QStringLiteral("The HTTP client cannot be initialised"));
@@ -354,7 +353,7 @@ void Post(const TReportData& report, ISendReportWorker* worker, const TProxy* pr
   const QString server = RequiredSetting("ReportServer");
   if (!IsPlainHost(server)) Fail(QStringLiteral("The setting ReportServer is not a host name: %1").arg(server));
   t.Set(CURLOPT_URL, ("https://" + server.toLatin1() + kUploadPath).constData(), "address");
-  BuildBody(t, report);
+  BuildBody(t, form);
 
   std::unique_ptr<CurrentWorker> current;
   if (worker) {
@@ -398,11 +397,35 @@ std::chrono::seconds UploadTimeBound(qint64 archive_bytes) {
   return std::chrono::seconds(5 * limit + slices * limit);
 }
 
+TUploadForm UploadFormOf(const TReportData& report) {
+  TUploadForm form;
+  form.Archive = report.FileName;
+  form.ArchiveName = platform::FileNamePart(report.FileName);
+  form.IssueDescription = report.Description;
+  form.UserEmail = report.EMail;
+  form.ExceptionCode = QString::number(report.ExCode);
+  form.BinaryName = report.ExeName;
+  form.BinaryVersion = host::GetFileVersionString(report.ExeName, 4);
+  form.DateTime = QString::number(LocalWallClockAsUtcSeconds(std::time(nullptr)));
+  return form;
+}
+
 TSendOutcome SendReportBefore(const TReportData& report, ISendReportWorker* worker, const TProxy* proxy,
                               const TUploadDeadline& deadline) {
   TSendOutcome outcome = TSendOutcome::kFailed;
   try {
-    Post(report, worker, proxy, deadline, outcome);
+    return SendFormBefore(UploadFormOf(report), worker, proxy, deadline);
+  } catch (...) {
+    host::LogCurrentException(QStringLiteral("SendReport"));
+  }
+  return outcome;
+}
+
+TSendOutcome SendFormBefore(const TUploadForm& form, ISendReportWorker* worker, const TProxy* proxy,
+                            const TUploadDeadline& deadline) {
+  TSendOutcome outcome = TSendOutcome::kFailed;
+  try {
+    Post(form, worker, proxy, deadline, outcome);
     return TSendOutcome::kSent;
   } catch (...) {
     host::LogCurrentException(QStringLiteral("SendReport"));

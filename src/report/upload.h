@@ -50,6 +50,28 @@ using TUploadDeadline = std::optional<std::chrono::steady_clock::time_point>;
 // slow line still gets a 16 MiB archive out at 64 KiB a second).
 std::chrono::seconds UploadTimeBound(qint64 archive_bytes);
 
+// What one upload sends: the archive on disk, the file name the server sees, and the six
+// text parts as they go out (before the one-byte-per-character encoding).
+struct TUploadForm {
+  QString Archive;
+  QString ArchiveName;
+  QString IssueDescription;
+  QString UserEmail;
+  QString ExceptionCode;
+  QString BinaryName;
+  QString BinaryVersion;
+  QString DateTime;
+};
+
+// The form of a report now: the archive at FileName under its own name, the executable's
+// file version, and the local time as "DateTime".
+TUploadForm UploadFormOf(const TReportData& report);
+
+// One attempt with a form made earlier (a pending report keeps its own); as
+// SendReportBefore otherwise.
+TSendOutcome SendFormBefore(const TUploadForm& form, ISendReportWorker* worker, const TProxy* proxy,
+                            const TUploadDeadline& deadline);
+
 // One attempt, ended by the deadline when one is given. Never raises: every failure is
 // written to the log at the place "SendReport". While a worker is given, the transfer's
 // progress reaches it through the work-event receiver (report/work_events.h), and its

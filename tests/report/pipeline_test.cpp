@@ -66,6 +66,7 @@ class PipelineTest : public ::testing::Test {
   PipelineTest()
       : tmp_(EnvGuard("TMPDIR", (dir_.Path() + "tmp").toStdString())),
         all_users_(EnvGuard("NORVA_ALLUSERS_DIR", (dir_.Path() + "allusers").toStdString())),
+        state_(EnvGuard("XDG_STATE_HOME", (dir_.Path() + "state").toStdString())),
         hklm_(EnvGuard("NORVA_HKLM_FILE", dir_.File("hklm.reg").toStdString())),
         hkcu_(EnvGuard("NORVA_HKCU_FILE", dir_.File("hkcu.reg").toStdString())),
         log_(EnvGuard("NORVA_LOG_FILE", dir_.File("trace.log").toStdString())),
@@ -112,7 +113,7 @@ class PipelineTest : public ::testing::Test {
   QStringList Trace() const { return test::ReadLogEntries(dir_.File("trace.log")); }
 
   TempDir dir_;
-  EnvGuard tmp_, all_users_, hklm_, hkcu_, log_, settings_;
+  EnvGuard tmp_, all_users_, state_, hklm_, hkcu_, log_, settings_;
   std::unique_ptr<Child> target_;
 };
 

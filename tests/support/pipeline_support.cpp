@@ -85,6 +85,7 @@ bool Child::Running() { return !reaped_ && waitpid(pid_, nullptr, WNOHANG) == 0;
 
 QStringList ProductRunEnvironment(const TempDir& dir) {
   return {"TMPDIR=" + dir.Path() + "tmp",
+          "XDG_STATE_HOME=" + dir.Path() + "state",
           "NORVA_ALLUSERS_DIR=" + dir.Path() + "allusers",
           "NORVA_HKLM_FILE=" + dir.File("hklm.reg"),
           "NORVA_HKCU_FILE=" + dir.File("hkcu.reg"),

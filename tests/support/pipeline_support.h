@@ -38,8 +38,8 @@ inline constexpr char kMadeUpUploadKey[] = "made-up-upload-key-for-tests-0001"; 
 inline constexpr char kMadeUpArchivePassword[] = "made-up-pw12";                 // 12 characters
 
 // The places a product run by a whole-program test uses, all inside dir: its temporary
-// folder ("tmp/"), the all-users folder, both registry files, the trace log and the
-// product's settings file, as "NAME=value" entries for Child.
+// folder ("tmp/"), its state folder ("state/", where pending reports go), the all-users folder, both registry files,
+// the trace log and the product's settings file, as "NAME=value" entries for Child.
 QStringList ProductRunEnvironment(const TempDir& dir);
 // Entries that leave a started program without any window system.
 QStringList NoWindowSystem();
