@@ -13,6 +13,7 @@
 #include "report/connection_ways.h"
 #include "tolvex_pending_folder.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -428,8 +429,9 @@ bool KeepPendingReport(const TUploadForm& form) {
     record.Tries = 1;
     record.NextTry = record.Made + PendingRetryDelay(1);
     record.Form = form;
+    // Named by the millisecond it was kept: the names sort as the reports were made.
     const QString id = QStringLiteral("%1-%2")
-                           .arg(record.Made, 12, 10, QLatin1Char('0'))
+                           .arg(QDateTime::currentMSecsSinceEpoch(), 14, 10, QLatin1Char('0'))
                            .arg(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 10, 16, QLatin1Char('0'));
     const QString archive = folder + id + QLatin1String(kArchiveSuffix);
     CopyWhole(form.Archive, archive);
