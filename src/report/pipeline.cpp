@@ -16,6 +16,7 @@
 #include "report/should_continue.h"
 #include "report/upload.h"
 #include "report/working_folder.h"
+#include "tolvex_handoff.h"
 
 #include <QFileInfo>
 
@@ -55,7 +56,6 @@ class PublishCopyAtEnd {
   PublishCopyAtEnd(const QString& run_archive, const QString& archive_path)
       : run_archive_(run_archive), archive_path_(archive_path) {}
   ~PublishCopyAtEnd() {
-    if (run_archive_.isEmpty()) return;
     try {
       PublishArchive(run_archive_, archive_path_);
     } catch (...) {
@@ -115,13 +115,14 @@ int32_t RunSteps(TReportData& report, ISendReportWorker* worker) {
   // it (the server sees that name), and a copy is put at FileName once the upload is
   // over: runs given the same FileName never send, or break, each other's archive, and a
   // FileName whose folder has gone or changed hands costs only the copy.
+  // A name that would clash with a working file (or none) gives the usual archive name.
   const QString archive_name = platform::FileNamePart(report.FileName);
-  const bool own_copy = !archive_name.isEmpty() && archive_name != platform::FileNamePart(dump_path) &&
-                        archive_name != platform::FileNamePart(extra_path);
+  const bool usable_name = !archive_name.isEmpty() && archive_name != platform::FileNamePart(dump_path) &&
+                           archive_name != platform::FileNamePart(extra_path);
   TReportData sent = report;
-  if (own_copy) sent.FileName = run.Path() + archive_name;
+  sent.FileName = run.Path() + (usable_name ? archive_name : QStringLiteral(TOLVEX_ARCHIVE_FILE_NAME));
   CompressReport(sent.FileName, dump_path, extra_path);
-  const PublishCopyAtEnd publish(own_copy ? sent.FileName : QString(), report.FileName);
+  const PublishCopyAtEnd publish(sent.FileName, report.FileName);
 
   if (!ShouldContinue(worker)) return kReportCancelled;
 
