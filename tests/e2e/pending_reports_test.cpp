@@ -41,8 +41,8 @@ class PendingReportsTest : public ::testing::Test {
 
   // The registry: the collector's fixed port, retries due at once, a 2-second silence
   // limit, and the extra settings given.
-  void Configure(std::vector<std::pair<QString, QString>> extra) {
-    extra.emplace_back(QStringLiteral("TestOnlyRetrySeconds"), QStringLiteral("0"));
+  void Configure(std::vector<std::pair<QString, QString>> extra, bool retry_at_once = true) {
+    if (retry_at_once) extra.emplace_back(QStringLiteral("TestOnlyRetrySeconds"), QStringLiteral("0"));
     extra.emplace_back(QStringLiteral("TestOnlyTimeoutSeconds"), QStringLiteral("2"));
     WriteRegistryFile(dir_.File("hklm.reg"), QStringLiteral("127.0.0.1:%1").arg(port_), certificates_->ca, extra);
   }
@@ -130,6 +130,22 @@ TEST_F(PendingReportsTest, AFailureThatMayPassIsKeptAndSentOnceWhenTheProductSta
     EXPECT_EQ(StoredArchives(), QList<QByteArray>{kept});
     EXPECT_GE(FindEntry(Trace(), QStringLiteral("PendingReports: Pending report %1 sent").arg(id)), 0);
   }
+  // Each crash was booked against the daily limit once, at the crash, not again when sent.
+  const QByteArray limit = ReadFileBytes(dir_.Path() + "allusers/Norvalis/KvExceptions_crashing_product.ini");
+  EXPECT_TRUE(limit.contains("Count=3\r\n")) << limit.data();
+}
+
+// A report that failed waits its time: the product started again at once sends nothing yet.
+TEST_F(PendingReportsTest, ARetryWaitsItsTime) {
+  Configure({}, false);
+  StartCollector(QStringLiteral("down"));
+  ASSERT_TRUE(Crash());
+  ASSERT_EQ(PendingRecords().size(), 1);
+  StartCollector(QStringLiteral("ok"));
+  StartProduct();
+  QThread::msleep(1500);
+  EXPECT_EQ(collector_->Received(), 0);
+  EXPECT_EQ(PendingRecords().size(), 1);
 }
 
 // A server that refuses the report (400) keeps nothing; so does the off switch.
