@@ -27,7 +27,8 @@ static int Join(char* out, size_t size, const char* first, const char* second) {
     return -1;
   }
   memcpy(out, first, a);
-  memcpy(out + a, second, b + 1);
+  memcpy(out + a, second, b);
+  out[a + b] = '\0';
   return 0;
 }
 

@@ -243,21 +243,23 @@ std::vector<Entry> ApplyCaps(std::vector<Entry> entries) {
   std::vector<Entry> kept;
   qint64 bytes = 0;
   const int64_t now = Now();
-  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+  std::reverse(entries.begin(), entries.end());
+  for (const Entry& entry : entries) {
     QString why;
-    if (now - it->record.Made > kPendingMaxAgeSeconds)
+    if (now - entry.record.Made > kPendingMaxAgeSeconds)
       why = QStringLiteral("older than 14 days");
     else if (static_cast<int>(kept.size()) >= kPendingMaxReports)
       why = QStringLiteral("more than 5 pending reports");
-    else if (bytes + it->archive_bytes > kPendingMaxBytes)
+    else if (bytes + entry.archive_bytes > kPendingMaxBytes)
       why = QStringLiteral("more than 50 MB of pending reports");
     if (why.isEmpty()) {
-      bytes += it->archive_bytes;
-      kept.insert(kept.begin(), *it);
-    } else if (RemoveUnlessClaimed(*it)) {
-      Trace(QStringLiteral("Pending report %1 removed: %2").arg(it->id, why));
+      bytes += entry.archive_bytes;
+      kept.push_back(entry);
+    } else if (RemoveUnlessClaimed(entry)) {
+      Trace(QStringLiteral("Pending report %1 removed: %2").arg(entry.id, why));
     }
   }
+  std::reverse(kept.begin(), kept.end());
   return kept;
 }
 
