@@ -410,17 +410,6 @@ TUploadForm UploadFormOf(const TReportData& report) {
   return form;
 }
 
-TSendOutcome SendReportBefore(const TReportData& report, ISendReportWorker* worker, const TProxy* proxy,
-                              const TUploadDeadline& deadline) {
-  TSendOutcome outcome = TSendOutcome::kFailed;
-  try {
-    return SendFormBefore(UploadFormOf(report), worker, proxy, deadline);
-  } catch (...) {
-    host::LogCurrentException(QStringLiteral("SendReport"));
-  }
-  return outcome;
-}
-
 TSendOutcome SendFormBefore(const TUploadForm& form, ISendReportWorker* worker, const TProxy* proxy,
                             const TUploadDeadline& deadline) {
   TSendOutcome outcome = TSendOutcome::kFailed;
@@ -434,7 +423,12 @@ TSendOutcome SendFormBefore(const TUploadForm& form, ISendReportWorker* worker, 
 }
 
 bool SendReport(const TReportData& report, ISendReportWorker* worker, const TProxy* proxy) {
-  return SendReportBefore(report, worker, proxy, std::nullopt) == TSendOutcome::kSent;
+  try {
+    return SendFormBefore(UploadFormOf(report), worker, proxy, std::nullopt) == TSendOutcome::kSent;
+  } catch (...) {
+    host::LogCurrentException(QStringLiteral("SendReport"));
+  }
+  return false;
 }
 
 void ApplyHttpProxy(THttpProxyParams& params, const TProxy& proxy) {

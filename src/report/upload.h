@@ -67,20 +67,15 @@ struct TUploadForm {
 // file version, and the local time as "DateTime".
 TUploadForm UploadFormOf(const TReportData& report);
 
-// One attempt with a form made earlier (a pending report keeps its own); as
-// SendReportBefore otherwise.
+// One attempt with the form given, ended by the deadline when one is given. Never
+// raises: every failure is written to the log at the place "SendReport". While a worker
+// is given, the transfer's progress reaches it through the work-event receiver
+// (report/work_events.h), and its cancel request breaks the connection.
 TSendOutcome SendFormBefore(const TUploadForm& form, ISendReportWorker* worker, const TProxy* proxy,
                             const TUploadDeadline& deadline);
 
-// One attempt, ended by the deadline when one is given. Never raises: every failure is
-// written to the log at the place "SendReport". While a worker is given, the transfer's
-// progress reaches it through the work-event receiver (report/work_events.h), and its
-// cancel request breaks the connection.
-TSendOutcome SendReportBefore(const TReportData& report, ISendReportWorker* worker, const TProxy* proxy,
-                              const TUploadDeadline& deadline);
-
-// True when the post completed with a status from 200 to 299 (SendReportBefore with no
-// deadline).
+// True when the post of the report's form (UploadFormOf) completed with a status from 200
+// to 299; no deadline.
 bool SendReport(const TReportData& report, ISendReportWorker* worker, const TProxy* proxy);
 
 // Copies an HTTP proxy setting into the client's proxy parameters.

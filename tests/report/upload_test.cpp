@@ -134,15 +134,21 @@ TEST_F(Upload, AnswersAndPeersThatMustFail) {
     bool tls13_only;
     int cert;  // 0 localhost, 1 other host name, 2 untrusted
     bool closed;
-    const char* reason;  // in the logged error
+    const char* reason;    // in the logged error
+    TSendOutcome outcome;  // whether a later attempt may succeed
   } cases[] = {
-      {"TLS 1.3 only", "ok", true, 0, false, "SSL"},
-      {"certificate for another host", "ok", false, 1, false, "subject name"},
-      {"untrusted certificate", "ok", false, 2, false, "certificate"},
-      {"302 is not followed", "302", false, 0, false, "status 302"},
-      {"500", "500", false, 0, false, "status 500"},
-      {"closed port", "ok", false, 0, true, "connect"},
-      {"server stops answering", "silence", false, 0, false, "Timeout"},
+      {"TLS 1.3 only", "ok", true, 0, false, "SSL", TSendOutcome::kNoConnection},
+      {"certificate for another host", "ok", false, 1, false, "subject name", TSendOutcome::kNoConnection},
+      {"untrusted certificate", "ok", false, 2, false, "certificate", TSendOutcome::kNoConnection},
+      {"302 is not followed", "302", false, 0, false, "status 302", TSendOutcome::kRefused},
+      {"500", "500", false, 0, false, "status 500", TSendOutcome::kServerBusy},
+      {"503", "503", false, 0, false, "status 503", TSendOutcome::kServerBusy},
+      {"408", "408", false, 0, false, "status 408", TSendOutcome::kServerBusy},
+      {"429", "429", false, 0, false, "status 429", TSendOutcome::kServerBusy},
+      {"400", "400", false, 0, false, "status 400", TSendOutcome::kRefused},
+      {"401", "401", false, 0, false, "status 401", TSendOutcome::kRefused},
+      {"closed port", "ok", false, 0, true, "connect", TSendOutcome::kNoConnection},
+      {"server stops answering", "silence", false, 0, false, "Timeout", TSendOutcome::kNoConnection},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,7 +163,7 @@ TEST_F(Upload, AnswersAndPeersThatMustFail) {
     env.SetTolvexSetting(QLatin1String(kTestOnlyTimeoutSetting), QStringLiteral("2"));
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(SendReport(Report(), nullptr, nullptr));
+    EXPECT_EQ(SendFormBefore(UploadFormOf(Report()), nullptr, nullptr, std::nullopt), c.outcome);
     EXPECT_LT(clock.elapsed(), 30000);
     const QStringList log = env.Log();
     const auto failure =
