@@ -184,7 +184,8 @@ TEST_F(PendingReportsTest, SevenFailuresKeepTheNewestFiveAndTwoSendersDeliverEac
 
   std::set<QByteArray> kept;
   for (const QString& record : PendingRecords()) kept.insert(ReadFileBytes(Pending() + record.chopped(10) + ".kvrep"));
-  StartCollector(QStringLiteral("ok"));
+  // A second per answer: the two senders are at work at the same time.
+  StartCollector(QStringLiteral("slow"));
   Child first({kTolvex, QStringLiteral("Action=sendpending")}, Environment());
   Child second({kTolvex, QStringLiteral("Action=sendpending")}, Environment());
   ASSERT_TRUE(first.Wait(120000).has_value());
@@ -193,6 +194,10 @@ TEST_F(PendingReportsTest, SevenFailuresKeepTheNewestFiveAndTwoSendersDeliverEac
   const QList<QByteArray> stored = StoredArchives();
   EXPECT_EQ(stored.size(), 5);
   EXPECT_EQ(std::set<QByteArray>(stored.begin(), stored.end()), kept);
+  // They did meet: one found a report the other was sending.
+  bool met = false;
+  for (const QString& entry : Trace()) met = met || entry.endsWith(QLatin1String(" is being sent by another run"));
+  EXPECT_TRUE(met) << Trace().join(u'\n').toStdString();
 }
 
 // Nothing pending: a product start looks once and starts nothing.

@@ -10,6 +10,7 @@ Command line:
   --port       port to listen on; 0 (the default) picks a free one
   --host       address to listen on (default 127.0.0.1)
   --mode       ok: answer 200 with --response as body (default "Report accepted");
+               slow: the same, a second after the request has arrived;
                STATUS (three digits, e.g. 500, 302, 503, 400): read the whole request,
                then answer with that status (302 with a Location);
                silence: read the request head, then never read or answer again;
@@ -157,7 +158,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.flush()
                 time.sleep(0.5)
             return
-        if mode == "ok":
+        if mode == "slow":
+            time.sleep(1)
+        if mode in ("ok", "slow"):
             status, text, extra = 200, server.args.response, []
         elif mode == "302":
             status, text, extra = 302, "Moved", [("Location", "https://127.0.0.1:1/elsewhere")]
@@ -197,7 +200,7 @@ def main():
     parser.add_argument("--response", default="Report accepted")
     parser.add_argument("--no-store", action="store_true")
     args = parser.parse_args()
-    if args.mode not in ("ok", "silence", "drip") and not re.fullmatch(r"[1-5][0-9][0-9]", args.mode):
+    if args.mode not in ("ok", "slow", "silence", "drip") and not re.fullmatch(r"[1-5][0-9][0-9]", args.mode):
         parser.error("unknown mode " + args.mode)
 
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
