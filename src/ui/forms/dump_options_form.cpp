@@ -11,6 +11,7 @@
 #include "ui/controls/system_button.h"
 #include "ui/controls/title_bar.h"
 #include "ui/forms/foreground_window.h"
+#include "ui/forms/input_protector.h"
 #include "ui/forms/message_box.h"
 #include "ui/forms/open_url.h"
 
@@ -69,6 +70,7 @@ TfrmDumpOptions::TfrmDumpOptions(QWidget* owner) : TNorvaPopupForm(owner, /*disa
   setObjectName(QLatin1String(kDumpOptionsSection));
   BuildLayout();
   LayoutLoaded();
+  ProtectInput(this);
   // The caption band shows the product's display name; without one (no settings store)
   // it keeps the design's caption rather than showing an empty band.
   if (labCaption->Caption().isEmpty()) labCaption->SetCaption(QString::fromLatin1(kDumpOptionsBandCaption));

@@ -14,6 +14,7 @@
 #include "ui/controls/system_button.h"
 #include "ui/forms/foreground_window.h"
 #include "ui/forms/front_checker.h"
+#include "ui/forms/input_protector.h"
 #include "ui/forms/open_url.h"
 
 #include <QApplication>
@@ -73,6 +74,7 @@ TaMessageBox::TaMessageBox(QWidget* owner, int bring_to_front_interval)
   BuildLayout();
   LayoutLoaded();
   CreationStep();
+  ProtectInput(this);
   if (bring_to_front_interval > 0) fFrontChecker = std::make_unique<TFrontChecker>(this, bring_to_front_interval);
 }
 

@@ -2,6 +2,7 @@
 // the keyboard order, and the states from "Send now" to the outcome, with a stand-in
 // request handler in place of the pipeline and a recording message box.
 #include "ui/forms/dump_options_form.h"
+#include "ui/forms/input_protector.h"
 #include "support/env_guard.h"
 #include "support/registry_fixture.h"
 #include "support/temp_dir.h"
@@ -57,8 +58,13 @@ class DumpOptionsTest : public testing::Test {
     style::SetProductFolder(QStringLiteral(TOLVEX_PRODUCT_DIR "/"));
     report_.ExeName = QStringLiteral("/opt/norva/bin/scanner");
     report_.ExCode = 0xC0000005u;
+    // These cases press keys the moment the dialog shows (the protection has tests of its own).
+    SetInputProtectionTime(0);
   }
-  void TearDown() override { style::SetProductFolder(QString()); }
+  void TearDown() override {
+    style::SetProductFolder(QString());
+    SetInputProtectionTime(kInputProtectionMs);
+  }
 
   // A dialog whose message box records its texts; `handler` stands for the pipeline.
   std::unique_ptr<TfrmDumpOptions> MakeDialog(TNotifyEvent handler) {
