@@ -13,9 +13,8 @@ WindowManager::WindowManager(const XvfbServer& x) : x_(x) {
                                            x.Env() << QStringLiteral("openbox") << QStringLiteral("--sm-disable"), 600);
   // A window manager that runs announces itself on the root window.
   for (int i = 0; i < 100; ++i) {
-    const CommandResult check =
-        RunCommand({QStringLiteral("xprop"), QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
-                   5000, x.Env());
+    const CommandResult check = RunCommand(
+        {QStringLiteral("xprop"), QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, 5000, x.Env());
     if (check.exit_code == 0 && check.output.contains("window id")) return;
     if (!process_->Running()) break;
     QThread::msleep(100);

@@ -5,6 +5,7 @@
 #include "ui/controls/fonts.h"
 #include "ui/controls/image_view.h"
 #include "ui/controls/label.h"
+#include "ui/controls/link_keyboard.h"
 #include "ui/controls/panel.h"
 #include "ui/controls/progress_bar.h"
 #include "ui/controls/rich_edit.h"
@@ -222,14 +223,19 @@ void TfrmDumpOptions::BuildLayout() {
   sbClose->setGeometry(669, 8, 45, 26);
   sbClose->raise();
 
-  // Tab order of the design: "Send now", the e-mail box, the description, then the rest.
-  QWidget::setTabOrder(btnEMSend, txtEMEmail->EditControl());
+  // Tab order: the controls in visual order, top to bottom. The e-mail box's frame passes
+  // the focus to its inner edit and is no stop of its own; read-only texts are stops only
+  // while they hold a link.
+  txtEMEmail->setFocusProxy(nullptr);
+  txtEMEmail->setFocusPolicy(Qt::NoFocus);
+  for (controls::TSRichEdit* text : {reText1, reText2, reText3}) controls::EnableLinkKeyboard(text);
+  QWidget::setTabOrder(sbClose, txtEMEmail->EditControl());
   QWidget::setTabOrder(txtEMEmail->EditControl(), txtEMMessage);
-  QWidget::setTabOrder(txtEMMessage, reText3);
-  QWidget::setTabOrder(reText3, reText2);
-  QWidget::setTabOrder(reText2, reText1);
-  QWidget::setTabOrder(reText1, btnCancel);
-  QWidget::setTabOrder(btnCancel, sbClose);
+  QWidget::setTabOrder(txtEMMessage, reText1);
+  QWidget::setTabOrder(reText1, reText2);
+  QWidget::setTabOrder(reText2, reText3);
+  QWidget::setTabOrder(reText3, btnEMSend);
+  QWidget::setTabOrder(btnEMSend, btnCancel);
 
   connect(btnEMSend, &TZqButton::clicked, this, [this] { StartSending(); });
   connect(btnCancel, &TZqButton::clicked, this, [this] { CancelClick(); });

@@ -85,7 +85,8 @@ bool TInputProtector::eventFilter(QObject* watched, QEvent* event) {
 bool TInputProtector::Guard(QWidget* receiver, QEvent* event) {
   if (!Protecting()) return false;
   const QEvent::Type type = event->type();
-  const bool press = type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+  const bool press =
+      type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
   // Input that follows within the protection time belongs to the same stream.
   if (press && active_) protected_until_ = clock_.elapsed() + protection_ms_;
   const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;

@@ -7,6 +7,7 @@
 #include "ui/controls/flat_button.h"
 #include "ui/controls/fonts.h"
 #include "ui/controls/label.h"
+#include "ui/controls/link_keyboard.h"
 #include "ui/controls/panel.h"
 #include "ui/controls/rich_edit.h"
 #include "ui/controls/style/product_folder.h"
@@ -126,6 +127,7 @@ void TaMessageBox::BuildLayout() {
   re_message_->SetOnHyperlinkClicked(
       [this](controls::TSRichEdit*, int, int, const QString& link) { LinkClicked(link); });
   pnl_messages_->AddAligned(re_message_, TAlign::alClient);
+  controls::EnableLinkKeyboard(re_message_);
 
   pnl_misc_ = new controls::TPanel;
   pnl_misc_->setObjectName(QStringLiteral("pnlMisc"));

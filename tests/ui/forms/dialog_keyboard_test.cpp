@@ -3,6 +3,8 @@
 // Tab and Shift+Tab cycle through the controls in visual order, the link opens with Enter
 // and the message box closes with Enter on its close button.
 #include "support/peer_process.h"
+#include "support/registry_fixture.h"
+#include "support/temp_dir.h"
 #include "support/window_manager.h"
 #include "support/xvfb_server.h"
 
@@ -59,14 +61,21 @@ class FixtureLines {
 
 class DialogKeyboardTest : public testing::Test {
  protected:
-  DialogKeyboardTest() : x_(1280, 900), wm_(x_) {}
+  DialogKeyboardTest() : x_(1280, 900), wm_(x_) {
+    // The support link leads through a made-up redirect address; with no browser on the
+    // PATH the fixture's stand-in handler gets it.
+    test::WriteFileBytes(dir_.File(QStringLiteral("hklm.reg")),
+                         test::LoggingOnRegistryText(
+                             {{QStringLiteral("LinkRedirect"), QStringLiteral("https://links.example.invalid/?%s")}}));
+  }
 
   std::unique_ptr<PeerProcess> StartDialog() {
     return std::make_unique<PeerProcess>(
         QStringLiteral("env"),
         x_.Env() << QStringLiteral("QT_QPA_PLATFORM=xcb") << QStringLiteral("LANG=en_US.UTF-8")
-                 << QStringLiteral("LC_ALL=") << QStringLiteral(DIALOG_WINDOW_FIXTURE)
-                 << QStringLiteral(TOLVEX_PRODUCT_DIR),
+                 << QStringLiteral("LC_ALL=") << "NORVA_HKLM_FILE=" + dir_.File(QStringLiteral("hklm.reg"))
+                 << "NORVA_LOG_FILE=" + dir_.File(QStringLiteral("trace.log")) << "PATH=" + dir_.Path()
+                 << QStringLiteral(DIALOG_WINDOW_FIXTURE) << QStringLiteral(TOLVEX_PRODUCT_DIR),
         120);
   }
   // Presses the key and gives back where the focus went.
@@ -81,6 +90,7 @@ class DialogKeyboardTest : public testing::Test {
     return QStringLiteral("(no move)");
   }
 
+  test::TempDir dir_;
   test::XvfbServer x_;
   test::WindowManager wm_;
 };
@@ -106,11 +116,11 @@ TEST_F(DialogKeyboardTest, TypingMeantForAnotherWindowSendsNothingAndADeliberate
     ASSERT_TRUE(x_.Type(QStringLiteral("and then more words ")));
     ASSERT_TRUE(x_.Key(QStringLiteral("Return")));
   }
-  const QString dialog_window = x_.WaitForWindow(kDialogTitle);
+  EXPECT_FALSE(out.Has("send")) << "typing meant for another window sent the report";
+  const QString dialog_window = x_.WaitForWindow(kDialogTitle, 5000);
   ASSERT_FALSE(dialog_window.isEmpty());
   EXPECT_EQ(wm_.ActiveWindow(), dialog_window) << "the dialog took the keyboard while the person typed";
   EXPECT_EQ(out.Focus().value(0), QStringLiteral("btnEMSend")) << "Send now has the focus";
-  EXPECT_FALSE(out.Has("send")) << "typing meant for another window sent the report";
   EXPECT_TRUE(dialog->Running());
   EXPECT_TRUE(x_.HasWindow(kDialogTitle));
 

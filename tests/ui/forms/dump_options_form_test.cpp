@@ -2,7 +2,6 @@
 // the keyboard order, and the states from "Send now" to the outcome, with a stand-in
 // request handler in place of the pipeline and a recording message box.
 #include "ui/forms/dump_options_form.h"
-#include "ui/forms/input_protector.h"
 #include "support/env_guard.h"
 #include "support/registry_fixture.h"
 #include "support/temp_dir.h"
@@ -15,6 +14,7 @@
 #include "ui/controls/rich_edit.h"
 #include "ui/controls/style/product_folder.h"
 #include "ui/controls/system_button.h"
+#include "ui/forms/input_protector.h"
 #include "ui/forms/open_url.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -170,9 +170,12 @@ TEST_F(DumpOptionsTest, EveryShippedLanguageFitsTheFixedDesign) {
   }
 }
 
-TEST_F(DumpOptionsTest, FocusStartsOnSendAndTabGoesToTheEmailThenTheDescription) {
+TEST_F(DumpOptionsTest, FocusStartsOnSendAndTabGoesOnInVisualOrderToTheEmailThenTheDescription) {
   auto dialog = MakeDialog({});
   ASSERT_TRUE(WaitFor([&] { return dialog->SendButton()->hasFocus(); }));
+  // From "Send now" the cycle starts again at the top: the close button, then the e-mail box.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), dialog->CloseButton());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), dialog->EMailBox()->EditControl());
   QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a@b.example"));
