@@ -1,4 +1,5 @@
 // The report dialog's 96 dpi design, built in code with the align helper.
+#include "ui/controls/accessible_parts.h"
 #include "ui/controls/align_layout.h"
 #include "ui/controls/edit_box.h"
 #include "ui/controls/flat_button.h"
@@ -236,6 +237,14 @@ void TfrmDumpOptions::BuildLayout() {
   QWidget::setTabOrder(reText2, reText3);
   QWidget::setTabOrder(reText3, btnEMSend);
   QWidget::setTabOrder(btnEMSend, btnCancel);
+
+  // What screen readers say: a dialog, fields named by their labels, the progress bar
+  // named by the status line above it, which is announced as it changes.
+  controls::SetAccessibleWindowRole(this, QAccessible::Dialog);
+  controls::SetAccessibleLabel(txtEMEmail->EditControl(), labEMEmail);
+  controls::SetAccessibleLabel(txtEMMessage, labEMMessage);
+  controls::SetAccessibleLabel(pbProgress, labProgress);
+  controls::SetAccessibleStatus(labProgress);
 
   connect(btnEMSend, &TZqButton::clicked, this, [this] { StartSending(); });
   connect(btnCancel, &TZqButton::clicked, this, [this] { CancelClick(); });

@@ -2,6 +2,7 @@
 
 #include "lang/language.h"
 #include "lang/skin_branding.h"
+#include "ui/controls/accessible_parts.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/dialog_keys.h"
 #include "ui/controls/flat_button.h"
@@ -128,6 +129,8 @@ void TaMessageBox::BuildLayout() {
       [this](controls::TSRichEdit*, int, int, const QString& link) { LinkClicked(link); });
   pnl_messages_->AddAligned(re_message_, TAlign::alClient);
   controls::EnableLinkKeyboard(re_message_);
+  // An alert whose description is its message: focusing its button tells the outcome.
+  controls::SetAccessibleWindowRole(this, QAccessible::AlertMessage);
 
   pnl_misc_ = new controls::TPanel;
   pnl_misc_->setObjectName(QStringLiteral("pnlMisc"));
@@ -303,6 +306,7 @@ void TaMessageBox::SetMessageText(const QString& value) {
   }
   fMessageText = text;
   re_message_->SetLinkText(text, false, false);
+  setAccessibleDescription(re_message_->toPlainText().simplified());
   FitHeight();
   update();
 }
