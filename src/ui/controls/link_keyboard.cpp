@@ -1,5 +1,6 @@
 #include "ui/controls/link_keyboard.h"
 
+#include "ui/controls/focus_cue.h"
 #include "ui/controls/rich_edit.h"
 #include "ui/controls/style/theme.h"
 
@@ -24,9 +25,7 @@ class TLinkOutline : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    const style::TColor accent = style::GetPresetColor(style::kPresetRoleBorder, style::TButtonColorPreset::bcpGeneral,
-                                                       style::kButtonStateNormal);
-    QPen pen(style::FromWindowsColor(accent));
+    QPen pen(style::FromWindowsColor(FocusAccentColor()));
     pen.setWidthF(1.0);
     pen.setCosmetic(true);
     painter.setPen(pen);

@@ -3,6 +3,7 @@
 #include "ui/controls/align_layout.h"
 #include "ui/controls/edit_box.h"
 #include "ui/controls/flat_button.h"
+#include "ui/controls/focus_cue.h"
 #include "ui/controls/fonts.h"
 #include "ui/controls/image_view.h"
 #include "ui/controls/label.h"
@@ -192,6 +193,7 @@ void TfrmDumpOptions::BuildLayout() {
   txtEMMessage->setFont(FontFromHeight(kSegoe, -13));
   txtEMMessage->setTabChangesFocus(true);
   pnlEMMessage->AddAligned(txtEMMessage, TAlign::alClient, QMargins(1, 1, 1, 1));
+  controls::ShowFocusOnFrame(txtEMMessage, shpActivitiesList);
   pnlEMMsgContainer->AddAligned(pnlEMMessage, TAlign::alClient);
   pnlContent->AddAligned(pnlEMMsgContainer, TAlign::alTop, QMargins(0, 0, 3, 0));
 

@@ -7,11 +7,14 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <limits>
 
 namespace tolvex::forms {
 namespace {
 
 int g_protection_ms = kInputProtectionMs;
+// The protection end of a window that is not active: held until it is activated or clicked.
+constexpr qint64 kUntilActivated = std::numeric_limits<qint64>::max();
 
 // Keys that press the focused button, the default button or close a window.
 bool PressesButtons(int key) {
@@ -37,8 +40,7 @@ int InputProtectionTime() { return g_protection_ms; }
 TInputProtector::TInputProtector(QWidget* window) : QObject(window), window_(window), protection_ms_(g_protection_ms) {
   setObjectName(QStringLiteral("tolvexInputProtector"));
   clock_.start();
-  active_ = window->isActiveWindow();
-  protected_until_ = protection_ms_;
+  protected_until_ = window->isActiveWindow() ? protection_ms_ : kUntilActivated;
   qApp->installEventFilter(this);
 }
 
@@ -48,7 +50,7 @@ TInputProtector::~TInputProtector() {
 
 bool TInputProtector::Protecting() const {
   if (protection_ms_ == 0) return false;
-  return !active_ || clock_.elapsed() < protected_until_;
+  return clock_.elapsed() < protected_until_;
 }
 
 bool TInputProtector::eventFilter(QObject* watched, QEvent* event) {
@@ -58,12 +60,11 @@ bool TInputProtector::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
       case QEvent::WindowActivate:
         // Every activation starts a protection time of its own.
-        active_ = true;
         protected_until_ = clock_.elapsed() + protection_ms_;
         break;
       case QEvent::WindowDeactivate:
       case QEvent::Hide:
-        active_ = false;
+        protected_until_ = kUntilActivated;
         break;
       default:
         break;
@@ -87,8 +88,10 @@ bool TInputProtector::Guard(QWidget* receiver, QEvent* event) {
   const QEvent::Type type = event->type();
   const bool press =
       type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
-  // Input that follows within the protection time belongs to the same stream.
-  if (press && active_) protected_until_ = clock_.elapsed() + protection_ms_;
+  // Input that follows within the protection time belongs to the same stream. A click on
+  // an inactive window (one the window system does not activate) starts the count as an
+  // activation would.
+  if (press) protected_until_ = clock_.elapsed() + protection_ms_;
   const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;
   if (key && !PressesButtons(static_cast<QKeyEvent*>(event)->key())) return false;
   // Typing and clicks in the e-mail and description boxes are the person's own. A key an

@@ -8,7 +8,8 @@
 // (dropped) unless they go to an editable text: typing into the e-mail and description
 // boxes goes on as usual. Every key or click that arrives while the protection runs
 // extends it, so a stream of typing that began in another window stays held until the
-// person pauses. While the window is not active, clicks on it are held too.
+// person pauses. While the window is not active, clicks on it are held too; the first one
+// starts the count as an activation does (for window systems that do not activate on a click).
 #pragma once
 
 #include <QElapsedTimer>
@@ -48,7 +49,6 @@ class TInputProtector : public QObject {
   QPointer<QWidget> window_;
   int protection_ms_;
   QElapsedTimer clock_;
-  bool active_ = false;
   qint64 protected_until_ = 0;
   int held_ = 0;
 };

@@ -107,17 +107,27 @@ TEST_F(ProtectedWindow, ComingBackToTheWindowStartsTheProtectionAgain) {
   Pause();
   QWidget other;
   other.show();
-  QApplication::setActiveWindow(&other);
-  QApplication::processEvents();
+  const auto leave = [&] {
+    QApplication::setActiveWindow(&other);
+    QApplication::processEvents();
+  };
+  leave();
   EXPECT_TRUE(protector_->Protecting()) << "an inactive window takes no clicks";
   QTest::mouseClick(send_, Qt::LeftButton);
-  EXPECT_EQ(sent_, 0);
   Activate();
   QTest::keyClick(send_, Qt::Key_Space);
   EXPECT_EQ(sent_, 0);
   Pause();
   QTest::keyClick(send_, Qt::Key_Space);
   EXPECT_EQ(sent_, 1);
+
+  // Where a click does not activate the window, it starts the count itself.
+  leave();
+  QTest::mouseClick(send_, Qt::LeftButton);
+  EXPECT_EQ(sent_, 1);
+  Pause();
+  QTest::mouseClick(send_, Qt::LeftButton);
+  EXPECT_EQ(sent_, 2);
 }
 
 }  // namespace
