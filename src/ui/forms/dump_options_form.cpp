@@ -34,7 +34,8 @@ struct TDefaultMessage {
   const char* text;
 };
 
-constexpr std::array<TDefaultMessage, 7> kDefaultMessages{{
+constexpr std::array<TDefaultMessage, 8> kDefaultMessages{{
+    {"msgCaptionBand", kDumpOptionsBandCaption},
     {"msgText2",
      "We're terribly sorry that this happened today, but we rely on your help to get this problem fixed as quickly "
      "as possible. Please hit the \"Send\" button to send us a crash dump (a small piece of binary data from your "
@@ -132,6 +133,9 @@ void TfrmDumpOptions::Localize() {
   reText3->SetLinkText(LangMsg(QStringLiteral("msgText3")), false, true);
 
   labLangWarn->setVisible(!IsSupportedMessageLanguage(Lang() ? Lang()->Local() : QString()));
+  // Without a product display name the caption band speaks the dialog's language too.
+  if (Lang() && Lang()->GetProductDisplayName().isEmpty())
+    labCaption->SetCaption(LangMsg(QStringLiteral("msgCaptionBand")));
 }
 
 void TfrmDumpOptions::showEvent(QShowEvent* event) {

@@ -178,7 +178,11 @@ void TaMessageBox::CreationStep() {
   fResultStatus = kMessageBoxClosed;
   LocalizeForm(QStringLiteral("MessageBox"), QString());
   const QString product = Lang() ? Lang()->GetProductDisplayName() : QString();
-  lab_caption_->SetCaption(product);
+  // Without a product display name the band shows the box's own text in its language.
+  QString band = product;
+  if (band.isEmpty()) band = LangMsg(QStringLiteral("msgCaptionBand"));
+  if (band.isEmpty() || band == QLatin1String("msgCaptionBand")) band = QString::fromLatin1(kMessageBoxBandCaption);
+  lab_caption_->SetCaption(band);
   setWindowTitle(product.isEmpty() ? QString::fromUtf16(lang::kMakerName) : product);
   pnl_background_->SetColor(kPopupBackgroundColor);
   controls::InstallDialogKeys(this);
