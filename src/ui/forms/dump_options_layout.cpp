@@ -146,8 +146,10 @@ void TfrmDumpOptions::BuildLayout() {
   labNeedYourHelp->resize(524, 32);
   pnlTop->AddAligned(labNeedYourHelp, TAlign::alTop, QMargins(0, 0, 100, 0));
   reText1 = NewRichText("reText1");
-  reText1->resize(524, 65);
-  pnlTop->AddAligned(reText1, TAlign::alTop, QMargins(0, 0, 100, 24));
+  // Four lines with the descenders of the last one ("Error source: ..."); the space below
+  // gives up what the text takes, so the texts below keep their places.
+  reText1->resize(524, 68);
+  pnlTop->AddAligned(reText1, TAlign::alTop, QMargins(0, 0, 100, 21));
   reText2 = NewRichText("reText2");
   pnlTop->AddAligned(reText2, TAlign::alClient);
   pnlContent->AddAligned(pnlTop, TAlign::alTop, QMargins(0, 0, 3, 17));
@@ -203,7 +205,7 @@ void TfrmDumpOptions::BuildLayout() {
   pnlContent->AddAligned(reText3, TAlign::alTop, QMargins(0, 7, 0, 0));
 
   pnlEMButtons = NewPanel("pnlEMButtons", kWhite);
-  pnlEMButtons->resize(627, 34);
+  pnlEMButtons->resize(627, 35);
   labLangWarn = NewLabel("labLangWarn",
                          QStringLiteral("Please write your message in one of the following languages: English, "
                                         "German, French, Italian, Russian"),
@@ -211,12 +213,12 @@ void TfrmDumpOptions::BuildLayout() {
   labLangWarn->SetAutoSize(false);
   labLangWarn->SetWordWrap(true);
   pnlEMButtons->AddAligned(labLangWarn, TAlign::alNone);
-  labLangWarn->setGeometry(1, 0, 482, 32);
+  labLangWarn->setGeometry(1, 0, 482, 35);  // two whole lines
   btnEMSend = new TZqButton;
   StyleActionButton(btnEMSend, "btnEMSend", QStringLiteral("Send now"));
   btnEMSend->SetColorPreset(style::TButtonColorPreset::bcpGeneral);
   btnEMSend->resize(100, 34);
-  pnlEMButtons->AddAligned(btnEMSend, TAlign::alRight, QMargins(0, 0, 35, 0));
+  pnlEMButtons->AddAligned(btnEMSend, TAlign::alRight, QMargins(0, 0, 35, 1));
   pnlContent->AddAligned(pnlEMButtons, TAlign::alBottom, QMargins(0, 3, 0, 0));
 
   // The close button lies over the caption band, in its top-right corner.

@@ -135,37 +135,46 @@ TEST_F(DumpOptionsTest, GermanLocaleGivesGermanTextsAndNoWarningWhileSpanishShow
   EXPECT_TRUE(dialog->LanguageWarning()->isVisible());
 }
 
-// The baseline of the last line that holds any text in the rich text (the texts end in a
-// blank line on purpose; that one may fall outside, and so may the last line's descent).
-qreal LastTextBaseline(const controls::TSRichEdit& text) {
+// The bottom of the last line that holds any text in the rich text, descenders included
+// (the texts end in a blank line on purpose; that one may fall outside).
+qreal LastTextBottom(const controls::TSRichEdit& text) {
   QTextDocument* document = text.document();
   for (QTextBlock block = document->lastBlock(); block.isValid(); block = block.previous()) {
     const QTextLayout* layout = block.layout();
     for (int n = layout->lineCount() - 1; n >= 0; --n) {
       const QTextLine line = layout->lineAt(n);
       if (block.text().mid(line.textStart(), line.textLength()).trimmed().isEmpty()) continue;
-      return document->documentLayout()->blockBoundingRect(block).top() + line.y() + line.ascent();
+      return document->documentLayout()->blockBoundingRect(block).top() + line.y() + line.ascent() + line.descent();
     }
   }
   return 0;
 }
 
-// The design's heights and widths are fixed: every shipped translation must fit them, or
-// the user reads half a sentence (the longer languages did not at first).
+// The design's heights and widths are fixed: every shipped translation must fit them, the
+// whole height of each line included, or the user reads half a sentence (the longer
+// languages did not at first, and the crash facts' last line lost its descenders). The
+// test runs again at a device pixel ratio of 2 (QT_SCALE_FACTOR=2).
 TEST_F(DumpOptionsTest, EveryShippedLanguageFitsTheFixedDesign) {
   for (const char* lang : {"en_US.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "it_IT.UTF-8", "ru_RU.UTF-8"}) {
     qputenv("LANG", lang);
     auto dialog = MakeDialog({});
     for (int i = 1; i <= 3; ++i) {
       controls::TSRichEdit* text = dialog->Text(i);
-      EXPECT_LE(LastTextBaseline(*text), text->viewport()->height())
-          << lang << ": text " << i << " is cut off: " << text->toPlainText().toStdString();
+      EXPECT_LE(LastTextBottom(*text), text->viewport()->height())
+          << lang << " at ratio " << dialog->devicePixelRatioF() << ": text " << i << " needs " << LastTextBottom(*text)
+          << " of " << text->viewport()->height() << " is cut off: " << text->toPlainText().toStdString();
     }
-    for (const char* name : {"labEMEmail", "labEMMessage"}) {
+    for (const char* name : {"labEMEmail", "labEMMessage", "labNeedYourHelp", "labLangWarn"}) {
       const auto* label = dialog->findChild<controls::TLabel*>(QLatin1String(name));
       ASSERT_NE(label, nullptr) << name;
-      EXPECT_LE(controls::MeasureText(label, nullptr, label->Caption(), 0).width(), label->width() + 1)
+      // A wrapping label has its width to fill; the others are one line.
+      const bool wraps = label->WordWrap();
+      const QSize needed = controls::MeasureText(label, nullptr, label->Caption(), wraps ? label->width() : 0);
+      EXPECT_LE(needed.width(), label->width() + 1)
           << lang << ": " << name << " is cut off: " << label->Caption().toStdString();
+      EXPECT_LE(wraps ? needed.height() : QFontMetrics(label->font()).height(), label->height())
+          << lang << ": " << name << " loses part of its lines: " << needed.height() << " "
+          << QFontMetrics(label->font()).height() << " of " << label->height();
     }
   }
 }
