@@ -14,6 +14,7 @@
 #include "ui/forms/input_protector.h"
 #include "ui/forms/message_box.h"
 #include "ui/forms/open_url.h"
+#include "ui/forms/window_placement.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -142,10 +143,9 @@ void TfrmDumpOptions::showEvent(QShowEvent* event) {
   TNorvaPopupForm::showEvent(event);
   if (event->spontaneous()) return;
   Localize();
-  // Centred on the screen it opens on.
+  // Centred on the screen it opens on, and inside its available area.
   if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    PlaceWindow(this, screen->availableGeometry().center());
   }
   btnEMSend->setFocus(Qt::OtherFocusReason);
   QCoreApplication::postEvent(this, new QEvent(kForceForegroundEvent));

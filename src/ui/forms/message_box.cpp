@@ -18,6 +18,7 @@
 #include "ui/forms/front_checker.h"
 #include "ui/forms/input_protector.h"
 #include "ui/forms/open_url.h"
+#include "ui/forms/window_placement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -485,7 +486,7 @@ void TaMessageBox::showEvent(QShowEvent* event) {
   // Centred over the owner's window, else on the screen.
   const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
   const QRect area = owner ? owner->frameGeometry() : (screen() ? screen()->availableGeometry() : QRect());
-  if (area.isValid()) move(area.center() - QPoint(width() / 2, height() / 2));
+  if (area.isValid()) PlaceWindow(this, area.center());
   if (fHideTaskBarButton && owner) const_cast<QWidget*>(owner)->hide();
   const std::vector<TZqButton*> buttons = VisibleButtonsInTabOrder();
   if (!buttons.empty()) buttons.front()->setFocus(Qt::OtherFocusReason);
