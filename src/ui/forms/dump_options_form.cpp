@@ -35,7 +35,7 @@ struct TDefaultMessage {
   const char* text;
 };
 
-constexpr std::array<TDefaultMessage, 8> kDefaultMessages{{
+constexpr std::array<TDefaultMessage, 9> kDefaultMessages{{
     {"msgCaptionBand", kDumpOptionsBandCaption},
     {"msgText2",
      "We're terribly sorry that this happened today, but we rely on your help to get this problem fixed as quickly "
@@ -52,6 +52,7 @@ constexpr std::array<TDefaultMessage, 8> kDefaultMessages{{
      "component: %s[eol]Error source: %s"},
     {"msgExByCode", "Exception code %x"},
     {"msgCancelling", "Cancelling..."},
+    {"msgReportKept", "The report could not be sent now. It is kept and will be sent automatically later."},
 }};
 
 }  // namespace
@@ -238,6 +239,8 @@ void TfrmDumpOptions::SendThreadTerminated() {
     text = LangMsg(QStringLiteral("msgSuccess"));
   } else if (!thSend->GetCancelled()) {
     text = Lang() ? Lang()->GetMessageFmt(QStringLiteral("msgSendError"), {thSend->FErrorMessage}) : QString();
+    if (thSend->FReportData && thSend->FReportData->KeptForLater)
+      text += QStringLiteral("\r\r") + LangMsg(QStringLiteral("msgReportKept"));
   }
   host::LogTraceFmt(QStringLiteral("TfrmDumpOptions: sending ended, success %s, cancelled %s"),
                     {thSend->FSuccess, thSend->GetCancelled()});
