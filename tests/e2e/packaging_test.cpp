@@ -99,6 +99,7 @@ class PackagingTest : public ::testing::Test {
     const StoredReport report = ReadStoredReport(collector_->RequestFolder(n));
     EXPECT_EQ(report.fields.value(QStringLiteral("BinaryName")), product.toUtf8());
     EXPECT_EQ(report.fields.value(QStringLiteral("ExceptionCode")), QByteArray("11"));
+    EXPECT_EQ(report.fields.value(QStringLiteral("BinaryVersion")), QByteArray("3.1.4.0"));
     const QString received = dir_.Path() + QStringLiteral("received-%1").arg(n);
     ASSERT_TRUE(
         UnzipEntry(report.archive, QString::fromLatin1(kMadeUpArchivePassword), QStringLiteral("Dump.dmp"), received));
