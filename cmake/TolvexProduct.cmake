@@ -1,24 +1,19 @@
 # Places a built file into the product folder, laid out like an installed product. A
-# target outside tests/ is a shipped file: it gets the project's version section and is
-# installed with the product (cmake/TolvexInstall.cmake).
-# tolvex_to_product(target [DESCRIPTION "file description"])
+# target outside tests/ is a shipped file, installed with the product
+# (cmake/TolvexInstall.cmake).
 function(tolvex_to_product target)
-  cmake_parse_arguments(P "" "DESCRIPTION" "" ${ARGN})
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${TOLVEX_PRODUCT_DIR}
     LIBRARY_OUTPUT_DIRECTORY ${TOLVEX_PRODUCT_DIR})
   string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/tests/" in_tests)
   if(NOT in_tests EQUAL 0)
-    if(NOT P_DESCRIPTION)
-      set(P_DESCRIPTION "Tolvex ${target}")
-    endif()
-    tolvex_version_section(${target} "${P_DESCRIPTION}")
     set_property(GLOBAL APPEND PROPERTY TOLVEX_SHIPPED_TARGETS ${target})
   endif()
 endfunction()
 
-# Gives a binary the file version information of the project (the ".rsrc.version" section
-# GetFileVersionString reads): one version for every binary, package and pkg-config file.
+# Gives one of Tolvex's own binaries the file version information of the project (the
+# ".rsrc.version" section GetFileVersionString reads): one version for the binaries, the
+# packages and the pkg-config file. The stand-in modules are the product's and carry none.
 function(tolvex_version_section target description)
   set(TOLVEX_VERSION_TARGET ${target})
   set(TOLVEX_VERSION_DESCRIPTION ${description})
