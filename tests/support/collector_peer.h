@@ -15,8 +15,9 @@
 namespace tolvex::test {
 
 struct CollectorOptions {
-  QString mode = QStringLiteral("ok");  // ok, 500, 302 or silence
+  QString mode = QStringLiteral("ok");  // ok, slow, silence, drip or a status such as 500, 302, 503
   bool tls13_only = false;
+  uint16_t port = 0;  // 0: a free one the collector picks
   QString cert, key;
   bool store = true;  // false: keep only request.json of each request
 };
