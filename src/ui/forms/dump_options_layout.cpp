@@ -1,10 +1,13 @@
 // The report dialog's 96 dpi design, built in code with the align helper.
+#include "ui/controls/accessible_parts.h"
 #include "ui/controls/align_layout.h"
 #include "ui/controls/edit_box.h"
 #include "ui/controls/flat_button.h"
+#include "ui/controls/focus_cue.h"
 #include "ui/controls/fonts.h"
 #include "ui/controls/image_view.h"
 #include "ui/controls/label.h"
+#include "ui/controls/link_keyboard.h"
 #include "ui/controls/panel.h"
 #include "ui/controls/progress_bar.h"
 #include "ui/controls/rich_edit.h"
@@ -143,8 +146,10 @@ void TfrmDumpOptions::BuildLayout() {
   labNeedYourHelp->resize(524, 32);
   pnlTop->AddAligned(labNeedYourHelp, TAlign::alTop, QMargins(0, 0, 100, 0));
   reText1 = NewRichText("reText1");
-  reText1->resize(524, 65);
-  pnlTop->AddAligned(reText1, TAlign::alTop, QMargins(0, 0, 100, 24));
+  // Four lines with the descenders of the last one ("Error source: ..."); the space below
+  // gives up what the text takes, so the texts below keep their places.
+  reText1->resize(524, 68);
+  pnlTop->AddAligned(reText1, TAlign::alTop, QMargins(0, 0, 100, 21));
   reText2 = NewRichText("reText2");
   pnlTop->AddAligned(reText2, TAlign::alClient);
   pnlContent->AddAligned(pnlTop, TAlign::alTop, QMargins(0, 0, 3, 17));
@@ -190,6 +195,7 @@ void TfrmDumpOptions::BuildLayout() {
   txtEMMessage->setFont(FontFromHeight(kSegoe, -13));
   txtEMMessage->setTabChangesFocus(true);
   pnlEMMessage->AddAligned(txtEMMessage, TAlign::alClient, QMargins(1, 1, 1, 1));
+  controls::ShowFocusOnFrame(txtEMMessage, shpActivitiesList);
   pnlEMMsgContainer->AddAligned(pnlEMMessage, TAlign::alClient);
   pnlContent->AddAligned(pnlEMMsgContainer, TAlign::alTop, QMargins(0, 0, 3, 0));
 
@@ -199,7 +205,7 @@ void TfrmDumpOptions::BuildLayout() {
   pnlContent->AddAligned(reText3, TAlign::alTop, QMargins(0, 7, 0, 0));
 
   pnlEMButtons = NewPanel("pnlEMButtons", kWhite);
-  pnlEMButtons->resize(627, 34);
+  pnlEMButtons->resize(627, 35);
   labLangWarn = NewLabel("labLangWarn",
                          QStringLiteral("Please write your message in one of the following languages: English, "
                                         "German, French, Italian, Russian"),
@@ -207,12 +213,12 @@ void TfrmDumpOptions::BuildLayout() {
   labLangWarn->SetAutoSize(false);
   labLangWarn->SetWordWrap(true);
   pnlEMButtons->AddAligned(labLangWarn, TAlign::alNone);
-  labLangWarn->setGeometry(1, 0, 482, 32);
+  labLangWarn->setGeometry(1, 0, 482, 35);  // two whole lines
   btnEMSend = new TZqButton;
   StyleActionButton(btnEMSend, "btnEMSend", QStringLiteral("Send now"));
   btnEMSend->SetColorPreset(style::TButtonColorPreset::bcpGeneral);
   btnEMSend->resize(100, 34);
-  pnlEMButtons->AddAligned(btnEMSend, TAlign::alRight, QMargins(0, 0, 35, 0));
+  pnlEMButtons->AddAligned(btnEMSend, TAlign::alRight, QMargins(0, 0, 35, 1));
   pnlContent->AddAligned(pnlEMButtons, TAlign::alBottom, QMargins(0, 3, 0, 0));
 
   // The close button lies over the caption band, in its top-right corner.
@@ -222,14 +228,27 @@ void TfrmDumpOptions::BuildLayout() {
   sbClose->setGeometry(669, 8, 45, 26);
   sbClose->raise();
 
-  // Tab order of the design: "Send now", the e-mail box, the description, then the rest.
-  QWidget::setTabOrder(btnEMSend, txtEMEmail->EditControl());
+  // Tab order: the controls in visual order, top to bottom. The e-mail box's frame passes
+  // the focus to its inner edit and is no stop of its own; read-only texts are stops only
+  // while they hold a link.
+  txtEMEmail->setFocusProxy(nullptr);
+  txtEMEmail->setFocusPolicy(Qt::NoFocus);
+  for (controls::TSRichEdit* text : {reText1, reText2, reText3}) controls::EnableLinkKeyboard(text);
+  QWidget::setTabOrder(sbClose, txtEMEmail->EditControl());
   QWidget::setTabOrder(txtEMEmail->EditControl(), txtEMMessage);
-  QWidget::setTabOrder(txtEMMessage, reText3);
-  QWidget::setTabOrder(reText3, reText2);
-  QWidget::setTabOrder(reText2, reText1);
-  QWidget::setTabOrder(reText1, btnCancel);
-  QWidget::setTabOrder(btnCancel, sbClose);
+  QWidget::setTabOrder(txtEMMessage, reText1);
+  QWidget::setTabOrder(reText1, reText2);
+  QWidget::setTabOrder(reText2, reText3);
+  QWidget::setTabOrder(reText3, btnEMSend);
+  QWidget::setTabOrder(btnEMSend, btnCancel);
+
+  // What screen readers say: a dialog, fields named by their labels, the progress bar
+  // named by the status line above it, which is announced as it changes.
+  controls::SetAccessibleWindowRole(this, QAccessible::Dialog);
+  controls::SetAccessibleLabel(txtEMEmail->EditControl(), labEMEmail);
+  controls::SetAccessibleLabel(txtEMMessage, labEMMessage);
+  controls::SetAccessibleLabel(pbProgress, labProgress);
+  controls::SetAccessibleStatus(labProgress);
 
   connect(btnEMSend, &TZqButton::clicked, this, [this] { StartSending(); });
   connect(btnCancel, &TZqButton::clicked, this, [this] { CancelClick(); });
