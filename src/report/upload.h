@@ -27,8 +27,8 @@ struct THttpProxyParams {
 
 // True when the post completed with a status from 200 to 299. Never raises: every
 // failure is written to the log at the place "SendReport" and gives false. While a
-// worker is given, the transfer's progress reaches it through the work-event receiver
-// (report/work_events.h), and its cancel request breaks the connection.
+// worker is given, the transfer's work events reach it (report/work_events.h), and its
+// cancel request breaks the connection.
 bool SendReport(const TReportData& report, ISendReportWorker* worker, const TProxy* proxy);
 
 // Copies an HTTP proxy setting into the client's proxy parameters.

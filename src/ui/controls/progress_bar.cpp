@@ -17,6 +17,8 @@ namespace {
 // Fill, frame and stripes always use this colour; ColorProgress is only stored.
 constexpr style::TColor kAccent = style::RgbToWindows(0x0385C6);
 constexpr int kHintPoints = 7;
+// The stripes move one pixel this often.
+constexpr int kMarqueeStepMs = 10;
 
 QColor Qc(style::TColor c) { return style::FromWindowsColor(c); }
 
@@ -36,6 +38,7 @@ TKvProgressBar::TKvProgressBar(QWidget* parent)
   SetColor(style::RgbToWindows(0xFFFFFF));
   SetFontColor(style::RgbToWindows(0x0185C6));
   setMouseTracking(true);
+  connect(&animation_timer_, &QTimer::timeout, this, &TKvProgressBar::AdvanceMarquee);
   resize(150, 10);
   setFont(FontFromPoints(QStringLiteral("Segoe UI"), 10, true));
   FontChanged();
@@ -143,40 +146,15 @@ void TKvProgressBar::UpdateAccessibleText() {
 // --- animation -----------------------------------------------------------------------
 
 void TKvProgressBar::StartAnimation() {
-  {
-    std::lock_guard<std::mutex> lock(CSMarqueePosition);
-    FAutoMarqueePosition = 0;
-  }
-  if (!FAnimateThread) {
-    FAnimateThread = std::make_unique<TAnimateThread>(this);
-    FAnimateThread->start();
-  }
+  FAutoMarqueePosition = 0;
+  if (!animation_timer_.isActive()) animation_timer_.start(kMarqueeStepMs);
 }
 
-void TKvProgressBar::StopAnimation() {
-  if (!FAnimateThread) return;
-  FAnimateThread->requestInterruption();
-  FAnimateThread->wait();
-  FAnimateThread.reset();
-}
+void TKvProgressBar::StopAnimation() { animation_timer_.stop(); }
 
 void TKvProgressBar::AdvanceMarquee() {
-  std::lock_guard<std::mutex> lock(CSMarqueePosition);
   FAutoMarqueePosition = FAutoMarqueePosition + 1 >= 20 ? 0 : FAutoMarqueePosition + 1;
-}
-
-int TKvProgressBar::MarqueePhase() const {
-  std::lock_guard<std::mutex> lock(CSMarqueePosition);
-  return FAutoMarqueePosition;
-}
-
-bool TKvProgressBar::event(QEvent* event) {
-  if (event->type() == AnimationInvalidateEvent()) {
-    if (FAnimateThread) FAnimateThread->RepaintHandled();
-    update();
-    return true;
-  }
-  return QWidget::event(event);
+  update();
 }
 
 void TKvProgressBar::FontChanged() {

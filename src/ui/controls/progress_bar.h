@@ -1,15 +1,14 @@
 // The control set's progress bar: a plain bar (with an optional percentage text), a
-// wizard bar with three step marks, a moving 20-pixel block, animated stripes driven by
-// their own thread, and two alert bars split into four coloured segments with labels;
+// wizard bar with three step marks, a moving 20-pixel block, animated stripes moved by
+// a timer, and two alert bars split into four coloured segments with labels;
 // the compact alert bar shows a segment's label in a pop-up when it does not fit.
 //
 // Painting goes into a back-buffer image (Render) that paintEvent blits. Nothing is
-// drawn for a bar of 2 pixels or less in either direction. The animation thread exists
-// exactly while the type is ptMarqueeAuto; changing the type away from it, or destroying
-// the bar, waits for the thread to end (at most one 10 ms step).
+// drawn for a bar of 2 pixels or less in either direction. The animation timer runs
+// exactly while the type is ptMarqueeAuto: every 10 ms it moves the stripes one pixel
+// and repaints the bar; changing the type away from it, or destroying the bar, stops it.
 #pragma once
 
-#include "ui/controls/animate_thread.h"
 #include "ui/controls/kv_hint.h"
 #include "ui/controls/owner_draw_control.h"
 #include "ui/controls/progress_bar_geometry.h"
@@ -18,12 +17,12 @@
 
 #include <QImage>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace tolvex::controls {
 
@@ -122,16 +121,15 @@ class TKvProgressBar : public TOwnerDrawControl, public IProgressBar {
   // The segment pop-up and the animation, for the owner and for tests.
   TKvHint* HintWnd() const { return HintWnd_.get(); }
   int CurHint() const { return CurHint_; }
-  const TAnimateThread* AnimateThread() const { return FAnimateThread.get(); }
-  int MarqueePhase() const;
+  bool IsAnimating() const { return animation_timer_.isActive(); }
+  int MarqueePhase() const { return FAutoMarqueePosition; }
 
-  // One animation step (called by the animation thread): the phase moves on by one and
-  // starts again at 0 after 19.
+  // One animation step (the timer's): the phase moves on by one and starts again at 0
+  // after 19, and the bar repaints.
   void AdvanceMarquee();
 
  protected:
   void PaintBuffer(QImage* buffer) override;
-  bool event(QEvent* event) override;
   void FontChanged() override;
   void MouseEnter() override;
   void MouseLeave() override;
@@ -176,8 +174,7 @@ class TKvProgressBar : public TOwnerDrawControl, public IProgressBar {
   int FCurrPercent = -1;
   bool FShowBorder = true;
   int FAutoMarqueePosition = 0;
-  std::unique_ptr<TAnimateThread> FAnimateThread;
-  mutable std::mutex CSMarqueePosition;
+  QTimer animation_timer_;
   bool FSmoothProgressEdge = false;
 };
 

@@ -18,12 +18,16 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include <array>
 
 namespace tolvex::forms {
 
 namespace {
+
+// How long a dialog closed while sending waits for its cancelled worker in the event loop.
+constexpr int kCloseWaitMs = 30000;
 
 // The private "bring to the foreground" message, posted when the dialog is shown.
 const QEvent::Type kForceForegroundEvent = static_cast<QEvent::Type>(QEvent::User + 0x0401);
@@ -76,10 +80,14 @@ TfrmDumpOptions::TfrmDumpOptions(QWidget* owner) : TNorvaPopupForm(owner, /*disa
 }
 
 TfrmDumpOptions::~TfrmDumpOptions() {
-  // The worker goes first, while the controls it reports to still exist; its destruction
-  // drops the completion handler and waits for the pipeline to stop.
+  // The worker goes first, while the controls it reports to still exist. A worker still
+  // running was cancelled when the dialog closed; waiting for it cannot dead-lock, as it
+  // never waits for this thread.
   closing_ = true;
-  if (thSend) thSend->CancelOperation();
+  if (thSend) {
+    thSend->disconnect(this);
+    thSend->CancelOperation();
+  }
   thSend.reset();
   state_ = TDumpOptionsState::Closed;
 }
@@ -172,11 +180,20 @@ void TfrmDumpOptions::ShowModal() {
 }
 
 void TfrmDumpOptions::closeEvent(QCloseEvent* event) {
-  // Once the dialog closes no outcome is shown; a report still being sent is cancelled.
+  // Once the dialog closes no outcome is shown; a report still being sent is cancelled,
+  // and the modal loop runs on until the worker has stopped (bounded).
   closing_ = true;
-  if (thSend && !thSend->Finished()) thSend->CancelOperation();
+  const bool sending = thSend && !thSend->isFinished() &&
+                       (state_ == TDumpOptionsState::Sending || state_ == TDumpOptionsState::Cancelling);
   state_ = TDumpOptionsState::Closed;
   TNorvaPopupForm::closeEvent(event);
+  if (sending) {
+    host::LogTrace(QStringLiteral("TfrmDumpOptions: closed while sending; the outcome is not shown"));
+    thSend->CancelOperation();
+    // SendThreadTerminated ends the loop when the worker has stopped.
+    if (modal_loop_) QTimer::singleShot(kCloseWaitMs, modal_loop_, &QEventLoop::quit);
+    return;
+  }
   if (modal_loop_) modal_loop_->quit();
 }
 
@@ -196,19 +213,17 @@ void TfrmDumpOptions::StartSending() {
   FillReportData();
 
   auto worker = std::make_unique<TSendReportThread>();
-  worker->ProgressBar = pbProgress;
-  worker->ProgressLabel = labProgress;
-  worker->FReportData = ReportData;
-  worker->FOnReportSendRequest = FOnReportSendRequest;
-  worker->FOnSetDefaultLocals = FOnSetDefaultLocals;
-  // The handler runs on the main thread; the outcome is shown from the event loop, so the
-  // worker's thread is not held while the message box is open.
-  QPointer<TfrmDumpOptions> self(this);
-  worker->SetOnTerminate([self] {
-    if (self)
-      QMetaObject::invokeMethod(
-          self, [self] { self->SendThreadTerminated(); }, Qt::QueuedConnection);
+  worker->SetProgressBar(pbProgress);
+  // Once "Cancelling..." shows, no later status text of the worker replaces it.
+  connect(worker.get(), &TSendReportThread::ProgressTextChanged, labProgress, [this](const QString& text) {
+    if (state_ == TDumpOptionsState::Sending) labProgress->SetCaption(text);
   });
+  worker->SetReportData(ReportData);
+  worker->SetOnReportSendRequest(on_report_send_request_);
+  worker->SetOnSetDefaultLocals(on_set_default_locals_);
+  // The end arrives as a queued call: the outcome is shown from the event loop, after the
+  // worker's thread has left its work.
+  connect(worker.get(), &QThread::finished, this, &TfrmDumpOptions::SendThreadTerminated, Qt::QueuedConnection);
   thSend = std::move(worker);
   state_ = TDumpOptionsState::Sending;
   host::LogTrace(QStringLiteral("TfrmDumpOptions: sending the report"));
@@ -224,17 +239,21 @@ void TfrmDumpOptions::CancelClick() {
 }
 
 void TfrmDumpOptions::SendThreadTerminated() {
-  if (!thSend || closing_) return;
+  if (!thSend) return;
+  if (closing_) {
+    if (modal_loop_) modal_loop_->quit();
+    return;
+  }
   state_ = TDumpOptionsState::Result;
   btnEMSend->setEnabled(true);
   QString text;
-  if (thSend->FSuccess) {
+  if (thSend->Success()) {
     text = LangMsg(QStringLiteral("msgSuccess"));
   } else if (!thSend->GetCancelled()) {
-    text = Lang() ? Lang()->GetMessageFmt(QStringLiteral("msgSendError"), {thSend->FErrorMessage}) : QString();
+    text = Lang() ? Lang()->GetMessageFmt(QStringLiteral("msgSendError"), {thSend->ErrorMessage()}) : QString();
   }
   host::LogTraceFmt(QStringLiteral("TfrmDumpOptions: sending ended, success %s, cancelled %s"),
-                    {thSend->FSuccess, thSend->GetCancelled()});
+                    {thSend->Success(), thSend->GetCancelled()});
   if (!text.isEmpty()) host::LogTraceFmt(QStringLiteral("TfrmDumpOptions: showing '%s'"), {text});
   if (!text.isEmpty() && show_message_) {
     QPointer<TfrmDumpOptions> self(this);

@@ -4,10 +4,9 @@
 // pipeline on a send worker; the outcome is shown in a message box and the dialog closes.
 // Closing the dialog without sending sends nothing.
 //
-// Closing while a send runs first asks the worker to cancel; the dialog then waits for
-// the worker when it is destroyed (serving the worker's hand-offs meanwhile) and shows
-// no outcome. Every failure of the pipeline reaches the user only as the "msgSendError"
-// text with the worker's error text in it; a cancelled send shows nothing.
+// Closing while a send runs asks the worker to cancel, writes that the outcome is not
+// shown, and keeps the modal loop running until the worker has stopped (bounded). Every failure of the pipeline reaches
+// the user only as the "msgSendError" text with the worker's error text in it; a cancelled send shows nothing.
 #pragma once
 
 #include "report/report_data.h"
@@ -61,10 +60,10 @@ class TfrmDumpOptions : public TNorvaPopupForm {
   explicit TfrmDumpOptions(QWidget* owner = nullptr);
   ~TfrmDumpOptions() override;
 
-  const TNotifyEvent& OnReportSendRequest() const { return FOnReportSendRequest; }
-  void SetOnReportSendRequest(TNotifyEvent handler) { FOnReportSendRequest = std::move(handler); }
-  const TNotifyEvent& OnSetDefaultLocals() const { return FOnSetDefaultLocals; }
-  void SetOnSetDefaultLocals(TNotifyEvent handler) { FOnSetDefaultLocals = std::move(handler); }
+  const TNotifyEvent& OnReportSendRequest() const { return on_report_send_request_; }
+  void SetOnReportSendRequest(TNotifyEvent handler) { on_report_send_request_ = std::move(handler); }
+  const TNotifyEvent& OnSetDefaultLocals() const { return on_set_default_locals_; }
+  void SetOnSetDefaultLocals(TNotifyEvent handler) { on_set_default_locals_ = std::move(handler); }
   // The report the dialog fills with the e-mail address and description; not owned.
   report::TReportData* ReportData = nullptr;
 
@@ -111,9 +110,9 @@ class TfrmDumpOptions : public TNorvaPopupForm {
   void SendThreadTerminated();
   void LinkClicked(const QString& link);
 
-  TNotifyEvent FOnReportSendRequest;
+  TNotifyEvent on_report_send_request_;
   std::unique_ptr<TSendReportThread> thSend;
-  TNotifyEvent FOnSetDefaultLocals;
+  TNotifyEvent on_set_default_locals_;
   TShowMessage show_message_;
   TDumpOptionsState state_ = TDumpOptionsState::Input;
   bool closing_ = false;

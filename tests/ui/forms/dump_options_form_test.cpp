@@ -182,9 +182,9 @@ TEST_F(DumpOptionsTest, FocusStartsOnSendAndTabGoesToTheEmailThenTheDescription)
 
 TEST_F(DumpOptionsTest, EnterInTheEmailBoxPressesSendAndTheFieldsGoIntoTheReport) {
   std::atomic<int> calls{0};
-  auto dialog = MakeDialog([&](TKvThread* sender) {
+  auto dialog = MakeDialog([&](TSendReportThread& worker) {
     ++calls;
-    static_cast<TSendReportThread*>(sender)->FSuccess = true;
+    worker.SetSuccess();
   });
   dialog->DescriptionBox()->setPlainText(QStringLiteral("Grüße, Привет\nsecond line"));
   dialog->EMailBox()->EditControl()->setFocus();
@@ -200,9 +200,8 @@ TEST_F(DumpOptionsTest, EnterInTheEmailBoxPressesSendAndTheFieldsGoIntoTheReport
 
 TEST_F(DumpOptionsTest, EmptyFieldsAreSentEmptyAndAFailureShowsTheErrorText) {
   report_.EMail = QStringLiteral("stale");
-  auto dialog = MakeDialog([](TKvThread* sender) {
-    static_cast<TSendReportThread*>(sender)->FErrorMessage = QStringLiteral("Sending report failed");
-  });
+  auto dialog =
+      MakeDialog([](TSendReportThread& worker) { worker.SetErrorMessage(QStringLiteral("Sending report failed")); });
   dialog->SendButton()->Click();
   EXPECT_EQ(dialog->State(), TDumpOptionsState::Sending);
   EXPECT_FALSE(dialog->SendButton()->isEnabled());
@@ -214,11 +213,11 @@ TEST_F(DumpOptionsTest, EmptyFieldsAreSentEmptyAndAFailureShowsTheErrorText) {
 
 TEST_F(DumpOptionsTest, CancelShowsCancellingTwiceHasNoEffectAndTheDialogClosesSilently) {
   std::atomic<bool> started{false};
-  auto dialog = MakeDialog([&](TKvThread* sender) {
-    auto* worker = static_cast<TSendReportThread*>(sender);
+  auto dialog = MakeDialog([&](TSendReportThread& worker) {
     started = true;
-    while (!worker->GetCancelled()) QThread::msleep(5);
-    worker->FErrorMessage = QStringLiteral("Cancelled");
+    while (!worker.GetCancelled()) QThread::msleep(5);
+    worker.SetProgressText(QStringLiteral("Preparing report..."));  // too late: "Cancelling..." stays
+    worker.SetErrorMessage(QStringLiteral("Cancelled"));
   });
   dialog->SendButton()->Click();
   ASSERT_TRUE(WaitFor([&] { return started.load(); }));
@@ -233,26 +232,26 @@ TEST_F(DumpOptionsTest, CancelShowsCancellingTwiceHasNoEffectAndTheDialogClosesS
   EXPECT_EQ(dialog->State(), TDumpOptionsState::Cancelling);
   ASSERT_TRUE(WaitFor([&] { return dialog->State() == TDumpOptionsState::Closed; }));
   EXPECT_TRUE(boxes_.isEmpty());
+  EXPECT_EQ(dialog->ProgressLabel()->Caption(), QStringLiteral("Cancelling..."));
 }
 
 TEST_F(DumpOptionsTest, ClosingWhileSendingCancelsAndShowsNoOutcome) {
   std::atomic<bool> started{false};
   std::atomic<bool> saw_cancel{false};
-  auto dialog = MakeDialog([&](TKvThread* sender) {
-    auto* worker = static_cast<TSendReportThread*>(sender);
+  auto dialog = MakeDialog([&](TSendReportThread& worker) {
     started = true;
-    for (int i = 0; i < 2000 && !worker->GetCancelled(); ++i) {
-      worker->SetProgressText(QStringLiteral("working %1").arg(i));  // a hand-off the closing dialog must serve
+    for (int i = 0; i < 2000 && !worker.GetCancelled(); ++i) {
+      worker.SetProgressText(QStringLiteral("working %1").arg(i));  // queued to a dialog that closes
       QThread::msleep(2);
     }
-    saw_cancel = worker->GetCancelled();
-    worker->FSuccess = true;  // even a late success is not shown for a closed dialog
+    saw_cancel = worker.GetCancelled();
+    worker.SetSuccess();  // even a late success is not shown for a closed dialog
   });
   dialog->SendButton()->Click();
   ASSERT_TRUE(WaitFor([&] { return started.load(); }));
   dialog->CloseButton()->Click();
   EXPECT_EQ(dialog->State(), TDumpOptionsState::Closed);
-  dialog.reset();  // waits for the worker while serving its hand-offs
+  dialog.reset();  // waits for the cancelled worker, which never waits for this thread
   EXPECT_TRUE(saw_cancel.load());
   QApplication::processEvents();
   EXPECT_TRUE(boxes_.isEmpty());
@@ -284,7 +283,7 @@ TEST_F(DumpOptionsTest, SupportLinkOpensTheRedirectAddressWithTheTopicCc) {
 }
 
 TEST_F(DumpOptionsTest, CloseButtonWithoutSendingStartsNoWorker) {
-  auto dialog = MakeDialog([](TKvThread*) { ADD_FAILURE() << "nothing may be sent"; });
+  auto dialog = MakeDialog([](TSendReportThread&) { ADD_FAILURE() << "nothing may be sent"; });
   dialog->CloseButton()->Click();
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_EQ(dialog->SendThread(), nullptr);
