@@ -13,7 +13,7 @@
 namespace tolvex::test {
 
 struct CollectorOptions {
-  QString mode = QStringLiteral("ok");  // ok, 500, 302 or silence
+  QString mode = QStringLiteral("ok");  // ok, 500, 302, silence or late (answers once <n>/release exists)
   bool tls13_only = false;
   QString cert, key;
   bool store = true;  // false: keep only request.json of each request

@@ -4,14 +4,15 @@ request it receives. Python 3 standard library only.
 
 Command line:
   collector.py --cert CERT.pem --key KEY.pem --out FOLDER [--port N] [--host ADDR]
-               [--mode ok|500|302|silence] [--tls13-only] [--deadline SECONDS]
+               [--mode ok|500|302|silence|late] [--tls13-only] [--deadline SECONDS]
                [--response TEXT] [--no-store]
 
   --port       port to listen on; 0 (the default) picks a free one
   --host       address to listen on (default 127.0.0.1)
   --mode       ok: answer 200 with --response as body (default "Report accepted");
                500 / 302: read the whole request, then answer with that status;
-               silence: read the request head, then never read or answer again
+               silence: read the request head, then never read or answer again;
+               late: as ok, but the answer waits until the file FOLDER/n/release exists
   --tls13-only offer TLS 1.3 and nothing older
   --deadline   the server ends by itself after this many seconds (default 600)
   --no-store   read and parse requests but keep only request.json (benchmarks)
@@ -145,7 +146,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         os.remove(body_path)
         with open(os.path.join(folder, "request.json"), "w") as f:
             json.dump(info, f, indent=1)
-        if mode == "ok":
+        if mode == "late":
+            release = os.path.join(folder, "release")
+            deadline = time.monotonic() + server.args.deadline
+            while not os.path.exists(release) and time.monotonic() < deadline:
+                time.sleep(0.05)
+        if mode in ("ok", "late"):
             status, text, extra = 200, server.args.response, []
         elif mode == "302":
             status, text, extra = 302, "Moved", [("Location", "https://127.0.0.1:1/elsewhere")]
@@ -179,7 +185,7 @@ def main():
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
     parser.add_argument("--out", required=True)
-    parser.add_argument("--mode", choices=["ok", "500", "302", "silence"], default="ok")
+    parser.add_argument("--mode", choices=["ok", "500", "302", "silence", "late"], default="ok")
     parser.add_argument("--tls13-only", action="store_true")
     parser.add_argument("--deadline", type=float, default=600)
     parser.add_argument("--response", default="Report accepted")

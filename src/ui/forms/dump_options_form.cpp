@@ -14,6 +14,7 @@
 #include "ui/forms/message_box.h"
 #include "ui/forms/open_url.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -25,9 +26,6 @@
 namespace tolvex::forms {
 
 namespace {
-
-// How long a dialog closed while sending waits for its cancelled worker in the event loop.
-constexpr int kCloseWaitMs = 30000;
 
 // The private "bring to the foreground" message, posted when the dialog is shown.
 const QEvent::Type kForceForegroundEvent = static_cast<QEvent::Type>(QEvent::User + 0x0401);
@@ -191,7 +189,7 @@ void TfrmDumpOptions::closeEvent(QCloseEvent* event) {
     host::LogTrace(QStringLiteral("TfrmDumpOptions: closed while sending; the outcome is not shown"));
     thSend->CancelOperation();
     // SendThreadTerminated ends the loop when the worker has stopped.
-    if (modal_loop_) QTimer::singleShot(kCloseWaitMs, modal_loop_, &QEventLoop::quit);
+    if (modal_loop_) QTimer::singleShot(kCancelWaitMs, modal_loop_, &QEventLoop::quit);
     return;
   }
   if (modal_loop_) modal_loop_->quit();
@@ -238,6 +236,41 @@ void TfrmDumpOptions::CancelClick() {
   state_ = TDumpOptionsState::Cancelling;
 }
 
+void TfrmDumpOptions::EndSession(int finish_ms) {
+  const bool sending = state_ == TDumpOptionsState::Sending || state_ == TDumpOptionsState::Cancelling;
+  if (!sending) {
+    // A message box still open ends first; its caller then closes the dialog.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) modal->close();
+    close();
+    return;
+  }
+  if (session_ending_) return;
+  session_ending_ = true;
+  host::LogTrace(QStringLiteral("TfrmDumpOptions: the session ends while sending; the report is finished first"));
+  QTimer::singleShot(finish_ms, this, [this] {
+    if (!thSend || thSend->isFinished() || thSend->GetCancelled()) return;
+    host::LogTrace(QStringLiteral("TfrmDumpOptions: the report was not finished in time; sending is cancelled"));
+    thSend->CancelOperation();
+  });
+}
+
+bool TfrmDumpOptions::FinishWithoutDisplay(int finish_ms, int cancel_ms) {
+  if (!thSend || thSend->isFinished()) return true;
+  host::LogTrace(QStringLiteral("TfrmDumpOptions: the display is gone while sending; the report is finished first"));
+  bool ended = thSend->WaitForExNR(static_cast<uint32_t>(finish_ms));
+  if (!ended) {
+    host::LogTrace(QStringLiteral("TfrmDumpOptions: the report was not finished in time; sending is cancelled"));
+    thSend->CancelOperation();
+    ended = thSend->WaitForExNR(static_cast<uint32_t>(cancel_ms));
+  }
+  if (ended)
+    host::LogTraceFmt(QStringLiteral("TfrmDumpOptions: sending ended, success %s, cancelled %s"),
+                      {thSend->Success(), thSend->GetCancelled()});
+  else
+    host::LogTrace(QStringLiteral("TfrmDumpOptions: sending did not stop; the report is abandoned"));
+  return ended;
+}
+
 void TfrmDumpOptions::SendThreadTerminated() {
   if (!thSend) return;
   if (closing_) {
@@ -254,6 +287,7 @@ void TfrmDumpOptions::SendThreadTerminated() {
   }
   host::LogTraceFmt(QStringLiteral("TfrmDumpOptions: sending ended, success %s, cancelled %s"),
                     {thSend->Success(), thSend->GetCancelled()});
+  if (session_ending_) text.clear();  // no one is there to read it
   if (!text.isEmpty()) host::LogTraceFmt(QStringLiteral("TfrmDumpOptions: showing '%s'"), {text});
   if (!text.isEmpty() && show_message_) {
     QPointer<TfrmDumpOptions> self(this);

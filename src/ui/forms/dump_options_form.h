@@ -40,6 +40,10 @@ namespace tolvex::forms {
 inline constexpr char kDumpOptionsCaption[] = "Application terminated";
 // The caption band's text when the product has no display name.
 inline constexpr char kDumpOptionsBandCaption[] = "Application error - Something went wrong";
+// How long a report being sent may take to finish once the session ends, and how long a
+// cancelled one may take to stop.
+inline constexpr int kSessionEndFinishMs = 60000;
+inline constexpr int kCancelWaitMs = 30000;
 // The dialog's language section (its component name).
 inline constexpr char kDumpOptionsSection[] = "frmDumpOptions";
 
@@ -76,6 +80,15 @@ class TfrmDumpOptions : public TNorvaPopupForm {
   // The user's actions, as the controls trigger them.
   void StartSending();
   void CancelClick();
+
+  // The session ends under the dialog (a termination request): a report being sent is
+  // finished first, for at most `finish_ms` before it is cancelled; no outcome is shown,
+  // and the dialog (with a message box it shows) closes.
+  void EndSession(int finish_ms = kSessionEndFinishMs);
+  // The window system is gone and no event will run again: waits for a report being
+  // sent to finish (at most `finish_ms`, then cancelled and waited for at most
+  // `cancel_ms` more), writing what happened. True when no worker is left running.
+  bool FinishWithoutDisplay(int finish_ms = kSessionEndFinishMs, int cancel_ms = kCancelWaitMs);
   TDumpOptionsState State() const { return state_; }
   TSendReportThread* SendThread() const { return thSend.get(); }
 
@@ -116,6 +129,7 @@ class TfrmDumpOptions : public TNorvaPopupForm {
   TShowMessage show_message_;
   TDumpOptionsState state_ = TDumpOptionsState::Input;
   bool closing_ = false;
+  bool session_ending_ = false;
   bool painted_ = false;
   QPointer<QEventLoop> modal_loop_;
 
