@@ -10,13 +10,11 @@
 #include "ui/controls/style/windows_color.h"
 #include "ui/controls/system_button.h"
 #include "ui/controls/title_bar.h"
-#include "ui/forms/foreground_window.h"
 #include "ui/forms/message_box.h"
 #include "ui/forms/open_url.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -26,9 +24,6 @@
 namespace tolvex::forms {
 
 namespace {
-
-// The private "bring to the foreground" message, posted when the dialog is shown.
-const QEvent::Type kForceForegroundEvent = static_cast<QEvent::Type>(QEvent::User + 0x0401);
 
 struct TDefaultMessage {
   const char* id;
@@ -148,15 +143,7 @@ void TfrmDumpOptions::showEvent(QShowEvent* event) {
     move(area.center() - QPoint(width() / 2, height() / 2));
   }
   btnEMSend->setFocus(Qt::OtherFocusReason);
-  QCoreApplication::postEvent(this, new QEvent(kForceForegroundEvent));
-}
-
-bool TfrmDumpOptions::event(QEvent* event) {
-  if (event->type() == kForceForegroundEvent) {
-    ForceForegroundWindow(this, true);
-    return true;
-  }
-  return TNorvaPopupForm::event(event);
+  BringToFrontLater();
 }
 
 void TfrmDumpOptions::paintEvent(QPaintEvent* event) {
@@ -168,14 +155,7 @@ void TfrmDumpOptions::paintEvent(QPaintEvent* event) {
   }
 }
 
-void TfrmDumpOptions::ShowModal() {
-  QEventLoop loop;
-  modal_loop_ = &loop;
-  setWindowModality(Qt::ApplicationModal);
-  show();
-  if (isVisible()) loop.exec();
-  modal_loop_ = nullptr;
-}
+void TfrmDumpOptions::ShowModal() { RunModal(); }
 
 void TfrmDumpOptions::closeEvent(QCloseEvent* event) {
   // Once the dialog closes no outcome is shown; a report still being sent is cancelled,
@@ -184,15 +164,14 @@ void TfrmDumpOptions::closeEvent(QCloseEvent* event) {
   const bool sending = thSend && !thSend->isFinished() &&
                        (state_ == TDumpOptionsState::Sending || state_ == TDumpOptionsState::Cancelling);
   state_ = TDumpOptionsState::Closed;
+  waiting_for_worker_ = sending;
   TNorvaPopupForm::closeEvent(event);
   if (sending) {
     host::LogTrace(QStringLiteral("TfrmDumpOptions: closed while sending; the outcome is not shown"));
     thSend->CancelOperation();
-    // SendThreadTerminated ends the loop when the worker has stopped.
-    if (modal_loop_) QTimer::singleShot(kCancelWaitMs, modal_loop_, &QEventLoop::quit);
-    return;
+    // SendThreadTerminated ends the modal loop when the worker has stopped.
+    QTimer::singleShot(kCancelWaitMs, this, [this] { EndModal(); });
   }
-  if (modal_loop_) modal_loop_->quit();
 }
 
 void TfrmDumpOptions::FillReportData() {
@@ -274,7 +253,7 @@ bool TfrmDumpOptions::FinishWithoutDisplay(int finish_ms, int cancel_ms) {
 void TfrmDumpOptions::SendThreadTerminated() {
   if (!thSend) return;
   if (closing_) {
-    if (modal_loop_) modal_loop_->quit();
+    EndModal();
     return;
   }
   state_ = TDumpOptionsState::Result;

@@ -19,8 +19,6 @@
 #include <functional>
 #include <memory>
 
-class QEventLoop;
-
 namespace tolvex::controls {
 class TKvProgressBar;
 class TLabel;
@@ -112,7 +110,7 @@ class TfrmDumpOptions : public TNorvaPopupForm {
   bool SetDefaultMessages() override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  bool event(QEvent* event) override;
+  bool KeepModalOnClose() const override { return waiting_for_worker_; }
   void paintEvent(QPaintEvent* event) override;
 
  private:
@@ -130,8 +128,8 @@ class TfrmDumpOptions : public TNorvaPopupForm {
   TDumpOptionsState state_ = TDumpOptionsState::Input;
   bool closing_ = false;
   bool session_ending_ = false;
+  bool waiting_for_worker_ = false;  // closed while sending: the modal loop waits for the worker
   bool painted_ = false;
-  QPointer<QEventLoop> modal_loop_;
 
   controls::TZqTitleBar* labCaption = nullptr;
   controls::TZqSystemButton* sbClose = nullptr;

@@ -12,13 +12,11 @@
 #include "ui/controls/style/product_folder.h"
 #include "ui/controls/style/windows_color.h"
 #include "ui/controls/system_button.h"
-#include "ui/forms/foreground_window.h"
 #include "ui/forms/front_checker.h"
 #include "ui/forms/open_url.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QScreen>
 
@@ -395,7 +393,6 @@ void TaMessageBox::TimerTick() {
     QString format = LangMsg(fTimerData.MessageId);
     if (format.isEmpty()) format = fTimerData.MessageId;
     SetMessageText(platform::FormatText(format, {static_cast<long long>(fTimerData.StepsNumber) - tag}));
-    QCoreApplication::processEvents();
     if (tag >= 20) {
       tmrMessageBox.stop();
       if (Shown(btn_yes_)) btn_yes_->Click();
@@ -477,7 +474,7 @@ void TaMessageBox::showEvent(QShowEvent* event) {
   if (fHideTaskBarButton && owner) const_cast<QWidget*>(owner)->hide();
   const std::vector<TZqButton*> buttons = VisibleButtonsInTabOrder();
   if (!buttons.empty()) buttons.front()->setFocus(Qt::OtherFocusReason);
-  QTimer::singleShot(0, this, [this] { ForceForegroundWindow(this, true); });
+  BringToFrontLater();
 }
 
 void TaMessageBox::keyPressEvent(QKeyEvent* event) {
@@ -496,17 +493,10 @@ void TaMessageBox::closeEvent(QCloseEvent* event) {
     if (Shown(chk_disable_) && chk_disable_->Checked()) fResultStatus |= kMessageBoxChecked;
   }
   TNorvaPopupForm::closeEvent(event);
-  if (modal_loop_) modal_loop_->quit();
 }
 
 int TaMessageBox::ShowModal() {
-  if (closed_) return fResultStatus;
-  setWindowModality(Qt::ApplicationModal);
-  QEventLoop loop;
-  modal_loop_ = &loop;
-  show();
-  if (!closed_) loop.exec();
-  modal_loop_ = nullptr;
+  if (!closed_) RunModal();
   return fResultStatus;
 }
 

@@ -28,8 +28,6 @@
 #include <memory>
 #include <vector>
 
-class QEventLoop;
-
 namespace tolvex::controls {
 class TKvCheckbox;
 class TLabel;
@@ -165,7 +163,6 @@ class TaMessageBox : public TNorvaPopupForm {
   QTimer tmrMessageBox;
   int timer_tag_ = 0;
   bool closed_ = false;
-  QEventLoop* modal_loop_ = nullptr;
   std::vector<controls::TZqButton*> tab_order_;
 
   controls::TLabel* lab_caption_background_ = nullptr;
