@@ -214,7 +214,10 @@ TEST_F(DialogRequest, ACancelDuringTheUploadBreaksTheConnection) {
   EXPECT_FALSE(outcome.success);
   EXPECT_TRUE(outcome.cancelled);
   EXPECT_EQ(outcome.error, report::PipelineDefaultMessage("msgMakeDumpError11"));
-  EXPECT_EQ(silent.Received(), 0);
+  // The cancel reaches the worker as soon as the status line shows "Sending...", which no
+  // longer holds the worker back: the request head may be out by then, never a part.
+  for (const QString& request : silent.Requests())
+    EXPECT_TRUE(QDir(request).entryList({QStringLiteral("part-*")}, QDir::Files).isEmpty()) << request.toStdString();
   EXPECT_TRUE(env->Log().join('\n').contains(QStringLiteral("Connection closed by a cancel request")));
 }
 

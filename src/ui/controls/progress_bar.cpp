@@ -2,6 +2,7 @@
 
 #include "ui/controls/draw_text.h"
 #include "ui/controls/fonts.h"
+#include "ui/controls/style/painting.h"
 
 #include <QAccessible>
 #include <QMouseEvent>
@@ -258,11 +259,12 @@ void TKvProgressBar::SmoothEdge(QImage* image, int right, int top, int bottom) c
   if (right <= 2 || right >= width()) return;
   for (int x = right - 2; x <= right; ++x) {
     for (int y = top; y < bottom; ++y) {
-      if (x - 1 < 0 || x + 1 >= image->width()) continue;
-      const QRgb l = image->pixel(x - 1, y);
-      const QRgb r = image->pixel(x + 1, y);
+      if (x - 1 < 0 || x + 1 >= style::LogicalSize(*image).width()) continue;
+      const QRgb l = style::LogicalPixel(*image, x - 1, y);
+      const QRgb r = style::LogicalPixel(*image, x + 1, y);
       if ((l & 0xFFFFFF) == 0 || (r & 0xFFFFFF) == 0) continue;
-      image->setPixel(x, y, qRgb((qRed(l) + qRed(r)) / 2, (qGreen(l) + qGreen(r)) / 2, (qBlue(l) + qBlue(r)) / 2));
+      style::SetLogicalPixel(image, x, y,
+                             qRgb((qRed(l) + qRed(r)) / 2, (qGreen(l) + qGreen(r)) / 2, (qBlue(l) + qBlue(r)) / 2));
     }
   }
 }
