@@ -87,6 +87,8 @@ TEST(Markup, AnchorsToMarkupCases) {
       {"<a href=x>unclosed", "[url=x]unclosed[/url]"},
       {"<a href=x", "[url=x][/url]"},
       {"<a href=1>one</a> and <a href=2>two</a>", "[url=1]one[/url] and [url=2]two[/url]"},
+      {"<a href=x><a href=y>t</a>u</a>", "[url=x][url=y]t[/url]u[/url]"},
+      {"<a href=<a>x</a>", "[url=]x[/url]"},  // no anchor is left in a target
   };
   for (const auto& c : cases) {
     EXPECT_EQ(AnchorsToMarkup(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;

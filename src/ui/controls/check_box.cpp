@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <vector>
+
 namespace tolvex::controls {
 
 using style::TRect;
@@ -61,9 +63,15 @@ void TKvCheckbox::SetCaption(const QString& caption) {
 }
 
 void TKvCheckbox::SetChecked(bool checked) {
-  if (checked_ != checked) {
-    checked_ = checked;
-    emit toggled(checked_);
+  SetState(checked ? TCheckBoxState::cbChecked : TCheckBoxState::cbUnchecked);
+}
+
+void TKvCheckbox::SetState(TCheckBoxState state) {
+  if (state_ != state) {
+    const bool was_checked = Checked();
+    state_ = state;
+    if (Checked() != was_checked) emit toggled(Checked());
+    emit stateChanged(state_);
     NotifyAccessibleChange(QAccessible::StateChanged);
   }
   repaint();
@@ -101,7 +109,17 @@ void TKvCheckbox::Toggle() {
   bool allowed = true;
   if (isEnabled() && isVisible() && on_changing_) on_changing_(this, allowed);
   if (!allowed) return;
-  SetChecked(!checked_);
+  switch (state_) {
+    case TCheckBoxState::cbUnchecked:
+      SetState(allow_grayed_ ? TCheckBoxState::cbGrayed : TCheckBoxState::cbChecked);
+      break;
+    case TCheckBoxState::cbChecked:
+      SetState(TCheckBoxState::cbUnchecked);
+      break;
+    case TCheckBoxState::cbGrayed:
+      SetState(TCheckBoxState::cbChecked);
+      break;
+  }
   emit clicked();
 }
 
@@ -115,7 +133,8 @@ void TKvCheckbox::AdjustCheckboxWidth() {
 }
 
 int TKvCheckbox::ImageIndex() const {
-  return CheckboxImageIndex(checked_, isEnabled(), mouse_pressed_ || (key_pressed_ && Focused()), hover_, button_type_);
+  return CheckboxImageIndex(Checked(), isEnabled(), mouse_pressed_ || (key_pressed_ && Focused()), hover_,
+                            button_type_);
 }
 
 bool TKvCheckbox::GlyphLeft() const {
@@ -136,7 +155,7 @@ void TKvCheckbox::PaintTo(int x, int y, QImage* canvas) {
   QColor colour = style::FromWindowsColor(FontColor());
   if (!isEnabled()) {
     colour = style::FromWindowsColor(style::SystemColor(16));  // the button-shadow colour
-  } else if (button_type_ == TKvCheckBoxType::cbtMode && !checked_) {
+  } else if (button_type_ == TKvCheckBoxType::cbtMode && !Checked()) {
     colour = style::FromWindowsColor(unchecked_font_color_);
   }
   const QImage& image = CheckboxImages()[static_cast<size_t>(ImageIndex())];
@@ -192,29 +211,56 @@ void TKvCheckbox::DrawCaption(QImage* canvas, TRect* area, unsigned flags, const
     target.Top = rect.Top + (rect.Height() - height) / 2;
     target.Bottom = target.Top + height;
   }
-  QString text = caption_;
-  if (word_wrap_ && shorten) {
-    TRect dots{0, 0, 0, 0};
-    MeasureRect(font(), QStringLiteral("..."), &dots, DT_SINGLELINE | DT_NOPREFIX);
-    const int font_height = QFontMetrics(font()).height();
-    QString base = caption_;
-    for (;;) {
-      TRect narrowed{target.Left, target.Top, target.Right - dots.Width(), target.Bottom};
-      const int text_height = MeasureRect(font(), text, &narrowed, measure);
-      if (!(text_height > height() && text_height > font_height) || base.isEmpty()) break;
-      const qsizetype cut = std::max(base.lastIndexOf(QLatin1Char(' ')), base.lastIndexOf(QLatin1Char('\t')));
-      base = cut >= 0 ? base.left(cut) : base.left(base.size() - 1);
-      text = base + QStringLiteral("...");
-    }
-  }
+  const QString text = word_wrap_ && shorten ? ShortenedCaption(target, measure) : caption_;
   displayed_caption_ = text;
   *area = target;
   DrawText(canvas, font(), colour, text, &target, flags | DT_WORD_ELLIPSIS);
 }
 
+QString TKvCheckbox::ShortenedCaption(const TRect& target, unsigned measure) {
+  const ShortenKey key{caption_, font(), target.Width(), target.Height(), height(), measure};
+  if (shortened_key_ && *shortened_key_ == key) return shortened_caption_;
+  TRect dots{0, 0, 0, 0};
+  MeasureRect(font(), QStringLiteral("..."), &dots, DT_SINGLELINE | DT_NOPREFIX);
+  const int font_height = QFontMetrics(font()).height();
+  auto fits = [&](const QString& text) {
+    TRect narrowed{target.Left, target.Top, target.Right - dots.Width(), target.Bottom};
+    const int text_height = MeasureRect(font(), text, &narrowed, measure);
+    return !(text_height > height() && text_height > font_height);
+  };
+  QString result = caption_;
+  if (!fits(caption_)) {
+    // The lengths the caption is cut to, in the order they are tried: at each blank or
+    // tab from the last to the first, then one character less at a time. The first that
+    // fits (with "...") is found by halving, since a shorter text never needs more lines;
+    // the last one, nothing but "...", is taken when none fits.
+    std::vector<qsizetype> cuts;
+    for (qsizetype i = caption_.size() - 1; i >= 0; --i) {
+      if (caption_[i] == QLatin1Char(' ') || caption_[i] == QLatin1Char('\t')) cuts.push_back(i);
+    }
+    for (qsizetype len = (cuts.empty() ? caption_.size() : cuts.back()) - 1; len >= 0; --len) cuts.push_back(len);
+    auto candidate = [&](size_t j) { return caption_.left(cuts[j]) + QStringLiteral("..."); };
+    size_t lo = 0;
+    size_t hi = cuts.empty() ? 0 : cuts.size() - 1;
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (fits(candidate(mid))) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    result = cuts.empty() ? QStringLiteral("...") : candidate(lo);
+  }
+  shortened_key_ = key;
+  shortened_caption_ = result;
+  return result;
+}
+
 void TKvCheckbox::AccessibleState(QAccessible::State* state) const {
   state->checkable = true;
-  state->checked = checked_;
+  state->checked = Checked();
+  state->checkStateMixed = state_ == TCheckBoxState::cbGrayed;
   state->pressed = mouse_pressed_;
 }
 
@@ -244,6 +290,7 @@ void TKvCheckbox::MouseEnter() {
   const QPoint at = mapFromGlobal(QCursor::pos());
   if (active_rect_.contains(at) && !hover_) SetHover(true);
   EnterHint();
+  emit mouseEntered();
 }
 
 void TKvCheckbox::MouseLeave() {
@@ -251,6 +298,7 @@ void TKvCheckbox::MouseLeave() {
   unsetCursor();
   if (on_mouse_leave_hint_ && hint_inside_) on_mouse_leave_hint_();
   hint_inside_ = false;
+  emit mouseLeft();
 }
 
 void TKvCheckbox::FontChanged() {
@@ -282,17 +330,27 @@ void TKvCheckbox::mouseMoveEvent(QMouseEvent* event) {
   SetHover(active_rect_.contains(event->position().toPoint()));
   EnterHint();
   TOwnerDrawControl::mouseMoveEvent(event);
+  emit mouseMoved(event->position().toPoint(), event->modifiers());
 }
 
 void TKvCheckbox::keyPressEvent(QKeyEvent* event) {
-  if (event->key() != Qt::Key_Space) return TOwnerDrawControl::keyPressEvent(event);
-  key_pressed_ = true;
+  if (event->key() == Qt::Key_Space) {
+    space_pressed_ = true;
+  } else {
+    TOwnerDrawControl::keyPressEvent(event);
+  }
+  key_pressed_ = true;  // any key held shows the pressed picture
   repaint();
 }
 
 void TKvCheckbox::keyReleaseEvent(QKeyEvent* event) {
-  if (event->key() != Qt::Key_Space || event->isAutoRepeat()) return TOwnerDrawControl::keyReleaseEvent(event);
-  if (key_pressed_) Toggle();
+  if (event->isAutoRepeat()) return;
+  if (event->key() == Qt::Key_Space) {
+    if (space_pressed_) Toggle();
+    space_pressed_ = false;
+  } else {
+    TOwnerDrawControl::keyReleaseEvent(event);
+  }
   key_pressed_ = false;
   repaint();
 }
@@ -305,6 +363,9 @@ void TKvCheckbox::focusInEvent(QFocusEvent* event) {
 void TKvCheckbox::focusOutEvent(QFocusEvent* event) {
   TOwnerDrawControl::focusOutEvent(event);
   block_focusing_ = false;
+  // A key released elsewhere (Tab moved the focus on) leaves nothing held here.
+  key_pressed_ = false;
+  space_pressed_ = false;
   Invalidate();
 }
 

@@ -4,21 +4,29 @@
 // caption (the active area) react to the mouse; a veto can refuse a toggle.
 //
 // Message mapping: a left press inside the active area arms the box and the release over
-// it toggles it; Space toggles on release; mouse moves switch the hover picture and the
-// hand cursor at the active area's edge; the enter-hint fires once per stay over the box.
+// it toggles it; Space toggles on release; any key held while the box has the focus
+// shows the pressed picture; mouse moves switch the hover picture and the hand cursor at
+// the active area's edge and reach the owner's mouseMoved; the enter-hint fires once per
+// stay over the box. With AllowGrayed a toggle goes unchecked -> grayed -> checked ->
+// unchecked, without it between unchecked and checked (from grayed to checked).
 #pragma once
 
 #include "ui/controls/owner_draw_control.h"
 #include "ui/controls/style/win_rect.h"
 
+#include <QFont>
 #include <QImage>
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace tolvex::controls {
 
 enum class TKvCheckBoxType { cbtNormal, cbtMode };
+// The three states of a check box; grayed is neither checked nor unchecked and is
+// painted as unchecked.
+enum class TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 
 // The sixteen pictures, loaded once from the built-in resources (a missing one stays empty).
 const std::array<QImage, 16>& CheckboxImages();
@@ -41,8 +49,13 @@ class TKvCheckbox : public TOwnerDrawControl {
 
   QString Caption() const { return caption_; }
   void SetCaption(const QString& caption);
-  bool Checked() const { return checked_; }
+  bool Checked() const { return state_ == TCheckBoxState::cbChecked; }
+  // Checked or unchecked (a grayed box becomes one of them).
   void SetChecked(bool checked);
+  TCheckBoxState State() const { return state_; }
+  void SetState(TCheckBoxState state);
+  bool AllowGrayed() const { return allow_grayed_; }
+  void SetAllowGrayed(bool value) { allow_grayed_ = value; }
   bool AutoSize() const { return auto_size_; }
   void SetAutoSize(bool value);
   bool WordWrap() const { return word_wrap_; }
@@ -64,7 +77,8 @@ class TKvCheckbox : public TOwnerDrawControl {
   void SetOnMouseEnterHint(std::function<void()> handler) { on_mouse_enter_hint_ = std::move(handler); }
   void SetOnMouseLeaveHint(std::function<void()> handler) { on_mouse_leave_hint_ = std::move(handler); }
 
-  // Asks the veto (when enabled, visible and set) and toggles only when allowed.
+  // Asks the veto (when enabled, visible and set) and moves to the next state only when
+  // allowed.
   void Toggle();
   bool Focused() const { return block_focusing_ || hasFocus(); }
   // Width := normal picture + caption width + 15, when AutoSize is on and WordWrap off.
@@ -86,7 +100,12 @@ class TKvCheckbox : public TOwnerDrawControl {
 
  signals:
   void toggled(bool checked);
+  void stateChanged(tolvex::controls::TCheckBoxState state);
   void clicked();
+  // The owner's mouse events, after the box's own handling (points in the box).
+  void mouseEntered();
+  void mouseLeft();
+  void mouseMoved(QPoint point, Qt::KeyboardModifiers modifiers);
 
  protected:
   void PaintBuffer(QImage* buffer) override;
@@ -108,11 +127,15 @@ class TKvCheckbox : public TOwnerDrawControl {
   // Draws the caption in `area` and leaves there where it went (the measured, centred
   // rectangle when the caption is lower than the area).
   void DrawCaption(QImage* canvas, style::TRect* area, unsigned flags, const QColor& colour);
+  // The wrapped caption cut at words and ended with "..." so that it fits `target`;
+  // remembered for the sizes, font and caption it was worked out for.
+  QString ShortenedCaption(const style::TRect& target, unsigned measure);
   void SetHover(bool hover);
   void EnterHint();
 
   bool mouse_pressed_ = false;
   bool key_pressed_ = false;
+  bool space_pressed_ = false;  // Space went down on the box: its release toggles
   bool hover_ = false;
   int col_ = 0;
   int row_ = 0;
@@ -123,10 +146,22 @@ class TKvCheckbox : public TOwnerDrawControl {
   TKvCheckBoxType button_type_ = TKvCheckBoxType::cbtNormal;
   style::TColor unchecked_font_color_ = 0;
   bool block_focusing_ = false;
-  bool checked_ = false;
+  TCheckBoxState state_ = TCheckBoxState::cbUnchecked;
+  bool allow_grayed_ = false;
   Qt::Alignment alignment_ = Qt::AlignRight;
   QString caption_;
   QString displayed_caption_;
+  struct ShortenKey {
+    QString caption;
+    QFont font;
+    int width;
+    int height;
+    int control_height;
+    unsigned flags;
+    bool operator==(const ShortenKey&) const = default;
+  };
+  std::optional<ShortenKey> shortened_key_;
+  QString shortened_caption_;
   TOnChangingEvent on_changing_;
   std::function<void()> on_mouse_enter_hint_;
   std::function<void()> on_mouse_leave_hint_;

@@ -516,9 +516,8 @@ bool TZqCombobox::HandleKey(QKeyEvent* event) {
     DropDownIt();
     return true;
   }
-  // Up stops at the first entry; it does not clear the selection.
-  const int next = key == Qt::Key_Down ? FItemIndex + 1 : std::max(FItemIndex - 1, std::min(FItemIndex, 0));
-  SetItemIndex(next);
+  // Up at the first entry leaves no entry chosen, with an empty text.
+  SetItemIndex(key == Qt::Key_Down ? FItemIndex + 1 : FItemIndex - 1);
   DoOnSelect();
   if (FEdit->isVisible()) FEdit->selectAll();
   return true;

@@ -116,7 +116,8 @@ class TZqCombobox : public TOwnerDrawControl {
   int TextIndent() const { return FTextIndent; }
   void SetTextIndent(int indent);
   int DropDownCount() const { return FDropDownCount; }
-  void SetDropDownCount(int count) { FDropDownCount = std::max(1, count); }
+  // Stored as given; the list shows no rows for a count below 1.
+  void SetDropDownCount(int count) { FDropDownCount = count; }
   int DropDownHeight() const { return FDropDownHeight; }  // stored only
   void SetDropDownHeight(int height) { FDropDownHeight = height; }
   // The frame: drawn at all, and on which edges (TBevelEdge flags).
@@ -180,7 +181,7 @@ class TZqCombobox : public TOwnerDrawControl {
   void FormClosed(TDropDownForm* form);
   void FocusLeft();
 
-  TComboBoxStyle FStyle = TComboBoxStyle::csDropDownList;
+  TComboBoxStyle FStyle = TComboBoxStyle::csDropDown;
   bool FMouseDown = false;
   bool FHover = false;
   style::TColor FBorderColor;

@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <limits>
 
 namespace tolvex::controls {
 
@@ -134,8 +135,10 @@ void TDropDownForm::Refresh() {
 }
 
 int TDropDownForm::WantedHeight() const {
-  const int count = FOwnerCombo ? std::min(FOwnerCombo->DropDownCount(), FListBox->count()) : 0;
-  return FListBox->ItemHeight() * count + 4;
+  // Any stored count works: below 1 shows no rows, and the product cannot overflow.
+  const int count = FOwnerCombo ? std::clamp(FOwnerCombo->DropDownCount(), 0, FListBox->count()) : 0;
+  const qint64 height = qint64{FListBox->ItemHeight()} * count + 4;
+  return static_cast<int>(std::min<qint64>(height, std::numeric_limits<int>::max()));
 }
 
 void TDropDownForm::resizeEvent(QResizeEvent* /*event*/) {

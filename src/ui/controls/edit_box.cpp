@@ -66,6 +66,7 @@ void TNorvaInternalEdit::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  if (types) emit keyPress(event->text().isEmpty() ? QChar(8) : event->text().at(0));
   QLineEdit::keyPressEvent(event);
   emit keyDown(event);
 }
@@ -109,6 +110,8 @@ TNorvaEdit::TNorvaEdit(QWidget* parent) : TOwnerDrawControl(parent), edit_(new T
   edit_->SetOnChangingEnabled(true);
   connect(edit_, &QLineEdit::textChanged, this, [this] { EditChanged(); });
   connect(edit_, &TNorvaInternalEdit::keyDown, this, [this](QKeyEvent* e) { EditKeyDown(e); });
+  connect(edit_, &TNorvaInternalEdit::keyPress, this, &TNorvaEdit::keyPress);
+  edit_->setMouseTracking(true);  // moves without a button reach the owner too
   AdjustEditSize(-1, -1);
 }
 
@@ -154,7 +157,10 @@ bool TNorvaEdit::ApplyCorrection(bool check_min) {
 }
 
 void TNorvaEdit::EditChanged() {
-  if (correcting_) return;
+  if (correcting_) {
+    emit changed();  // the correction's own change, already corrected
+    return;
+  }
   if (ApplyCorrection(min_value_ == 1)) edit_->selectAll();
   emit changed();
 }
@@ -250,6 +256,26 @@ void TNorvaEdit::resizeEvent(QResizeEvent* event) {
   AdjustEditSize(width(), height());
 }
 
+void TNorvaEdit::PassMouseOn(QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease &&
+      type != QEvent::MouseMove)
+    return;
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  const QPoint at = edit_->mapTo(this, mouse->position().toPoint());
+  if (type == QEvent::MouseMove) {
+    emit mouseMoved(at, mouse->modifiers());
+  } else if (type == QEvent::MouseButtonRelease) {
+    if (mouse->button() == Qt::LeftButton && click_armed_ && edit_->rect().contains(mouse->position().toPoint()))
+      emit clicked();
+    if (mouse->button() == Qt::LeftButton) click_armed_ = false;
+  } else {
+    if (type == QEvent::MouseButtonDblClick) emit doubleClicked();
+    click_armed_ = mouse->button() == Qt::LeftButton;
+    emit mousePressed(mouse->button(), at, mouse->modifiers());
+  }
+}
+
 void TNorvaEdit::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && isEnabled() && !edit_->hasFocus() && CanFocus()) {
     edit_->setFocus(Qt::MouseFocusReason);
@@ -258,6 +284,7 @@ void TNorvaEdit::mousePressEvent(QMouseEvent* event) {
 }
 
 bool TNorvaEdit::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edit_) PassMouseOn(event);
   if (watched == edit_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
     change_allowed_ = false;
     ApplyCorrection(true);

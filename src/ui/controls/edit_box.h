@@ -5,8 +5,12 @@
 // the text from before the first edit.
 //
 // Message mapping: typed characters and Delete are key presses of the inner edit; a
-// change is its textChanged (a user edit is one that can be undone); entering and leaving
-// are its focus events; a left press on the frame puts the focus into the inner edit.
+// change is its textChanged (a user edit is one that can be undone), and every change,
+// also one the numbers-only correction makes, reaches the owner's `changed`; entering and
+// leaving are its focus events; a left press on the frame puts the focus into the inner
+// edit. The inner edit's key presses, clicks, double clicks, mouse moves and mouse
+// presses reach the owner through the box's signals, with the box as sender and points
+// in the box.
 #pragma once
 
 #include "ui/controls/owner_draw_control.h"
@@ -40,6 +44,9 @@ class TNorvaInternalEdit : public QLineEdit {
  signals:
   // Key presses the edit passes on (after its own handling), for the container.
   void keyDown(QKeyEvent* event);
+  // A character typed (Backspace included) that the veto let through, before the edit
+  // takes it.
+  void keyPress(QChar key);
 
  protected:
   virtual void DrawInlineText(QPainter* painter);
@@ -122,6 +129,11 @@ class TNorvaEdit : public TOwnerDrawControl {
   void entered();
   void exited();
   void keyDown(int key);
+  void keyPress(QChar key);
+  void clicked();
+  void doubleClicked();
+  void mouseMoved(QPoint point, Qt::KeyboardModifiers modifiers);
+  void mousePressed(Qt::MouseButton button, QPoint point, Qt::KeyboardModifiers modifiers);
 
  protected:
   void PaintBuffer(QImage* buffer) override;
@@ -136,6 +148,8 @@ class TNorvaEdit : public TOwnerDrawControl {
   bool ApplyCorrection(bool check_min);
   void EditChanged();
   void EditKeyDown(QKeyEvent* event);
+  // Hands the inner edit's mouse events on to the owner's signals.
+  void PassMouseOn(QEvent* event);
   void Step(int delta);
   void Changing(bool& change_allowed);
 
@@ -147,6 +161,7 @@ class TNorvaEdit : public TOwnerDrawControl {
   TOnChangingEvent on_changing_;
   bool change_allowed_ = false;
   bool correcting_ = false;
+  bool click_armed_ = false;  // a left press in the inner edit waits for its release
 };
 
 }  // namespace tolvex::controls

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <queue>
+#include <vector>
 
 namespace tolvex::controls {
 
@@ -124,56 +126,115 @@ void TSRichEdit::SetLinkText(const QString& value, bool append_it, bool add_trai
   QTextCharFormat base;
   base.setFont(font());
   base.setForeground(Qc(font_color_));
-  QTextCursor cursor(document());
-  cursor.setCharFormat(base);
-  // Appending to the emptied control puts the text on its first line either way.
-  Q_UNUSED(append_it);
-  cursor.insertText(parsed.content, base);
+  // The lines wrap at the control's width from the start, so the text is laid out once.
   EnsureLayoutWidth();
+  QTextCursor cursor(document());
+  cursor.beginEditBlock();
+  cursor.setCharFormat(base);
+  InsertFormatted(&cursor, parsed, base);
+  // Added as a line of its own: the text ends with a line break.
+  if (append_it) cursor.insertText(QStringLiteral("\n"), base);
+  if (add_trailing_blank_line) cursor.insertText(QStringLiteral("\n"), base);
+  cursor.endEditBlock();
 
   for (const TLinkParserInfo& record : parsed.records) {
-    QTextCursor sel(document());
-    const int end = document()->characterCount() - 1;
-    sel.setPosition(std::clamp(record.posLink, 0, end));
-    sel.setPosition(std::clamp(record.posLink + record.lenLink, 0, end), QTextCursor::KeepAnchor);
-    SetSelectionHyperlink(record.NameHyperlink, sel.selectionStart(), sel.selectionEnd() - sel.selectionStart(),
-                          record.sType, record.sBold);
-  }
-  if (add_trailing_blank_line) {
-    QTextCursor tail(document());
-    tail.movePosition(QTextCursor::End);
-    tail.insertText(QStringLiteral("\n"), base);
+    if (record.sType == kLinkTag) RecordLink(record.NameHyperlink, record.posLink, record.lenLink, record.sBold);
   }
   QTextCursor start(document());
   setTextCursor(start);
   viewport()->update();
 }
 
-void TSRichEdit::SetSelectionHyperlink(const QString& name, int pos, int len, int type, bool bold) {
-  QTextCursor sel(document());
-  sel.setPosition(pos);
-  sel.setPosition(pos + len, QTextCursor::KeepAnchor);
+QTextCharFormat TSRichEdit::RecordFormat(const TLinkParserInfo& record) {
   QTextCharFormat format;
-  if (type != kLinkTag) {
-    const TRunStyle run = ParseRunStyle(name);
+  if (record.sType != kLinkTag) {
+    const TRunStyle run = ParseRunStyle(record.NameHyperlink);
     format.setForeground(Qc(style::ParseStyleColor(run.colour, font_color_)));
     format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
     format.setFontItalic(run.italic);
     format.setFontUnderline(run.underline);
     format.setFontStrikeOut(run.strike_out);
-    sel.mergeCharFormat(format);
-    return;  // coloured runs get no link entry
+    return format;
   }
   format.setForeground(Qc(FHyperlinkColor));
   SetLinkUnderline(&format, false);
-  if (bold) format.setFontWeight(QFont::Bold);
-  sel.mergeCharFormat(format);
+  if (record.sBold) format.setFontWeight(QFont::Bold);
+  return format;
+}
 
+void TSRichEdit::InsertFormatted(QTextCursor* cursor, const TParsedLinkText& parsed, const QTextCharFormat& base) {
+  // Each character takes, property by property, the value of the last record over it
+  // that sets the property (as formatting the records one after the other would), found
+  // in one sweep over the record boundaries with a heap of the records open there.
+  const int size = static_cast<int>(parsed.content.size());
+  const auto& records = parsed.records;
+  std::vector<QTextCharFormat> formats;
+  formats.reserve(records.size());
+  for (const TLinkParserInfo& r : records) formats.push_back(RecordFormat(r));
+  std::vector<int> by_start;
+  std::vector<int> bounds{0, size};
+  for (int i = 0; i < static_cast<int>(records.size()); ++i) {
+    const int from = std::clamp(records[i].posLink, 0, size);
+    const int to = std::clamp(records[i].posLink + records[i].lenLink, 0, size);
+    if (from >= to) continue;
+    by_start.push_back(i);
+    bounds.push_back(from);
+    bounds.push_back(to);
+  }
+  std::stable_sort(by_start.begin(), by_start.end(),
+                   [&](int a, int b) { return records[a].posLink < records[b].posLink; });
+  std::sort(bounds.begin(), bounds.end());
+  bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+
+  // One heap per group of properties: every record sets colour and underline; coloured
+  // runs and bold links set the weight; only coloured runs set italic and strike-out.
+  std::priority_queue<int> any;
+  std::priority_queue<int> weight;
+  std::priority_queue<int> runs;
+  auto end_of = [&](int i) { return records[i].posLink + records[i].lenLink; };
+  auto top = [&](std::priority_queue<int>& heap, int at) {
+    while (!heap.empty() && end_of(heap.top()) <= at) heap.pop();
+    return heap.empty() ? -1 : heap.top();
+  };
+  size_t next = 0;
+  for (size_t b = 0; b + 1 < bounds.size(); ++b) {
+    const int at = bounds[b];
+    for (; next < by_start.size() && records[by_start[next]].posLink <= at; ++next) {
+      const int i = by_start[next];
+      any.push(i);
+      if (records[i].sType != kLinkTag || records[i].sBold) weight.push(i);
+      if (records[i].sType != kLinkTag) runs.push(i);
+    }
+    QTextCharFormat format = base;
+    if (const int i = top(any, at); i >= 0) {
+      format.setForeground(formats[i].foreground());
+      format.setFontUnderline(formats[i].fontUnderline());
+    }
+    if (const int i = top(weight, at); i >= 0) format.setFontWeight(formats[i].fontWeight());
+    if (const int i = top(runs, at); i >= 0) {
+      format.setFontItalic(formats[i].fontItalic());
+      format.setFontStrikeOut(formats[i].fontStrikeOut());
+    }
+    cursor->insertText(parsed.content.mid(at, bounds[b + 1] - at), format);
+  }
+}
+
+void TSRichEdit::SetSelectionHyperlink(const QString& name, int pos, int len, int type, bool bold) {
+  QTextCursor sel(document());
+  sel.setPosition(pos);
+  sel.setPosition(pos + len, QTextCursor::KeepAnchor);
+  const TLinkParserInfo record{name, pos, len, type, bold};
+  sel.mergeCharFormat(RecordFormat(record));
+  if (type == kLinkTag) RecordLink(name, pos, len, bold);  // coloured runs get no link entry
+}
+
+void TSRichEdit::RecordLink(const QString& name, int pos, int len, bool bold) {
   QString target = name;
   if (target.isEmpty() && fLinkClicked) target = default_link_target_;
   if (target.isEmpty()) return;
-  link_records_.push_back({target, QString(), pos, len, kLinkTag, bold});
-  AddLinkSegments(target, pos, len);
+  link_records_.push_back({target, pos, len, kLinkTag, bold});
+  // Once the table is full, measuring further links would find no free entry.
+  if (aLinks.Count() < TLinkTable::kCapacity) AddLinkSegments(target, pos, len);
 }
 
 void TSRichEdit::AddLinkSegments(const QString& name, int pos, int len) {
@@ -213,7 +274,10 @@ void TSRichEdit::RebuildLinkTable() {
   hovered_.clear();
   fCurrentLink = -1;
   EnsureLayoutWidth();
-  for (const TLinkParserInfo& r : link_records_) AddLinkSegments(r.NameHyperlink, r.posLink, r.lenLink);
+  for (const TLinkParserInfo& r : link_records_) {
+    if (aLinks.Count() == TLinkTable::kCapacity) break;
+    AddLinkSegments(r.NameHyperlink, r.posLink, r.lenLink);
+  }
 }
 
 void TSRichEdit::resizeEvent(QResizeEvent* event) {
@@ -265,7 +329,13 @@ int TSRichEdit::GetNumLine(int x, int y) const {
   if (!block.isValid() || block.layout() == nullptr) return -1;
   const QTextLine line = block.layout()->lineForTextPosition(c - block.position());
   if (!line.isValid()) return -1;
-  return block.firstLineNumber() + line.lineNumber();
+  const int index = block.firstLineNumber() + line.lineNumber();
+  // The lines of the text: every visual line but an empty last one.
+  const QTextBlock last = document()->lastBlock();
+  document()->documentLayout()->blockBoundingRect(last);  // lays the text out to its end
+  int lines = last.firstLineNumber() + std::max(1, last.layout()->lineCount());
+  if (last.length() <= 1) --lines;
+  return index < lines ? index : -1;
 }
 
 bool TSRichEdit::IsMouseOverLink(int x, int y, int link_index, int* start_char, int* link_len) const {

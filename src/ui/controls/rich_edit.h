@@ -21,6 +21,7 @@
 #include <optional>
 
 class QTextCharFormat;
+class QTextCursor;
 
 namespace tolvex::controls {
 
@@ -54,9 +55,10 @@ class TSRichEdit : public QTextEdit {
   explicit TSRichEdit(QWidget* parent = nullptr);
 
   // Replaces the content with `value`, parsing its tags, and rebuilds the link table.
-  // `append_it` adds the text as a line of its own (the control is emptied first either
-  // way); `add_trailing_blank_line` adds an empty line after it. An empty value leaves
-  // the control empty.
+  // `append_it` adds the text as a line of its own, ended by a line break (the control is
+  // emptied first either way); `add_trailing_blank_line` adds an empty line after it. An
+  // empty value leaves the control empty. The content is built with its formats and laid
+  // out once, in time linear in the length of the value.
   void SetLinkText(const QString& value, bool append_it = false, bool add_trailing_blank_line = false);
 
   // Formats the range as a link (sType 0) or a coloured run (sType 1) and, for a link,
@@ -72,7 +74,9 @@ class TSRichEdit : public QTextEdit {
   int PosToChar(QPoint point) const { return PosToChar(point.x(), point.y()); }
   // The client position (top-left) of a character.
   QPoint CharToPos(int char_index) const;
-  // The visual line of the character at the point, or -1 when there is none.
+  // The visual line of the character at the point, or -1 when there is none or when it
+  // is beyond the last line of the text (an empty last line does not count, as a list of
+  // lines has no entry for it).
   int GetNumLine(int x, int y) const;
 
   const TLinkTable& Links() const { return aLinks; }
@@ -127,7 +131,15 @@ class TSRichEdit : public QTextEdit {
   // The hover scan for a client point; no point resets every link.
   void ScanLinks(std::optional<QPoint> point);
   void FormatLink(const TLinkInfo& link, bool hover);
+  // The character format a parsed record gives its text.
+  QTextCharFormat RecordFormat(const TLinkParserInfo& record);
+  // Inserts the parsed content with every record's format, one piece per stretch of
+  // equal format.
+  void InsertFormatted(QTextCursor* cursor, const TParsedLinkText& parsed, const QTextCharFormat& base);
   void RebuildLinkTable();
+  // Keeps a link for re-wrapping and records its table entries (a link without a target
+  // is not recorded).
+  void RecordLink(const QString& name, int pos, int len, bool bold);
   void AddLinkSegments(const QString& name, int pos, int len);
   void EnsureLayoutWidth();
   bool OverLink(QPoint point, int index) const;

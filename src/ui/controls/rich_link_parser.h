@@ -9,11 +9,11 @@
 
 namespace tolvex::controls {
 
-// One parsed tag.
+// One parsed tag. The text it covers is content.mid(posLink, lenLink); it is not kept as
+// a copy of its own, since nested tags would copy a long text once per tag.
 struct TLinkParserInfo {
   QString NameHyperlink;  // a link's target, or a coloured run's colour and flags
-  QString LinkText;       // the visible text the tag covers
-  int posLink = 0;        // 0-based position of that text in the content
+  int posLink = 0;        // 0-based position of the covered text in the content
   int lenLink = 0;        // its length
   int sType = 0;          // 0 link, 1 coloured run
   bool sBold = false;     // a link whose text starts with a bold coloured run
@@ -30,10 +30,12 @@ struct TParsedLinkText {
 };
 
 // Parses `value`: HTML-style anchors become link tags first; tags are consumed in the
-// order of their first appearance, nested ones in a later pass. A tag that is not
-// complete (no "=" right after its name, no "]", or no closing tag) stays in the text as
-// written and parsing goes on after it. Removing the tags of a nested tag also shortens
-// the ranges of the tags around it, so every range covers exactly its visible text.
+// order of their first appearance, nested ones after the tag around them. A tag that is
+// not complete (no "=" right after its name, no "]", or no closing tag) stays in the text
+// as written and parsing goes on after it. Removing the tags of a nested tag also
+// shortens the ranges of the tags around it, so every range covers exactly its visible
+// text. Tags are recognised as written: characters that would only form a tag once the
+// tags between them are gone stay text. Linear in the length of the value.
 TParsedLinkText ParseLinkText(const QString& value);
 
 // Whether `value` (blanks ignored) holds at least one "[TAG=...]...[/TAG]" and every

@@ -390,8 +390,8 @@ void TaMessageBox::SetTimerData(const TMessageBoxTimerData& value) {
 void TaMessageBox::TimerTick() {
   const int tag = timer_tag_;
   if (tag > 0 && !fTimerData.MessageId.isEmpty()) {
-    QString format = LangMsg(fTimerData.MessageId);
-    if (format.isEmpty()) format = fTimerData.MessageId;
+    // The language text of the id: an id without one counts down with an empty message.
+    const QString format = LangMsg(fTimerData.MessageId);
     SetMessageText(platform::FormatText(format, {static_cast<long long>(fTimerData.StepsNumber) - tag}));
     if (tag >= 20) {
       tmrMessageBox.stop();

@@ -12,9 +12,10 @@
 // button in tab order (OK, No, Yes, fourth; the default button moves to the second
 // place), and Enter presses the focused button.
 //
-// Failure behaviour: a message identifier without a language text is shown literally; a
-// message whose "%s" arguments do not fit is shown unformatted; a language text that is
-// empty leaves a button's caption as it was.
+// Failure behaviour: a message identifier without a language text is shown literally (a
+// count-down's identifier without one shows an empty message); a message whose "%s"
+// arguments do not fit is shown unformatted; a language text that is empty leaves a
+// button's caption as it was.
 #pragma once
 
 #include "platform/text_format.h"

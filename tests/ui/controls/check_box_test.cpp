@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QTest>
 
+#include <vector>
+
 namespace tolvex::controls {
 namespace {
 
@@ -121,6 +123,76 @@ TEST(CheckBoxTest, VetoKeepsTheStateForMouseAndKeyboard) {
   EXPECT_TRUE(box->Checked());
 }
 
+TEST(CheckBoxTest, AnyKeyHeldShowsThePressedPictureButOnlySpaceToggles) {
+  QWidget window;
+  auto* box = new TKvCheckbox(&window);
+  box->SetCaption(QStringLiteral("Do not show this again"));
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 2000));
+  box->setFocus();
+  for (const Qt::Key key : {Qt::Key_A, Qt::Key_Shift, Qt::Key_Space}) {
+    QTest::keyPress(box, key);
+    EXPECT_EQ(box->ImageIndex(), 2) << key;
+    QTest::keyRelease(box, key);
+    const int hover = box->Hover() ? 1 : 0;  // wherever the pointer rests
+    EXPECT_EQ(box->ImageIndex(), (key == Qt::Key_Space ? 4 : 0) + hover) << key;
+  }
+  EXPECT_TRUE(box->Checked());
+  QTest::keyPress(box, Qt::Key_A);
+  box->clearFocus();  // the release goes elsewhere
+  box->setFocus();
+  EXPECT_EQ(box->ImageIndex(), 4 + (box->Hover() ? 1 : 0)) << "nothing stays held after the focus left";
+}
+
+TEST(CheckBoxTest, OwnerGetsMouseEnterMoveAndLeave) {
+  TKvCheckbox box;
+  box.SetCaption(QStringLiteral("Do not show this again"));
+  box.Render();
+  QStringList seen;
+  QObject::connect(&box, &TKvCheckbox::mouseEntered, [&] { seen << QStringLiteral("enter"); });
+  QObject::connect(&box, &TKvCheckbox::mouseMoved, [&](QPoint at, Qt::KeyboardModifiers modifiers) {
+    seen << QStringLiteral("move %1,%2 %3").arg(at.x()).arg(at.y()).arg(modifiers == Qt::ShiftModifier);
+  });
+  QObject::connect(&box, &TKvCheckbox::mouseLeft, [&] { seen << QStringLiteral("leave"); });
+  test::SendEnter(&box);
+  QMouseEvent move(QEvent::MouseMove, QPointF(3, 9), box.mapToGlobal(QPointF(3, 9)), Qt::NoButton, Qt::NoButton,
+                   Qt::ShiftModifier);
+  QApplication::sendEvent(&box, &move);
+  EXPECT_TRUE(box.Hover()) << "the box's own handling comes first";
+  test::SendLeave(&box);
+  EXPECT_EQ(seen, (QStringList{"enter", "move 3,9 1", "leave"}));
+}
+
+TEST(CheckBoxTest, GrayedStateCyclesWithAllowGrayedAndPaintsUnchecked) {
+  TKvCheckbox box;
+  box.SetCaption(QStringLiteral("Do not show this again"));
+  box.resize(box.width(), 19);
+  std::vector<TCheckBoxState> states;
+  QObject::connect(&box, &TKvCheckbox::stateChanged, [&](TCheckBoxState s) { states.push_back(s); });
+  box.SetAllowGrayed(true);
+  box.Render();
+  for (int i = 0; i < 3; ++i) QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(5, 9));
+  EXPECT_EQ(states, (std::vector<TCheckBoxState>{TCheckBoxState::cbGrayed, TCheckBoxState::cbChecked,
+                                                 TCheckBoxState::cbUnchecked}));
+  box.SetState(TCheckBoxState::cbGrayed);
+  EXPECT_FALSE(box.Checked());
+  EXPECT_EQ(box.ImageIndex(), 0) << "grayed paints as unchecked";
+  QAccessible::State accessible;
+  box.AccessibleState(&accessible);
+  EXPECT_TRUE(accessible.checkStateMixed);
+  EXPECT_FALSE(accessible.checked);
+  box.SetAllowGrayed(false);
+  box.Toggle();
+  EXPECT_EQ(box.State(), TCheckBoxState::cbChecked) << "grayed goes on to checked";
+  box.Toggle();
+  EXPECT_EQ(box.State(), TCheckBoxState::cbUnchecked);
+  box.Toggle();
+  EXPECT_EQ(box.State(), TCheckBoxState::cbChecked) << "without AllowGrayed the grayed state is skipped";
+  box.SetChecked(false);
+  EXPECT_EQ(box.State(), TCheckBoxState::cbUnchecked);
+}
+
 TEST(CheckBoxTest, WrappedCaptionThatDoesNotFitIsCutAtAWordAndEndsInDots) {
   TKvCheckbox box;
   box.SetWordWrap(true);
@@ -135,6 +207,39 @@ TEST(CheckBoxTest, WrappedCaptionThatDoesNotFitIsCutAtAWordAndEndsInDots) {
   box.resize(400, 30);
   box.Render();
   EXPECT_EQ(box.DisplayedCaption(), box.Caption());
+}
+
+// Its own test entry bounds it in time: cutting a word at a time and measuring the
+// rest again takes minutes at this length.
+TEST(CheckBoxTest, LongWrappedCaptionIsCutAtTheLastWordThatFits) {
+  TKvCheckbox box;
+  box.SetWordWrap(true);
+  box.setFont(test::Tahoma(13));
+  box.resize(300, 60);
+  QString caption;
+  for (int i = 0; i < 8000; ++i) caption += QStringLiteral("word%1 ").arg(i % 7);
+  caption.chop(1);
+  box.SetCaption(caption);
+  box.Render();
+  const QString shown = box.DisplayedCaption();
+  ASSERT_TRUE(shown.endsWith(QStringLiteral("..."))) << shown.toStdString();
+  const QString kept = shown.chopped(3);
+  ASSERT_TRUE(caption.startsWith(kept + QLatin1Char(' '))) << shown.toStdString();
+  // It fits in the box's height, and one word more would not.
+  const int dots = MeasureText(&box, nullptr, QStringLiteral("..."), 0).width() - 1;
+  const int width = box.width() - 17 - 12 - 1 - dots;
+  auto lines_height = [&](const QString& text) {
+    style::TRect rect{0, 0, width, 1000};
+    return MeasureRect(box.font(), text, &rect, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT | DT_WORD_ELLIPSIS);
+  };
+  EXPECT_LE(lines_height(shown), box.height());
+  const qsizetype next_blank = caption.indexOf(QLatin1Char(' '), kept.size() + 1);
+  EXPECT_GT(lines_height(caption.left(next_blank) + QStringLiteral("...")), box.height());
+  box.Render();  // a second paint at the same size reuses the cut
+  EXPECT_EQ(box.DisplayedCaption(), shown);
+  box.resize(300, 100);
+  box.Render();
+  EXPECT_GT(box.DisplayedCaption().size(), shown.size());
 }
 
 TEST(CheckBoxTest, EnterHintFiresOncePerStayAndLeaveOnlyAfterIt) {

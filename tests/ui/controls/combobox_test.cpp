@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace tolvex::controls {
@@ -25,6 +27,7 @@ struct Fixture {
     combo = new TZqCombobox(&window);
     combo->setObjectName(QStringLiteral("cbLanguage"));
     combo->setGeometry(20, 20, 160, 34);
+    combo->SetStyle(TComboBoxStyle::csDropDownList);  // a click anywhere opens the list
     combo->SetItems(
         {QStringLiteral("English"), QStringLiteral("German"), QStringLiteral("French"), QStringLiteral("Italian")});
     combo->SetOnChange([this](QObject*) { ++changes; });
@@ -174,11 +177,34 @@ TEST(Combobox, KeysOnTheControlStepAndOpen) {
   EXPECT_EQ(f.combo->ItemIndex(), 1);
   EXPECT_EQ(f.selects, 2);
   QTest::keyClick(f.combo, Qt::Key_Up);
+  EXPECT_EQ(f.combo->ItemIndex(), 0);
+  EXPECT_EQ(f.combo->Text(), QStringLiteral("English"));
   QTest::keyClick(f.combo, Qt::Key_Up);
-  EXPECT_EQ(f.combo->ItemIndex(), 0) << "Up stops at the first entry";
+  EXPECT_EQ(f.combo->ItemIndex(), -1) << "Up at the first entry leaves none chosen";
+  EXPECT_EQ(f.combo->Text(), QString());
+  QTest::keyClick(f.combo, Qt::Key_Up);
+  EXPECT_EQ(f.combo->ItemIndex(), -1);
+  EXPECT_EQ(f.selects, 5);
   QTest::keyClick(f.combo, Qt::Key_Down, Qt::AltModifier);
   EXPECT_TRUE(f.combo->DroppedDown());
   f.combo->CloseUpIt();
+}
+
+TEST(Combobox, StartsAsAnEditableDropDownAndKeepsTheDropDownCountAsGiven) {
+  TZqCombobox plain;
+  EXPECT_EQ(plain.Style(), TComboBoxStyle::csDropDown);
+  EXPECT_EQ(plain.DropDownCount(), 8);
+
+  Fixture f;
+  for (const int count : {0, -5, 2, std::numeric_limits<int>::max()}) {
+    f.combo->SetDropDownCount(count);
+    EXPECT_EQ(f.combo->DropDownCount(), count);
+    ASSERT_TRUE(f.combo->DropDownIt());
+    const int rows = std::clamp(count, 0, 4);
+    EXPECT_EQ(f.combo->DropDownForm()->height(), f.combo->DropDownForm()->ListBox()->ItemHeight() * rows + 4) << count;
+    f.combo->CloseUpIt();
+    Fixture::Settle();
+  }
 }
 
 TEST(Combobox, RefusedChangingKeepsTheListClosedAndIgnoresArrowKeys) {

@@ -81,6 +81,69 @@ TEST(EditBoxTest, NumbersOnlyCorrectsWhileTypingOnEnterAndOnLeave) {
   }
 }
 
+TEST(EditBoxTest, CorrectionsOnLeavingAndBySettersAreChangesToo) {
+  Fixture f;
+  QStringList changes;  // the text each change event saw
+  QObject::connect(f.edit, &TNorvaEdit::changed, [&] { changes << f.Shown(); });
+  f.edit->SetText("abc");
+  f.edit->SetNumbersOnly(true);
+  EXPECT_EQ(changes, (QStringList{"abc", "0"})) << "the setter's correction";
+  f.edit->SetMinValue(10);
+  EXPECT_EQ(changes.last(), "10");
+  f.Focus();
+  f.edit->EditControl()->selectAll();
+  f.Type("5");
+  EXPECT_EQ(changes.last(), "5");
+  changes.clear();
+  f.Leave();
+  EXPECT_EQ(f.Shown(), "10");
+  EXPECT_EQ(changes, (QStringList{"10"})) << "the correction on leaving";
+  f.Focus();
+  f.Leave();
+  EXPECT_EQ(changes.size(), 1) << "nothing to correct, no change";
+}
+
+TEST(EditBoxTest, OwnerGetsTheInnerEditsKeyAndMouseEventsFromTheBox) {
+  Fixture f;
+  QStringList seen;
+  QObject::connect(f.edit, &TNorvaEdit::keyPress, [&](QChar c) { seen << QStringLiteral("key %1").arg(c.unicode()); });
+  QObject::connect(f.edit, &TNorvaEdit::clicked, [&] { seen << QStringLiteral("click"); });
+  QObject::connect(f.edit, &TNorvaEdit::doubleClicked, [&] { seen << QStringLiteral("double"); });
+  QObject::connect(f.edit, &TNorvaEdit::mousePressed, [&](Qt::MouseButton button, QPoint at, Qt::KeyboardModifiers) {
+    seen << QStringLiteral("down %1 %2,%3").arg(button).arg(at.x()).arg(at.y());
+  });
+  QObject::connect(f.edit, &TNorvaEdit::mouseMoved, [&](QPoint at, Qt::KeyboardModifiers) {
+    seen << QStringLiteral("move %1,%2").arg(at.x()).arg(at.y());
+  });
+  bool allow = true;
+  f.edit->SetOnChanging([&](QObject*, bool& allowed) { allowed = allow; });
+  f.Focus();
+  f.Type("a");
+  QTest::keyClick(f.edit->EditControl(), Qt::Key_Backspace);
+  EXPECT_EQ(seen, (QStringList{"key 97", "key 8"}));
+  seen.clear();
+
+  QLineEdit* inner = f.edit->EditControl();
+  const QPoint in_inner(10, 5);
+  const QPoint in_box = inner->mapTo(f.edit, in_inner);
+  QMouseEvent move(QEvent::MouseMove, in_inner, inner->mapToGlobal(in_inner), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(inner, &move);
+  QTest::mouseClick(inner, Qt::LeftButton, {}, in_inner);
+  QTest::mouseClick(inner, Qt::RightButton, {}, in_inner);
+  QTest::mouseDClick(inner, Qt::LeftButton, {}, in_inner);
+  const QString at = QStringLiteral("%1,%2").arg(in_box.x()).arg(in_box.y());
+  ASSERT_GE(seen.size(), 5);
+  EXPECT_EQ(seen.mid(0, 5), (QStringList{"move " + at, "down 1 " + at, "click", "down 2 " + at, "double"}));
+  seen.clear();
+
+  f.Leave();
+  allow = false;
+  f.Focus();
+  f.Type("b");
+  EXPECT_TRUE(seen.filter(QStringLiteral("key")).isEmpty()) << "a refused character is not passed on";
+}
+
 TEST(EditBoxTest, UpAndDownStepWithinTheRange) {
   struct Case {
     int min;

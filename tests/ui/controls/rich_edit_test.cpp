@@ -1,4 +1,5 @@
 #include "ui/controls/rich_edit.h"
+#include "lang/markup.h"
 #include "ui/controls/fonts.h"
 #include "ui/controls/style/theme.h"
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
+#include <QPixmap>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -198,6 +200,117 @@ TEST(RichEdit, BreaksRunsAndTheTableLimit) {
   edit.AutoFullHeight();
   EXPECT_GE(edit.height(), QFontMetrics(edit.font()).height());
   EXPECT_EQ(requested.height(), edit.height());
+}
+
+TEST(RichEdit, AppendedTextIsALineOfItsOwnAndNoLineLiesBeyondTheLast) {
+  Shown s(400);
+  TSRichEdit& edit = s.edit;
+  edit.SetLinkText(QStringLiteral("[url=k]first[/url] line"), true);
+  EXPECT_EQ(edit.toPlainText(), QStringLiteral("first line\n")) << "the appended text ends its line";
+  EXPECT_EQ(edit.Links().At(0)->posLink, 0);
+  const QPoint on_text = s.Over(2);
+  const QPoint below(on_text.x(), edit.CharToPos(11).y() + 4);
+  EXPECT_EQ(edit.GetNumLine(on_text.x(), on_text.y()), 0);
+  EXPECT_EQ(edit.GetNumLine(below.x(), below.y()), -1) << "the empty last line is not a line of the text";
+
+  edit.SetLinkText(QStringLiteral("first line[eol]second"));
+  EXPECT_EQ(edit.toPlainText(), QStringLiteral("first line\nsecond"));
+  EXPECT_EQ(edit.GetNumLine(below.x(), below.y()), 1);
+  edit.SetLinkText(QStringLiteral("first line"), false, true);
+  EXPECT_EQ(edit.GetNumLine(on_text.x(), on_text.y()), 0);
+  EXPECT_EQ(edit.GetNumLine(below.x(), below.y()), -1);
+  edit.SetLinkText(QString());
+  EXPECT_EQ(edit.GetNumLine(on_text.x(), on_text.y()), -1);
+}
+
+// The content is built with its formats in one go; each character must read as if the
+// records had been formatted one after the other over the plain text.
+TEST(RichEdit, FormatsMatchFormattingTheRecordsInTurn) {
+  const char* const texts[] = {
+      "[clr=255/b]a [clr=65280/i]b [url=k]c[/url] d[/clr] e[/clr] f",
+      "[url=k][clr=255/b]bold link[/clr] rest[/url] x [clr=16711680/u/so]y[/clr]",
+      "[url=a]one [url=b]two[/url] three[/url] [clr=1]z[/clr]",
+      "[clr=255]a[url=k]b[clr=65280/b]c[/clr]d[/url]e[/clr]",
+  };
+  for (const char* text : texts) {
+    const QString value = QString::fromUtf8(text);
+    TSRichEdit built;
+    built.SetLinkText(value);
+    TSRichEdit stepped;
+    const TParsedLinkText parsed = ParseLinkText(value);
+    QTextCharFormat base;
+    base.setFont(stepped.font());
+    base.setForeground(style::FromWindowsColor(stepped.FontColor()));
+    QTextCursor(stepped.document()).insertText(parsed.content, base);
+    for (const TLinkParserInfo& r : parsed.records)
+      stepped.SetSelectionHyperlink(r.NameHyperlink, r.posLink, r.lenLink, r.sType, r.sBold);
+    ASSERT_EQ(built.toPlainText(), stepped.toPlainText()) << text;
+    for (int i = 0; i < parsed.content.size(); ++i) {
+      const QTextCharFormat a = FormatAt(built, i);
+      const QTextCharFormat b = FormatAt(stepped, i);
+      EXPECT_EQ(a.foreground().color(), b.foreground().color()) << text << " at " << i;
+      EXPECT_EQ(a.fontWeight(), b.fontWeight()) << text << " at " << i;
+      EXPECT_EQ(a.fontItalic(), b.fontItalic()) << text << " at " << i;
+      EXPECT_EQ(a.fontUnderline(), b.fontUnderline()) << text << " at " << i;
+      EXPECT_EQ(a.fontStrikeOut(), b.fontStrikeOut()) << text << " at " << i;
+    }
+  }
+}
+
+// A language value at the size cap made of nothing but markup, through the dialog's path
+// (the language's link conversion, then the control). Its own test entry bounds it in
+// time: a parser or a formatter that redoes the rest of the text per tag runs for
+// minutes on it.
+TEST(RichEdit, MegabyteOfMarkupIsParsedAndShownInOnePass) {
+  constexpr int kCap = 1024 * 1024;
+  QString value;
+  value.reserve(kCap);
+  value += QStringLiteral("[clr=255/b]");
+  for (int i = 0; i < 3000; ++i) value += QStringLiteral("[clr=1]");  // deeply nested runs
+  value += QStringLiteral("deep");
+  for (int i = 0; i < 3000; ++i) value += QStringLiteral("[/clr]");
+  value += QStringLiteral("[/clr]");
+  int links = 0;
+  while (value.size() < kCap / 3) {
+    value += QStringLiteral("see [url=k%1]link[/url][eol]").arg(links % 10);
+    ++links;
+  }
+  int runs = 0;
+  while (value.size() < 2 * kCap / 3) {
+    value += QStringLiteral("[clr=255/i]r[/clr]<a href=x>a</a>");
+    ++runs;
+  }
+  int open_links = 0;
+  while (value.size() + 7 <= kCap) {
+    value += QStringLiteral("[url=a]");  // never closed: stays as written
+    ++open_links;
+  }
+  ASSERT_GT(links, 4000);
+  ASSERT_GT(runs, 8000);
+  ASSERT_GT(open_links, 40000);
+
+  Shown s(400);
+  TSRichEdit& edit = s.edit;
+  edit.SetLinkText(lang::ParseMarkup(value, nullptr, true), false, true);
+  const QString shown = edit.toPlainText();
+  ASSERT_TRUE(shown.startsWith(QStringLiteral("deepsee link\nsee link\n")));
+  EXPECT_EQ(ColourAt(edit, 0), 1) << "the innermost run's colour wins";
+  EXPECT_EQ(FormatAt(edit, 0).fontWeight(), QFont::Normal) << "and its style";
+  EXPECT_EQ(ColourAt(edit, 4), edit.FontColor());
+  EXPECT_EQ(ColourAt(edit, 8), edit.HyperlinkColor());
+  EXPECT_EQ(edit.Links().Count(), TLinkTable::kCapacity);
+  EXPECT_EQ(edit.Links().At(0)->posLink, 8);
+  EXPECT_EQ(edit.Links().At(20)->NameHyperlink, QStringLiteral("k0"));
+  const int run_at = static_cast<int>(shown.indexOf(QStringLiteral("ra")));
+  ASSERT_GT(run_at, 0);
+  EXPECT_EQ(ColourAt(edit, run_at), 255);
+  EXPECT_TRUE(FormatAt(edit, run_at).fontItalic());
+  EXPECT_EQ(ColourAt(edit, run_at + 1), edit.HyperlinkColor()) << "an anchor is a link";
+  const qsizetype tail_at = shown.indexOf(QStringLiteral("[url=a][url=a]"));
+  ASSERT_GT(tail_at, run_at);
+  EXPECT_EQ(shown.size() - tail_at, open_links * 7 + 1) << "the unclosed tags and the blank line stay";
+  EXPECT_GT(edit.FullHeight(), 1000);
+  EXPECT_FALSE(edit.grab().isNull());
 }
 
 TEST(RichEdit, DisplayModeSwallowsSelectionKeys) {

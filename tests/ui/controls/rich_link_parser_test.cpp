@@ -66,6 +66,11 @@ TEST(RichLinkParser, TagsBecomeRangesOfThePlainContent) {
        "[url=x]no end, red",
        {{"2", 15, "red", kColouredRunTag, false}}},
       {"a tag name not followed by = is text", "[url]plain[/url]", "[url]plain[/url]", {}},
+      {"a tag that only removing another one would form stays text",
+       "[clr=1][url[/clr]=k]y[/url]",
+       "[url=k]y[/url]",
+       {{"1", 0, "[url", kColouredRunTag, false}}},
+      {"line breaks in a name read as breaks", "[url=a[eol]b]x[/url]", "x", {{"a\nb", 0, "x", kLinkTag, false}}},
       {"empty", "", "", {}},
   };
   for (const auto& c : cases) {

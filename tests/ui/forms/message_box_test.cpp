@@ -296,7 +296,8 @@ TEST_F(MessageBoxTest, CountDownCountsPastZeroAndPressesYesOnTheTwentiethStep) {
   TMessageBoxTimerData timer;
   timer.Interval = 1000000;  // the test steps it by hand
   timer.StepsNumber = 5;
-  timer.MessageId = QStringLiteral("Closing in %d");
+  timer.MessageId = QStringLiteral("msgClosingIn");
+  box.Lang()->SetMessage(timer.MessageId, QStringLiteral("Closing in %d"));
   box.Init(1, QStringLiteral("Message"), QString(), QString(), QString(), QString(), {}, TMessageButtonType::mbtNone,
            false, {}, &timer);
   box.show();
@@ -312,6 +313,21 @@ TEST_F(MessageBoxTest, CountDownCountsPastZeroAndPressesYesOnTheTwentiethStep) {
   EXPECT_FALSE(box.isVisible());
   EXPECT_FALSE(box.TimerActive());
   EXPECT_EQ(box.ResultStatus(), 1);
+}
+
+TEST_F(MessageBoxTest, ACountDownWhoseIdHasNoLanguageTextShowsAnEmptyMessage) {
+  TaMessageBox box;
+  TMessageBoxTimerData timer;
+  timer.Interval = 1000000;  // the test steps it by hand
+  timer.StepsNumber = 5;
+  timer.MessageId = QStringLiteral("msgNoSuchCountDown %d");
+  box.Init(1, QStringLiteral("Message"), QString(), QString(), QString(), QString(), {}, TMessageButtonType::mbtNone,
+           false, {}, &timer);
+  box.show();
+  box.TimerTick();
+  EXPECT_EQ(box.MessageText(), QString()) << "the id itself is not formatted";
+  EXPECT_TRUE(box.reMessageText()->document()->isEmpty());
+  EXPECT_EQ(box.TimerTag(), 2);
 }
 
 TEST_F(MessageBoxTest, ACountDownOfOneStepPressesOkAfterOneInterval) {

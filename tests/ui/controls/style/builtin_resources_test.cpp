@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QRect>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace tolvex::style {
@@ -25,6 +27,24 @@ QRect InkBox(const QImage& image) {
     for (int x = 0; x < image.width(); ++x)
       if (image.pixel(x, y) != face) box |= QRect(x, y, 1, 1);
   return box;
+}
+
+// The raster engine's anti-aliasing rounds differently with the processor's vector
+// instructions, so a picture drawn on another machine may differ by a level here and
+// there at the edge of a curve; anything more is a real change of the picture.
+bool SameWithinRounding(const QImage& a, const QImage& b) {
+  const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+  const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+  if (x.size() != y.size() || x.isNull()) return false;
+  for (int row = 0; row < x.height(); ++row)
+    for (int col = 0; col < x.width(); ++col) {
+      const QRgb p = x.pixel(col, row);
+      const QRgb q = y.pixel(col, row);
+      if (std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2 || std::abs(qBlue(p) - qBlue(q)) > 2 ||
+          std::abs(qAlpha(p) - qAlpha(q)) > 2)
+        return false;
+    }
+  return true;
 }
 
 TEST(BuiltinImages, EveryControlPictureExistsWithItsSize) {
@@ -181,9 +201,8 @@ TEST(BuiltinImages, CommittedPicturesMatchTheGenerator) {
   EXPECT_EQ(names.size(), 40);
   for (const QString& name : RawDataResourceNames()) {
     const QImage drawn(dir.File(QStringLiteral("images/") + name + QStringLiteral(".png")));
-    EXPECT_EQ(drawn.convertToFormat(QImage::Format_ARGB32),
-              QImage(FindRawDataResource(name)).convertToFormat(QImage::Format_ARGB32))
-        << name.toStdString();
+    const QImage stored(FindRawDataResource(name));
+    EXPECT_TRUE(SameWithinRounding(drawn, stored)) << name.toStdString();
   }
 }
 
