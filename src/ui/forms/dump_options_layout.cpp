@@ -13,6 +13,7 @@
 #include "ui/controls/style/windows_color.h"
 #include "ui/controls/system_button.h"
 #include "ui/controls/title_bar.h"
+#include "ui/forms/design_colors.h"
 #include "ui/forms/dump_options_form.h"
 
 namespace tolvex::forms {
@@ -24,11 +25,6 @@ using controls::TPanel;
 using controls::TZqButton;
 
 namespace {
-
-constexpr style::TColor kWhite = 16777215;
-constexpr style::TColor kTextDark = 2960685;    // #2D2D2D
-constexpr style::TColor kTextGrey = 7039851;    // #6B6B6B
-constexpr style::TColor kMemoFrame = 12557695;  // #7F9DBF
 
 const QString kSegoe = QStringLiteral("Segoe UI");
 
@@ -55,11 +51,11 @@ void StyleActionButton(TZqButton* button, const char* name, const QString& capti
   button->SetDefault(true);
   button->setFont(FontFromHeight(kSegoe, -13));
   button->SetFontColor(0);
-  button->SetBorderColorDefault(14330112);
-  button->SetColorClick(16051678);
+  button->SetBorderColorDefault(kButtonBorderDefault);
+  button->SetColorClick(kButtonColorClick);
   button->SetFontColorHover(0);
   button->SetFontColorClick(0);
-  button->SetFontColorDisabled(10921638);
+  button->SetFontColorDisabled(kButtonFontDisabled);
   button->SetGlyphPos(0, 16);
   button->SetGlyphPos(1, 12);
   button->SetBorderEnabled(true);
@@ -89,24 +85,24 @@ void TfrmDumpOptions::BuildLayout() {
   labCaption->setObjectName(QStringLiteral("labCaption"));
   labCaption->resize(718, 39);
   labCaption->SetCaption(QString::fromLatin1(kDumpOptionsBandCaption));
-  labCaption->SetColor(kWhite);
+  labCaption->SetColor(kDesignWhite);
   labCaption->setFont(FontFromHeight(kSegoe, -19));
   labCaption->SetFontColor(kTextDark);
   labCaption->SetBarStyle(controls::TZqTitleBarStyle::tbsV9);
   labCaption->SetCaptionLeft(20);
   root->AddWidget(labCaption, TAlign::alTop, QMargins(1, 1, 1, 0));
 
-  pnlBackground = NewPanel("pnlBackground", 13010179);
+  pnlBackground = NewPanel("pnlBackground", kPopupBackgroundColor);
   pnlBackground->setFont(FontFromHeight(kSegoe, -12));
   root->AddWidget(pnlBackground, TAlign::alClient, QMargins(1, 0, 1, 1));
 
-  pnlBodyMain = NewPanel("pnlBodyMain", kWhite);
+  pnlBodyMain = NewPanel("pnlBodyMain", kDesignWhite);
   pnlBodyMain->setFont(FontFromHeight(kSegoe, -12));
   pnlBodyMain->SetFontColor(kTextDark);
   pnlBackground->AddAligned(pnlBodyMain, TAlign::alClient, QMargins(0, 4, 0, 4));
 
   // The progress panel, shown while a report is sent.
-  pnlProgress = NewPanel("pnlProgress", kWhite);
+  pnlProgress = NewPanel("pnlProgress", kDesignWhite);
   pnlProgress->setVisible(false);
   pnlBodyMain->AddAligned(pnlProgress, TAlign::alClient, QMargins(48, 30, 43, 24));
   labProgress = NewLabel("labProgress", QStringLiteral("Sending report..."), -13, false, kTextGrey);
@@ -115,7 +111,7 @@ void TfrmDumpOptions::BuildLayout() {
   pbProgress = new controls::TKvProgressBar;
   pbProgress->setObjectName(QStringLiteral("pbProgress"));
   pbProgress->setFont(FontFromHeight(kSegoe, -13, true));
-  pbProgress->SetFontColor(13010177);
+  pbProgress->SetFontColor(kProgressFontColor);
   pbProgress->SetSmoothProgressEdge(false);
   pnlProgress->AddAligned(pbProgress, TAlign::alNone);
   pbProgress->setGeometry(157, 200, 313, 10);
@@ -125,10 +121,10 @@ void TfrmDumpOptions::BuildLayout() {
   btnCancel->setGeometry(492, 412, 100, 25);
 
   // The content panel: what happened, the e-mail address and the description.
-  pnlContent = NewPanel("pnlContent", kWhite);
+  pnlContent = NewPanel("pnlContent", kDesignWhite);
   pnlBodyMain->AddAligned(pnlContent, TAlign::alClient, QMargins(48, 30, 43, 24));
 
-  pnlTop = NewPanel("pnlTop", kWhite);
+  pnlTop = NewPanel("pnlTop", kDesignWhite);
   pnlTop->resize(624, 172);
   auto* stop = new controls::TImage;
   stop->setObjectName(QStringLiteral("imgStop"));
@@ -149,7 +145,7 @@ void TfrmDumpOptions::BuildLayout() {
   pnlTop->AddAligned(reText2, TAlign::alClient);
   pnlContent->AddAligned(pnlTop, TAlign::alTop, QMargins(0, 0, 3, 17));
 
-  pnlEMEmail = NewPanel("pnlEMEmail", kWhite);
+  pnlEMEmail = NewPanel("pnlEMEmail", kDesignWhite);
   pnlEMEmail->resize(624, 34);
   txtEMEmail = new controls::TNorvaEdit;
   txtEMEmail->setObjectName(QStringLiteral("txtEMEmail"));
@@ -167,7 +163,7 @@ void TfrmDumpOptions::BuildLayout() {
   pnlEMEmail->AddAligned(labEMEmail, TAlign::alClient, QMargins(0, 6, 0, 3));
   pnlContent->AddAligned(pnlEMEmail, TAlign::alTop, QMargins(0, 15, 3, 17));
 
-  pnlEMMsgContainer = NewPanel("pnlEMMsgContainer", kWhite);
+  pnlEMMsgContainer = NewPanel("pnlEMMsgContainer", kDesignWhite);
   pnlEMMsgContainer->resize(624, 102);
   labEMMessage = NewLabel("labEMMessage",
                           QStringLiteral("Would you mind telling us what happened just before the crash? (optional)"),
@@ -175,7 +171,7 @@ void TfrmDumpOptions::BuildLayout() {
   labEMMessage->SetAutoSize(false);
   labEMMessage->resize(624, 24);
   pnlEMMsgContainer->AddAligned(labEMMessage, TAlign::alTop);
-  pnlEMMessage = NewPanel("pnlEMMessage", kWhite);
+  pnlEMMessage = NewPanel("pnlEMMessage", kDesignWhite);
   pnlEMMessage->setLayoutDirection(Qt::LeftToRight);
   pnlEMMessage->resize(624, 78);
   // The memo's one-pixel frame: a rectangle filling the panel, the memo one pixel inside it.
@@ -198,7 +194,7 @@ void TfrmDumpOptions::BuildLayout() {
   reText3->SetOnHyperlinkClicked([this](controls::TSRichEdit*, int, int, const QString& link) { LinkClicked(link); });
   pnlContent->AddAligned(reText3, TAlign::alTop, QMargins(0, 7, 0, 0));
 
-  pnlEMButtons = NewPanel("pnlEMButtons", kWhite);
+  pnlEMButtons = NewPanel("pnlEMButtons", kDesignWhite);
   pnlEMButtons->resize(627, 34);
   labLangWarn = NewLabel("labLangWarn",
                          QStringLiteral("Please write your message in one of the following languages: English, "

@@ -1,5 +1,7 @@
 #include "ui/forms/message_box.h"
 
+#include "ui/forms/design_colors.h"
+
 #include "lang/language.h"
 #include "lang/skin_branding.h"
 #include "ui/controls/check_box.h"
@@ -32,7 +34,7 @@ namespace {
 
 bool g_disable_settings_store = false;
 
-// Design values of the box (96 dpi pixels and stored colours).
+// Design values of the box (96 dpi pixels; its colours are in design_colors.h).
 constexpr int kDesignWidth = 403;
 constexpr int kDesignHeight = 268;
 constexpr int kTitleHeight = 39;
@@ -40,11 +42,6 @@ constexpr int kCloseFromRight = kDesignWidth - 352;
 constexpr int kButtonTop = 34;
 constexpr int kButtonWidth = 150;
 constexpr int kButtonHeight = 34;
-constexpr int kWhite = 0xFFFFFF;
-constexpr int kCheckBoxFontColor = 2960685;
-constexpr int kButtonBorderDefault = 14330112;
-constexpr int kButtonColorClick = 16051678;
-constexpr int kButtonFontDisabled = 10921638;
 
 TZqButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
   auto* button = new TZqButton(parent);
@@ -87,14 +84,14 @@ void TaMessageBox::BuildLayout() {
   lab_caption_background_ = new controls::TLabel(this);
   lab_caption_background_->setObjectName(QStringLiteral("labCaptionBackGround"));
   lab_caption_background_->SetAutoSize(false);
-  lab_caption_background_->SetColor(kWhite);
+  lab_caption_background_->SetColor(kDesignWhite);
   lab_caption_background_->setGeometry(1, 1, kDesignWidth - 2, kTitleHeight);
 
   lab_caption_ = new controls::TLabel(this);
   lab_caption_->setObjectName(QStringLiteral("labCaption"));
   lab_caption_->setFont(FontFromHeight(QStringLiteral("Segoe UI"), -19));
   lab_caption_->SetLayout(controls::TTextLayout::tlCenter);
-  lab_caption_->SetColor(kWhite);
+  lab_caption_->SetColor(kDesignWhite);
   lab_caption_->move(36, 6);
 
   sb_close_ = new controls::TZqSystemButton(this);
@@ -108,7 +105,7 @@ void TaMessageBox::BuildLayout() {
 
   pnl_main_ = new controls::TPanel;
   pnl_main_->setObjectName(QStringLiteral("pnlMain"));
-  pnl_main_->SetColor(kWhite);
+  pnl_main_->SetColor(kDesignWhite);
   pnl_background_->AddAligned(pnl_main_, TAlign::alTop, QMargins(0, 4, 0, 4));
 
   pnl_messages_ = new controls::TPanel;
@@ -131,7 +128,7 @@ void TaMessageBox::BuildLayout() {
   chk_disable_->setObjectName(QStringLiteral("chkDisableMessage"));
   chk_disable_->SetCaption(QStringLiteral("Do not show this again"));
   chk_disable_->setFont(FontFromHeight(QStringLiteral("Segoe UI"), -13));
-  chk_disable_->SetFontColor(kCheckBoxFontColor);
+  chk_disable_->SetFontColor(kTextDark);
   chk_disable_->SetWordWrap(false);
   chk_disable_->SetChecked(false);
   pnl_misc_->AddAligned(chk_disable_, TAlign::alLeft, QMargins(16, 0, 0, 0));

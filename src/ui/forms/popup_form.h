@@ -18,6 +18,7 @@
 #pragma once
 
 #include "lang/language.h"
+#include "ui/forms/design_colors.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -109,9 +110,5 @@ class TNorvaPopupForm : public QWidget {
   std::unique_ptr<lang::TLanguage> lang_;
   QPointer<QEventLoop> modal_loop_;
 };
-
-// The frame colour of the windows and the background panel's colour (Windows values).
-inline constexpr int kPopupFrameColor = 5855577;        // #595959
-inline constexpr int kPopupBackgroundColor = 13010179;  // #0385C6
 
 }  // namespace tolvex::forms
