@@ -1,11 +1,14 @@
 /* The crash handler of products. Only async-signal-safe calls happen in the handler:
  * every text it hands to Tolvex is prepared at install, numbers are formatted into
- * static buffers, each crash gets a folder of its own for its archive (mkdir), and the
+ * static buffers, the user's temporary folder is chosen again by the shared rule (it may
+ * have gone or changed hands since install), each crash gets a folder of its own for its
+ * archive (mkdir), and the
  * reporter is started with raw fork (no fork handlers run, so a
  * crash inside the allocator cannot dead-lock the report) and execve. */
 #define _GNU_SOURCE
 #include "tolvex_catcher.h"
 #include "tolvex_handoff.h"
+#include "tolvex_pending_folder.h"
 #include "tolvex_user_temp.h"
 
 #include <errno.h>
@@ -50,6 +53,10 @@ struct PreparedTexts {
   char arg_shared_filename[PATH_MAX + 64];
   char temp[PATH_MAX];         /* the user's temporary folder, no trailing "/" */
   char working[PATH_MAX + 16]; /* its working folder, no trailing "/" */
+  /* $TMPDIR and $XDG_RUNTIME_DIR as they were at install: the temporary folder is chosen
+   * again at the crash, when the environment must not be read. */
+  char env_tmpdir[PATH_MAX];
+  char env_runtime[PATH_MAX];
   char stat[1024];
   char arg_exename[PATH_MAX + 16];
 };
@@ -170,12 +177,48 @@ static uint64_t ProcessStartTime(void) {
   return start;
 }
 
+/* Chooses the user's temporary folder by the shared rule and prepares the working folder's
+ * path and FileName= for the archive directly in it; both stay empty (FileName= with no
+ * value) when the user has no temporary folder. Only system calls: this runs at install
+ * and again in the signal handler, since the folder may have gone or changed hands while
+ * the product ran (a temporary-file cleaner, the user, another user taking the name). */
+static int PrepareWorkingFolder(void) {
+  g_texts->temp[0] = '\0';
+  g_texts->working[0] = '\0';
+  g_texts->arg_shared_filename[0] = '\0';
+  if (AppendText(g_texts->arg_shared_filename, sizeof g_texts->arg_shared_filename, TOLVEX_ARG_FILE_NAME "="))
+    return -1;
+  if (tolvex_user_temp_folder_of(g_texts->env_tmpdir, g_texts->env_runtime, g_texts->temp, sizeof g_texts->temp) != 0) {
+    g_texts->temp[0] = '\0';
+    return 0;
+  }
+  g_texts->temp[TextLength(g_texts->temp) - 1] = '\0';
+  if (AppendText(g_texts->working, sizeof g_texts->working, g_texts->temp) ||
+      AppendText(g_texts->working, sizeof g_texts->working, "/" TOLVEX_WORKING_FOLDER_NAME) ||
+      AppendText(g_texts->arg_shared_filename, sizeof g_texts->arg_shared_filename, g_texts->working) ||
+      AppendText(g_texts->arg_shared_filename, sizeof g_texts->arg_shared_filename, "/" TOLVEX_ARCHIVE_FILE_NAME) ||
+      /* Room for the crash's own folder: "/crash-" and four numbers of up to 20 digits. */
+      TextLength(g_texts->arg_shared_filename) + 96 > sizeof g_texts->arg_filename) {
+    g_texts->working[0] = '\0';
+    g_texts->arg_shared_filename[sizeof TOLVEX_ARG_FILE_NAME] = '\0';
+    return -1;
+  }
+  return 0;
+}
+
+/* Whether the working folder is a real folder of the user's that nobody else may write. */
+static int PrivateWorkingFolder(void) {
+  struct stat st;
+  if (lstat(g_texts->working, &st) != 0) return 0;
+  return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 /* Makes the crash's own folder and points FileName= at the archive in it; falls back to
  * the working folder itself. Only system calls: this runs in the signal handler. */
 static char* CrashArchiveArgument(pid_t pid, pid_t tid) {
-  if (!g_texts->working[0]) return g_texts->arg_shared_filename;
-  mkdir(g_texts->temp, 0700);
+  if (PrepareWorkingFolder() != 0 || !g_texts->working[0]) return g_texts->arg_shared_filename;
   mkdir(g_texts->working, 0700);
+  if (!PrivateWorkingFolder()) return g_texts->arg_shared_filename;
   const uint64_t start = ProcessStartTime();
   for (int attempt = 0; attempt < 100; ++attempt) {
     const unsigned n = __atomic_fetch_add(&g_crash_counter, 1, __ATOMIC_SEQ_CST);
@@ -304,6 +347,61 @@ int tolvex_catcher_install_thread(void) {
   return 0;
 }
 
+/* One quick look: whether the user's pending folder holds any entry. No folder, one that
+ * is not the user's, or an empty one: nothing to send. */
+static int PendingReportsWaiting(void) {
+  char folder[PATH_MAX];
+  char state[PATH_MAX];
+  if (tolvex_pending_folder(folder, sizeof folder, state, sizeof state) != 0) return 0;
+  const int dir = open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) return 0;
+  struct stat st;
+  int waiting = 0;
+  if (fstat(dir, &st) == 0 && st.st_uid == geteuid()) {
+    char entries[1024] __attribute__((aligned(8)));
+    const long got = syscall(SYS_getdents64, dir, entries, sizeof entries);
+    for (long at = 0; at < got && !waiting;) {
+      const unsigned short length = *(const unsigned short*)(entries + at + 16);
+      const char* name = entries + at + 19;
+      waiting = !(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')));
+      at += length;
+    }
+  }
+  close(dir);
+  return waiting;
+}
+
+/* Starts "Tolvex Action=sendpending" detached (its own session, no files of the product,
+ * not a child of the product, which never waits for it). */
+static void StartPendingSender(void) {
+  static char action[] = TOLVEX_ARG_ACTION "=" TOLVEX_ACTION_PENDING;
+  char* argv[] = {g_texts->reporter, action, NULL};
+  const pid_t child = (pid_t)syscall(SYS_fork);
+  if (child < 0) return;
+  if (child == 0) {
+    setsid();
+    if ((pid_t)syscall(SYS_fork) != 0) _exit(0);
+    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null >= 0) {
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    CloseFilesFrom(3);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, NULL);
+    if (chdir(g_texts->folder) != 0) {
+      /* The reporter does not depend on its current folder. */
+    }
+    execve(g_texts->reporter, argv, environ);
+    _exit(127);
+  }
+  int status;
+  while (waitpid(child, &status, __WALL) < 0 && errno == EINTR) {
+  }
+}
+
 int tolvex_catcher_install(int silent) {
   tolvex_catcher_set_silent(silent);
   if (__atomic_load_n(&g_installed, __ATOMIC_SEQ_CST)) return 0;
@@ -328,31 +426,25 @@ int tolvex_catcher_install(int silent) {
 
   g_texts->reporter[0] = '\0';
   g_texts->arg_exename[0] = '\0';
-  g_texts->arg_shared_filename[0] = '\0';
-  g_texts->working[0] = '\0';
+  g_texts->env_tmpdir[0] = '\0';
+  g_texts->env_runtime[0] = '\0';
+  const char* tmpdir = getenv("TMPDIR");
+  const char* runtime = getenv("XDG_RUNTIME_DIR");
   if (AppendText(g_texts->reporter, sizeof g_texts->reporter, g_texts->folder) ||
       AppendText(g_texts->reporter, sizeof g_texts->reporter, TOLVEX_REPORTER_FILE_NAME) ||
       AppendText(g_texts->arg_exename, sizeof g_texts->arg_exename, TOLVEX_ARG_EXE_NAME "=") ||
       AppendText(g_texts->arg_exename, sizeof g_texts->arg_exename, exe) ||
-      AppendText(g_texts->arg_shared_filename, sizeof g_texts->arg_shared_filename, TOLVEX_ARG_FILE_NAME "=")) {
+      (tmpdir && AppendText(g_texts->env_tmpdir, sizeof g_texts->env_tmpdir, tmpdir)) ||
+      (runtime && AppendText(g_texts->env_runtime, sizeof g_texts->env_runtime, runtime))) {
     errno = ENAMETOOLONG;
     return -1;
   }
   /* The user's own temporary folder: no other user can block or read what goes there.
    * Without one (no writable /tmp) crashes are still handed to Tolvex, with no archive
    * path; Tolvex then ends the crashed process without a report. */
-  g_texts->temp[0] = '\0';
-  if (tolvex_user_temp_folder(g_texts->temp, sizeof g_texts->temp) == 0) {
-    g_texts->temp[TextLength(g_texts->temp) - 1] = '\0';
-    if (AppendText(g_texts->working, sizeof g_texts->working, g_texts->temp) ||
-        AppendText(g_texts->working, sizeof g_texts->working, "/" TOLVEX_WORKING_FOLDER_NAME) ||
-        AppendText(g_texts->arg_shared_filename, sizeof g_texts->arg_shared_filename, g_texts->working) ||
-        AppendText(g_texts->arg_shared_filename, sizeof g_texts->arg_shared_filename, "/" TOLVEX_ARCHIVE_FILE_NAME) ||
-        /* Room for the crash's own folder: "/crash-" and four numbers of up to 20 digits. */
-        TextLength(g_texts->arg_shared_filename) + 96 > sizeof g_texts->arg_filename) {
-      errno = ENAMETOOLONG;
-      return -1;
-    }
+  if (PrepareWorkingFolder() != 0) {
+    errno = ENAMETOOLONG;
+    return -1;
   }
 
   if (tolvex_catcher_install_thread() != 0) return -1;
@@ -365,6 +457,8 @@ int tolvex_catcher_install(int silent) {
   for (size_t i = 0; i < sizeof kCrashSignals / sizeof kCrashSignals[0]; ++i)
     if (sigaction(kCrashSignals[i], &action, NULL) != 0) return -1;
   __atomic_store_n(&g_installed, 1, __ATOMIC_SEQ_CST);
+  /* Reports an earlier crash could not send go out now, without delaying the product. */
+  if (PendingReportsWaiting()) StartPendingSender();
   return 0;
 }
 

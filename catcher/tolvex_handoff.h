@@ -22,6 +22,10 @@
 /* Values of TOLVEX_ARG_ACTION: report silently, or show the report dialog. */
 #define TOLVEX_ACTION_SILENT "sendreport"
 #define TOLVEX_ACTION_DIALOG "sendreportgui"
+/* A third value, with no other argument: send the user's pending reports (reports an
+ * earlier run could not deliver and kept, tolvex_pending_folder.h) and nothing else. The
+ * catcher asks for it at install, detached, when the pending folder holds anything. */
+#define TOLVEX_ACTION_PENDING "sendpending"
 
 /* Where reports are made: the folder TOLVEX_WORKING_FOLDER_NAME in the user's own
  * temporary folder (tolvex_user_temp.h). The catcher gives each crash a folder of its own

@@ -1,33 +1,47 @@
 #define _GNU_SOURCE
 #include "tolvex_user_temp.h"
 
-#include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 /* The fresh folder of rule 4, reused while it stays ours. */
 static char g_fresh[64];
+static unsigned g_fresh_counter = 0;
+
+static size_t Length(const char* text) {
+  size_t n = 0;
+  while (text[n]) ++n;
+  return n;
+}
+
+/* Whether the effective user may make files in the folder and enter it: a folder the user
+ * owns but made read-only, or one on a read-only mount, is of no use. */
+static int Writable(const char* path) { return faccessat(AT_FDCWD, path, W_OK | X_OK, AT_EACCESS) == 0; }
 
 /* Whether the folder (links followed: the user chose the name) belongs to the effective
- * user and nobody else may write into it. */
+ * user, nobody else may write into it, and the user can. */
 static int OwnFolder(const char* path) {
   struct stat st;
   if (!path || !*path || stat(path, &st) != 0) return 0;
-  return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 && Writable(path);
 }
 
 /* Stricter, for names under the shared /tmp: a real folder, the user's, closed to others. */
 static int PrivateFolder(const char* path) {
   struct stat st;
   if (lstat(path, &st) != 0) return 0;
-  return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+  return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0 && Writable(path);
 }
 
 static int Copy(char* out, size_t size, const char* folder) {
-  const size_t n = strlen(folder);
+  const size_t n = Length(folder);
   const int slash = n > 0 && folder[n - 1] == '/';
   if (n + (slash ? 0 : 1) + 1 > size) {
     errno = ENAMETOOLONG;
@@ -55,10 +69,66 @@ static void PerUserName(char* buffer) {
   buffer[pos] = '\0';
 }
 
-int tolvex_user_temp_folder(char* out, size_t size) {
-  const char* tmpdir = getenv("TMPDIR");
+/* The directory entries as the kernel gives them (getdents64). */
+struct LinuxDirent64 {
+  uint64_t d_ino;
+  int64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+  char d_name[];
+};
+
+/* Looks in /tmp for a private folder "<name>-XXXXXX" of the user's into fresh (at least
+ * sizeof g_fresh bytes); system calls only. Returns 1 when one was found. */
+static int FindFresh(const char* name, char* fresh) {
+  const size_t length = Length(name);
+  const int dir = open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return 0;
+  int found = 0;
+  char entries[4096] __attribute__((aligned(8)));
+  while (!found) {
+    const long got = syscall(SYS_getdents64, dir, entries, sizeof entries);
+    if (got <= 0) break;
+    for (long at = 0; at < got && !found;) {
+      const struct LinuxDirent64* entry = (const struct LinuxDirent64*)(entries + at);
+      at += entry->d_reclen;
+      const size_t n = Length(entry->d_name);
+      if (n != length - 5 + 7 || memcmp(entry->d_name, name + 5, length - 5) != 0 || entry->d_name[length - 5] != '-')
+        continue;
+      memcpy(fresh, "/tmp/", 5);
+      memcpy(fresh + 5, entry->d_name, n + 1);
+      found = PrivateFolder(fresh);
+    }
+  }
+  close(dir);
+  if (!found) fresh[0] = '\0';
+  return found;
+}
+
+/* Makes a new folder "<name>-XXXXXX", mode 0700, into fresh; system calls only. */
+static int MakeFresh(const char* name, char* fresh) {
+  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  const size_t length = Length(name);
+  memcpy(fresh, name, length);
+  fresh[length] = '-';
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    uint64_t seed = (uint64_t)now.tv_nsec ^ ((uint64_t)now.tv_sec << 30) ^ ((uint64_t)getpid() << 16) ^
+                    (uint64_t)__atomic_fetch_add(&g_fresh_counter, 1, __ATOMIC_SEQ_CST) * 0x9E3779B97F4A7C15ull;
+    for (size_t i = 0; i < 6; ++i) {
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      fresh[length + 1 + i] = letters[(seed >> 33) % (sizeof letters - 1)];
+    }
+    fresh[length + 7] = '\0';
+    if (mkdir(fresh, 0700) == 0) return 0;
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+int tolvex_user_temp_folder_of(const char* tmpdir, const char* runtime, char* out, size_t size) {
   if (OwnFolder(tmpdir)) return Copy(out, size, tmpdir);
-  const char* runtime = getenv("XDG_RUNTIME_DIR");
   if (OwnFolder(runtime)) return Copy(out, size, runtime);
 
   char name[48];
@@ -70,28 +140,12 @@ int tolvex_user_temp_folder(char* out, size_t size) {
    * the form <name>-XXXXXX, the one an earlier process made when there is one (nobody
    * else can make a folder that is the user's), so every process agrees on it. */
   if (g_fresh[0] && PrivateFolder(g_fresh)) return Copy(out, size, g_fresh);
-  const size_t length = strlen(name);
   char fresh[sizeof g_fresh];
-  fresh[0] = '\0';
-  DIR* tmp = opendir("/tmp");
-  if (tmp) {
-    const struct dirent* entry;
-    while ((entry = readdir(tmp)) != NULL) {
-      const size_t n = strlen(entry->d_name);
-      if (n != length - 5 + 7 || strncmp(entry->d_name, name + 5, length - 5) != 0 || entry->d_name[length - 5] != '-')
-        continue;
-      memcpy(fresh, "/tmp/", 5);
-      memcpy(fresh + 5, entry->d_name, n + 1);
-      if (PrivateFolder(fresh)) break;
-      fresh[0] = '\0';
-    }
-    closedir(tmp);
-  }
-  if (!fresh[0]) {
-    memcpy(fresh, name, length);
-    memcpy(fresh + length, "-XXXXXX", sizeof "-XXXXXX");
-    if (!mkdtemp(fresh)) return -1;
-  }
+  if (!FindFresh(name, fresh) && MakeFresh(name, fresh) != 0) return -1;
   memcpy(g_fresh, fresh, sizeof fresh);
   return Copy(out, size, fresh);
+}
+
+int tolvex_user_temp_folder(char* out, size_t size) {
+  return tolvex_user_temp_folder_of(getenv("TMPDIR"), getenv("XDG_RUNTIME_DIR"), out, size);
 }

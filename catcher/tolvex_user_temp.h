@@ -1,12 +1,12 @@
 /* The user's own temporary folder, part of the hand-off: the catcher puts each crash's
- * archive below it and Tolvex works there, so both follow one rule (plain C, no
- * allocation except when a fresh folder must be looked for, which the catcher does at
- * install):
+ * archive below it and Tolvex works there, so both follow one rule (plain C, system calls
+ * only and no allocation, so the catcher can check it again in its signal handler):
  *   1. $TMPDIR, when it names a folder of the effective user that neither group nor
- *      others may write;
+ *      others may write and that the user can write and enter;
  *   2. else $XDG_RUNTIME_DIR under the same condition;
  *   3. else /tmp/kvTemp-<uid>/, created mode 0700, when it is a real folder (not a
- *      symbolic link) of the effective user that nobody else may enter;
+ *      symbolic link) of the effective user that nobody else may enter and the user can
+ *      write and enter;
  *   4. else (another user made that name, or it is open to others) a private folder
  *      /tmp/kvTemp-<uid>-XXXXXX: the one an earlier process made, else a fresh one.
  * A folder another user made or can write is never used, so nobody else can block,
@@ -24,6 +24,10 @@ extern "C" {
  * (ENAMETOOLONG when it does not fit, or the error of creating the fresh folder).
  * Not thread-safe: callers that may race hold their own lock. */
 int tolvex_user_temp_folder(char* out, size_t size);
+
+/* The same rule with the values of $TMPDIR and $XDG_RUNTIME_DIR given (NULL or empty for
+ * unset): no environment look-up, only system calls, safe in a signal handler. */
+int tolvex_user_temp_folder_of(const char* tmpdir, const char* runtime, char* out, size_t size);
 
 #ifdef __cplusplus
 }

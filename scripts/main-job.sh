@@ -71,7 +71,7 @@ PY
 
 echo "== running the sample product; it crashes in sample_product_faulting_function"
 status=0
-env TMPDIR="$work/tmp" NORVA_ALLUSERS_DIR="$work/allusers" NORVA_HKLM_FILE="$work/hklm.reg" \
+env TMPDIR="$work/tmp" XDG_STATE_HOME="$work/state" NORVA_ALLUSERS_DIR="$work/allusers" NORVA_HKLM_FILE="$work/hklm.reg" \
   NORVA_HKCU_FILE="$work/hkcu.reg" NORVA_LOG_FILE="$work/tolvex.log" NORVA_SETTINGS_FILE="$work/settings.ini" \
   QT_QPA_PLATFORM= timeout 120 "$product/crashing_product" silent || status=$?
 if [ "$status" -eq 137 ]; then
@@ -136,7 +136,7 @@ export DISPLAY=":$display"
 echo "X server: $DISPLAY (pid $xvfb_pid)"
 x() { LC_ALL=C.UTF-8 timeout 60 xdotool "$@"; }
 
-env TMPDIR="$work/tmp" NORVA_ALLUSERS_DIR="$work/allusers" NORVA_HKLM_FILE="$work/hklm.reg" \
+env TMPDIR="$work/tmp" XDG_STATE_HOME="$work/state" NORVA_ALLUSERS_DIR="$work/allusers" NORVA_HKLM_FILE="$work/hklm.reg" \
   NORVA_HKCU_FILE="$work/hkcu.reg" NORVA_LOG_FILE="$work/tolvex-dialog.log" NORVA_SETTINGS_FILE="$work/settings.ini" \
   QT_QPA_PLATFORM= WAYLAND_DISPLAY= LANG=en_US.UTF-8 LC_ALL= \
   timeout 120 "$product/crashing_product" dialog >/dev/null 2>&1 &

@@ -4,6 +4,7 @@
 #include "host/log.h"
 #include "platform/proc_info.h"
 #include "platform/terminate_process.h"
+#include "report/pending_reports.h"
 #include "report/pipeline.h"
 #include "tolvex_handoff.h"
 
@@ -25,6 +26,11 @@ uint32_t GetParentProcessId(uint32_t pid) { return platform::ParentProcessId(pid
 void RunFromCommandLine() {
   TReportData report;
   const QString action = GetParamValue(QStringLiteral(TOLVEX_ARG_ACTION));
+  // Sending what earlier runs kept touches no process: no parent to check.
+  if (AsciiLower(action) == QLatin1String(TOLVEX_ACTION_PENDING)) {
+    report::SendPendingReports();
+    return;
+  }
   report.ProcessID = ReadUInt32Param(QStringLiteral(TOLVEX_ARG_PROCESS_ID));
 
   // Only the crashed process itself may ask for its report. An identifier of 0 never
@@ -47,7 +53,11 @@ void RunFromCommandLine() {
   } else if (mode == QLatin1String(TOLVEX_ACTION_DIALOG)) {
     ShowReportDialog(report);
     platform::TerminateParentProcess(report.ProcessID);
+  } else {
+    return;
   }
+  // Then what earlier runs could not send, once the crashed process has ended.
+  report::SendPendingReports();
 }
 
 }  // namespace tolvex::app

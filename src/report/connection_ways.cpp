@@ -6,37 +6,81 @@
 #include "report/should_continue.h"
 #include "report/upload.h"
 
+#include <optional>
+
 namespace tolvex::report {
 
-bool SendUsingAllConnectionWays(const TReportData& report, ISendReportWorker* worker) {
-  bool sent = false;
+namespace {
+
+// What the ways tried so far add up to (see SendOverAllConnectionWays).
+class Outcomes {
+ public:
+  void Add(TSendOutcome outcome) {
+    if (outcome == TSendOutcome::kSent || outcome == TSendOutcome::kCancelled || outcome == TSendOutcome::kOutOfTime)
+      final_ = outcome;
+    else if (outcome == TSendOutcome::kRefused)
+      refused_ = true;
+    else if (MayPassLater(outcome))
+      passing_ = outcome;
+  }
+  // Whether no further way is to be tried.
+  bool Over() const { return final_.has_value(); }
+  TSendOutcome Result() const {
+    if (final_) return *final_;
+    if (refused_) return TSendOutcome::kRefused;
+    return passing_.value_or(TSendOutcome::kFailed);
+  }
+
+ private:
+  std::optional<TSendOutcome> final_;
+  std::optional<TSendOutcome> passing_;
+  bool refused_ = false;
+};
+
+}  // namespace
+
+TSendOutcome SendOverAllConnectionWays(const TUploadForm& form, ISendReportWorker* worker,
+                                       const TUploadDeadline& deadline) {
+  Outcomes outcomes;
   try {
     if (ShouldContinue(worker)) {
       const TProxy proxy = DecodeProxySetting(host::ReadSettings(QStringLiteral("SystemConnection")));
       if (proxy.UseProxy) {
         host::LogTrace(QStringLiteral("SendUsingAllConnectionWays: Trying system proxy"));
-        sent = SendReport(report, worker, &proxy);
+        outcomes.Add(SendFormBefore(form, worker, &proxy, deadline));
       }
     }
-    if (ShouldContinue(worker) && !sent) {
+    if (ShouldContinue(worker) && !outcomes.Over()) {
       const TProxy proxy = DecodeProxySetting(host::ReadSettings(QStringLiteral("Connection")));
       if (proxy.UseProxy) {
         host::LogTrace(QStringLiteral("SendUsingAllConnectionWays: Trying user proxy"));
-        sent = SendReport(report, worker, &proxy);
+        outcomes.Add(SendFormBefore(form, worker, &proxy, deadline));
       }
     }
   } catch (...) {
     host::LogCurrentException(QStringLiteral("SendUsingAllConnectionWays(1)"));
   }
   try {
-    if (ShouldContinue(worker) && !sent) {
+    if (ShouldContinue(worker) && !outcomes.Over()) {
       host::LogTrace(QStringLiteral("SendUsingAllConnectionWays: Trying direct connection"));
-      sent = SendReport(report, worker, nullptr);
+      outcomes.Add(SendFormBefore(form, worker, nullptr, deadline));
     }
   } catch (...) {
     host::LogCurrentException(QStringLiteral("SendUsingAllConnectionWays(2)"));
   }
-  return sent;
+  if (!ShouldContinue(worker) && outcomes.Result() != TSendOutcome::kSent) return TSendOutcome::kCancelled;
+  if (outcomes.Result() == TSendOutcome::kOutOfTime)
+    host::LogTrace(QStringLiteral("SendUsingAllConnectionWays: The upload ran out of its time and is abandoned"));
+  return outcomes.Result();
+}
+
+bool SendUsingAllConnectionWays(const TReportData& report, ISendReportWorker* worker) {
+  try {
+    return SendOverAllConnectionWays(UploadFormOf(report), worker, std::nullopt) == TSendOutcome::kSent;
+  } catch (...) {
+    host::LogCurrentException(QStringLiteral("SendUsingAllConnectionWays(1)"));
+  }
+  return false;
 }
 
 }  // namespace tolvex::report

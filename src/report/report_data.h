@@ -19,6 +19,7 @@ struct TReportData {
   QString Subject;                    // never set by this program
   QString Description;                // typed by the user in the dialog
   uint32_t RepCreationErrorInfo = 0;  // reserved
+  bool KeptForLater = false;          // the upload failed and the report is kept to be sent later
 };
 
 }  // namespace tolvex::report

@@ -169,27 +169,26 @@ void AddTextPart(curl_mime* mime, const char* name, const QString& value) {
   Check(curl_mime_encoder(part, "binary"), "form part encoding");
 }
 
-void BuildBody(Transfer& t, const TReportData& report) {
+void BuildBody(Transfer& t, const TUploadForm& form) {
   t.mime() = curl_mime_init(t.curl());
   if (!t.mime()) Fail(QStringLiteral("The form cannot be built"));
   curl_mimepart* file = curl_mime_addpart(t.mime());
   if (!file) Fail(QStringLiteral("The form cannot be built"));
   Check(curl_mime_name(file, "File"), "form part name");
   // Streamed from the disk while it is sent, never read whole.
-  if (!platform::FileExists(report.FileName) ||
-      curl_mime_filedata(file, platform::NativePath(report.FileName).constData()) != CURLE_OK)
-    Fail(QStringLiteral("The report archive cannot be read: %1").arg(report.FileName));
-  Check(curl_mime_filename(file, FormFieldBytes(platform::FileNamePart(report.FileName)).constData()),
-        "form file name");
+  if (!platform::FileExists(form.Archive) ||
+      curl_mime_filedata(file, platform::NativePath(form.Archive).constData()) != CURLE_OK)
+    Fail(QStringLiteral("The report archive cannot be read: %1").arg(form.Archive));
+  Check(curl_mime_filename(file, FormFieldBytes(form.ArchiveName).constData()), "form file name");
   Check(curl_mime_type(file, "multipart/form-data"), "form part type");
   Check(curl_mime_encoder(file, "binary"), "form part encoding");
 
-  AddTextPart(t.mime(), "IssueDescription", report.Description);
-  AddTextPart(t.mime(), "UserEmail", report.EMail);
-  AddTextPart(t.mime(), "ExceptionCode", QString::number(report.ExCode));
-  AddTextPart(t.mime(), "BinaryName", report.ExeName);
-  AddTextPart(t.mime(), "BinaryVersion", host::GetFileVersionString(report.ExeName, 4));
-  AddTextPart(t.mime(), "DateTime", QString::number(LocalWallClockAsUtcSeconds(std::time(nullptr))));
+  AddTextPart(t.mime(), "IssueDescription", form.IssueDescription);
+  AddTextPart(t.mime(), "UserEmail", form.UserEmail);
+  AddTextPart(t.mime(), "ExceptionCode", form.ExceptionCode);
+  AddTextPart(t.mime(), "BinaryName", form.BinaryName);
+  AddTextPart(t.mime(), "BinaryVersion", form.BinaryVersion);
+  AddTextPart(t.mime(), "DateTime", form.DateTime);
   t.Set(CURLOPT_MIMEPOST, t.mime(), "form");
 }
 
@@ -244,6 +243,33 @@ long TimeoutSeconds() {
   return ok && test_value >= 1 && test_value < kTimeoutSeconds ? test_value : kTimeoutSeconds;
 }
 
+// Curl's answers that say nothing about the network: the request could not even be made.
+bool IsLocalFailure(CURLcode code) {
+  switch (code) {
+    case CURLE_FAILED_INIT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_NOT_BUILT_IN:
+    case CURLE_OUT_OF_MEMORY:
+    case CURLE_READ_ERROR:
+    case CURLE_WRITE_ERROR:
+    case CURLE_BAD_FUNCTION_ARGUMENT:
+    case CURLE_FUNCTION_NOT_FOUND:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_FILESIZE_EXCEEDED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+TSendOutcome OutcomeOfStatus(long status) {
+  if (status >= 200 && status <= 299) return TSendOutcome::kSent;
+  if (status == 408 || status == 429 || (status >= 500 && status <= 599)) return TSendOutcome::kServerBusy;
+  return TSendOutcome::kRefused;
+}
+
 void Configure(Transfer& t) {
   t.Set(CURLOPT_NOSIGNAL, 1L, "signals");
   t.Set(CURLOPT_USERAGENT, kUserAgent, "user agent");
@@ -289,18 +315,33 @@ void SetHeaders(Transfer& t) {
   t.Set(CURLOPT_HTTPHEADER, t.headers(), "headers");
 }
 
-void Post(const TReportData& report, ISendReportWorker* worker, const TProxy* proxy) {
+// The whole transfer ends at the deadline; a deadline already past allows no attempt.
+void ApplyDeadline(Transfer& t, const TUploadDeadline& deadline, TSendOutcome& outcome) {
+  if (!deadline) return;
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now()).count();
+  if (left <= 0) {
+    outcome = TSendOutcome::kOutOfTime;
+    Fail(QStringLiteral("The time for the upload is over"));
+  }
+  t.Set(CURLOPT_TIMEOUT_MS, static_cast<long>(left), "upload time bound");
+}
+
+// Raises on every failure, with `outcome` telling what kind of failure it was.
+void Post(const TUploadForm& form, ISendReportWorker* worker, const TProxy* proxy, const TUploadDeadline& deadline,
+          TSendOutcome& outcome) {
   static const bool global_init = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   if (!global_init) Fail(QStringLiteral("The HTTP client cannot be initialised"));
   // The error buffer outlives the transfer handle that writes into it.
   char details[CURL_ERROR_SIZE] = {};
   Transfer t;
   Configure(t);
+  ApplyDeadline(t, deadline, outcome);
   ApplyProxy(t, proxy);
   const QString server = RequiredSetting("ReportServer");
   if (!IsPlainHost(server)) Fail(QStringLiteral("The setting ReportServer is not a host name: %1").arg(server));
   t.Set(CURLOPT_URL, ("https://" + server.toLatin1() + kUploadPath).constData(), "address");
-  BuildBody(t, report);
+  BuildBody(t, form);
 
   if (worker) {
     ShowProgressText(*worker, QLatin1String(kMsgSending));
@@ -312,23 +353,65 @@ void Post(const TReportData& report, ISendReportWorker* worker, const TProxy* pr
   const CURLcode code = curl_easy_perform(t.curl());
   if (code != CURLE_OK) {
     QString message = QLatin1String(curl_easy_strerror(code));
-    if (code == CURLE_ABORTED_BY_CALLBACK)
+    if (code == CURLE_ABORTED_BY_CALLBACK) {
+      outcome = TSendOutcome::kCancelled;
       message = QStringLiteral("Connection closed by a cancel request");
-    else if (details[0])
-      message += QLatin1String(": ") + QString::fromUtf8(details);
+    } else {
+      outcome = IsLocalFailure(code) ? TSendOutcome::kFailed : TSendOutcome::kNoConnection;
+      if (code == CURLE_OPERATION_TIMEDOUT && deadline && std::chrono::steady_clock::now() >= *deadline)
+        outcome = TSendOutcome::kOutOfTime;
+      if (details[0]) message += QLatin1String(": ") + QString::fromUtf8(details);
+    }
     Fail(message, "EHttpClientError");
   }
   long status = 0;
   curl_easy_getinfo(t.curl(), CURLINFO_RESPONSE_CODE, &status);
+  outcome = OutcomeOfStatus(status);
   host::LogTraceFmt(QString::fromUtf16(kTraceServerResponse), {ServerAnswerText(status, t.response())});
 }
 
 }  // namespace
 
+bool MayPassLater(TSendOutcome outcome) {
+  return outcome == TSendOutcome::kNoConnection || outcome == TSendOutcome::kServerBusy ||
+         outcome == TSendOutcome::kOutOfTime;
+}
+
+std::chrono::seconds UploadTimeBound(qint64 archive_bytes) {
+  const long limit = TimeoutSeconds();
+  constexpr qint64 kBytesPerLimit = 3840 * 1024;  // 64 KiB a second for 60 seconds
+  const qint64 slices = archive_bytes > 0 ? (archive_bytes + kBytesPerLimit - 1) / kBytesPerLimit : 0;
+  return std::chrono::seconds(5 * limit + slices * limit);
+}
+
+TUploadForm UploadFormOf(const TReportData& report) {
+  TUploadForm form;
+  form.Archive = report.FileName;
+  form.ArchiveName = platform::FileNamePart(report.FileName);
+  form.IssueDescription = report.Description;
+  form.UserEmail = report.EMail;
+  form.ExceptionCode = QString::number(report.ExCode);
+  form.BinaryName = report.ExeName;
+  form.BinaryVersion = host::GetFileVersionString(report.ExeName, 4);
+  form.DateTime = QString::number(LocalWallClockAsUtcSeconds(std::time(nullptr)));
+  return form;
+}
+
+TSendOutcome SendFormBefore(const TUploadForm& form, ISendReportWorker* worker, const TProxy* proxy,
+                            const TUploadDeadline& deadline) {
+  TSendOutcome outcome = TSendOutcome::kFailed;
+  try {
+    Post(form, worker, proxy, deadline, outcome);
+    return TSendOutcome::kSent;
+  } catch (...) {
+    host::LogCurrentException(QStringLiteral("SendReport"));
+  }
+  return outcome == TSendOutcome::kSent ? TSendOutcome::kFailed : outcome;
+}
+
 bool SendReport(const TReportData& report, ISendReportWorker* worker, const TProxy* proxy) {
   try {
-    Post(report, worker, proxy);
-    return true;
+    return SendFormBefore(UploadFormOf(report), worker, proxy, std::nullopt) == TSendOutcome::kSent;
   } catch (...) {
     host::LogCurrentException(QStringLiteral("SendReport"));
   }
@@ -354,7 +437,11 @@ QByteArray FormFieldBytes(const QString& text) {
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar c = text[i];
     if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;  // one character
-    bytes.append(c.unicode() <= 255 ? static_cast<char>(c.unicode()) : '?');
+    const char16_t u = c.unicode();
+    // Control characters other than tab and line ends would reach whatever prints the
+    // field (a terminal escape sequence, a NUL cutting the text short).
+    const bool control = u < 0x20 && u != '\t' && u != '\n' && u != '\r';
+    bytes.append(u <= 255 && !control ? static_cast<char>(u) : '?');
   }
   return bytes;
 }

@@ -10,6 +10,7 @@
 #include "tolvex_handoff.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -138,16 +139,32 @@ RunFolder::~RunFolder() {
 }
 
 void PublishArchive(const QString& run_archive, const QString& archive_path) {
-  const auto fail = [&](int code) {
-    throw platform::PrivatePathError(
-        QStringLiteral("Cannot put the archive at '%1': %2").arg(archive_path, platform::ErrnoText(code)));
+  const auto fail = [&](const QString& why) {
+    throw platform::PrivatePathError(QStringLiteral("Cannot put the archive at '%1': %2").arg(archive_path, why));
   };
+  QByteArray folder = platform::NativePath(platform::FolderPart(archive_path));
+  const QByteArray name = platform::NativePath(platform::FileNamePart(archive_path));
+  while (folder.size() > 1 && folder.endsWith('/')) folder.chop(1);
+  if (folder.isEmpty() || name.isEmpty()) fail(QStringLiteral("not a full path"));
+  // The folder is opened once, not followed when it is a link, and used through that
+  // handle only: a folder that went away or was put there by someone else gets nothing.
+  const platform::UniqueFd target_folder(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (target_folder.get() < 0) fail(platform::ErrnoText(errno));
+  struct stat st {};
+  if (::fstat(target_folder.get(), &st) != 0) fail(platform::ErrnoText(errno));
+  if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    fail(QStringLiteral("the folder is not the user's own"));
+
   const platform::UniqueFd source(::open(platform::NativePath(run_archive).constData(), O_RDONLY | O_CLOEXEC));
-  if (source.get() < 0) fail(errno);
-  QByteArray temp = platform::NativePath(platform::FolderPart(archive_path)) + '.' +
-                    platform::NativePath(platform::FileNamePart(archive_path)) + ".XXXXXX";
-  const int made = ::mkostemp(temp.data(), O_CLOEXEC);  // mode 0600
-  if (made < 0) fail(errno);
+  if (source.get() < 0) fail(platform::ErrnoText(errno));
+  QByteArray temp;
+  int made = -1;
+  for (int attempt = 0; attempt < 100 && made < 0; ++attempt) {
+    temp = '.' + name + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    made = ::openat(target_folder.get(), temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made < 0 && errno != EEXIST) break;
+  }
+  if (made < 0) fail(platform::ErrnoText(errno));
   const platform::UniqueFd target(made);
   int code = 0;
   char buffer[65536];
@@ -161,10 +178,11 @@ void PublishArchive(const QString& run_archive, const QString& archive_path) {
     code = platform::WriteAll(target.get(), QByteArray::fromRawData(buffer, static_cast<qsizetype>(n)));
     if (code != 0) break;
   }
-  if (code == 0 && ::rename(temp.constData(), platform::NativePath(archive_path).constData()) != 0) code = errno;
+  if (code == 0 && ::renameat(target_folder.get(), temp.constData(), target_folder.get(), name.constData()) != 0)
+    code = errno;
   if (code != 0) {
-    ::unlink(temp.constData());
-    fail(code);
+    ::unlinkat(target_folder.get(), temp.constData(), 0);
+    fail(platform::ErrnoText(code));
   }
 }
 

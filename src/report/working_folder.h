@@ -41,7 +41,9 @@ class RunFolder {
 
 // Puts a copy of the run's archive at archive_path whole at once: written to a new file
 // (mode 0600) beside it, then renamed over whatever was there, so runs given the same
-// path never see half an archive. Raises platform::PrivatePathError.
+// path never see half an archive. Only into a folder that is there, is not a symbolic
+// link, belongs to the user and is closed to other writers. Raises
+// platform::PrivatePathError ("Cannot put the archive at '...': why").
 void PublishArchive(const QString& run_archive, const QString& archive_path);
 
 // Holds a shared lock on the folder of the report archive while the run writes and sends

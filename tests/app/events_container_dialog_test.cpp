@@ -72,6 +72,7 @@ class DialogRequest : public test::PeersTest {
   DialogRequest()
       : tmp_("TMPDIR", (dir.Path() + "tmp").toStdString()),
         all_users_("NORVA_ALLUSERS_DIR", (dir.Path() + "allusers").toStdString()),
+        state_("XDG_STATE_HOME", (dir.Path() + "state").toStdString()),
         locale_("LC_ALL", "en_US.UTF-8") {
     App();
     QDir().mkpath(dir.Path() + "tmp");
@@ -140,7 +141,7 @@ class DialogRequest : public test::PeersTest {
   }
   static QString Server(uint16_t port) { return QStringLiteral("localhost:%1").arg(port); }
 
-  test::EnvGuard tmp_, all_users_, locale_;
+  test::EnvGuard tmp_, all_users_, state_, locale_;
   std::unique_ptr<test::Child> target_;
 };
 

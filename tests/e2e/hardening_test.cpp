@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -98,14 +99,16 @@ class HardeningTest : public ::testing::Test {
   QString Product(int i) const { return products_ + QStringLiteral("product_%1").arg(i); }
   QStringList Environment() const { return ProductRunEnvironment(dir_) + NoWindowSystem(); }
   // The HTTPS collector on loopback, answering in `mode`, with the registry pointing at it.
-  const Collector& StartCollector(const QString& mode = QStringLiteral("ok")) {
+  const Collector& StartCollector(const QString& mode = QStringLiteral("ok"),
+                                  const std::vector<std::pair<QString, QString>>& settings = {}) {
     certificates_ = std::make_unique<Certificates>(dir_.Path());
     CollectorOptions options;
     options.cert = certificates_->loopback_cert;
     options.key = certificates_->loopback_key;
     options.mode = mode;
     collector_ = std::make_unique<Collector>(dir_.File("stored"), options);
-    WriteRegistryFile(dir_.File("hklm.reg"), QStringLiteral("127.0.0.1:%1").arg(collector_->port()), certificates_->ca);
+    WriteRegistryFile(dir_.File("hklm.reg"), QStringLiteral("127.0.0.1:%1").arg(collector_->port()), certificates_->ca,
+                      settings);
     ::chmod(QFile::encodeName(dir_.File("hklm.reg")).constData(), 0644);
     return *collector_;
   }
@@ -280,6 +283,54 @@ TEST_F(HardeningTest, AnotherUsersFoldersInTmpNeitherBlockNorReceiveReports) {
     QDir(QStringLiteral("/tmp/") + name).removeRecursively();
 }
 
+// The temporary folder went away while the product ran and another user made the name
+// again, open to all: the crash's archive never lands in that user's folder, and the
+// report goes out.
+TEST_F(HardeningTest, ATemporaryFolderThatChangedHandsAfterInstallGetsNothing) {
+  const TestUser user, other;
+  if (!user.Ok() || !other.Ok()) GTEST_SKIP() << user.Error().toStdString() << other.Error().toStdString();
+  const Collector& collector = StartCollector();
+  ::chmod(QFile::encodeName(certificates_->ca).constData(), 0644);
+
+  // $TMPDIR is the user's own folder in a place where everybody may make folders.
+  const QString shared = dir_.Path() + "shared/";
+  const QString temp = shared + "t";
+  QDir().mkpath(temp);
+  ::chmod(QFile::encodeName(shared).constData(), 01777);
+  ASSERT_EQ(::chown(QFile::encodeName(temp).constData(), user.Uid(), user.Gid()), 0);
+  ::chmod(QFile::encodeName(temp).constData(), 0700);
+
+  QStringList env = Environment();
+  env.removeFirst();  // the test's own TMPDIR
+  env << "TMPDIR=" + temp << QStringLiteral("XDG_RUNTIME_DIR=");
+  const QString go = dir_.File("go");
+  Child crash(user.CommandPrefix() + QStringList{Product(1), "silent", "segv", "after=" + go}, env);
+  // Installed once its threads run (they start after install); the crash waits for "go".
+  const QDir tasks(QStringLiteral("/proc/%1/task").arg(crash.Pid()));
+  for (int waited = 0; waited < 30000 && tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() < 5; waited += 10)
+    QThread::msleep(10);
+
+  ASSERT_TRUE(QDir(temp).removeRecursively());
+  const QByteArray squat = QFile::encodeName(temp);
+  ASSERT_EQ(
+      other.Run([&] { return ::mkdir(squat.constData(), 0777) == 0 && ::chmod(squat.constData(), 0777) == 0 ? 0 : 1; }),
+      0);
+  WriteFileBytes(go, "");
+
+  ASSERT_TRUE(Ended(crash));
+  const QStringList results = WaitForResults(1, 120000);
+  EXPECT_EQ(results, QStringList{QStringLiteral("PrepareAndSendReport: Result = 0")})
+      << ReadLogEntries(dir_.File("trace.log")).join(u'\n').toStdString();
+  EXPECT_EQ(StoredReports(collector).size(), 1u);
+  EXPECT_TRUE(QDir(temp).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+      << QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u' ').toStdString();
+
+  QDir(temp).removeRecursively();
+  for (const QString& name :
+       QDir(QStringLiteral("/tmp")).entryList({QStringLiteral("kvTemp-%1*").arg(user.Uid())}, QDir::Dirs))
+    QDir(QStringLiteral("/tmp/") + name).removeRecursively();
+}
+
 // The pids of the running Tolvex processes of the product folder.
 std::vector<pid_t> RunningReporters(const QString& tolvex) {
   std::vector<pid_t> pids;
@@ -297,6 +348,33 @@ QStringList FilesUnder(const QString& folder) {
   QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
   while (it.hasNext()) files << it.next();
   return files;
+}
+
+// A server that answers one byte now and then never trips the silence limit; the
+// silent upload is still bounded as a whole, ends with result 11 and a trace line, and
+// leaves no run folder (the raw dump) behind.
+TEST_F(HardeningTest, ASilentUploadToADrippingServerIsAbandonedInBoundedTime) {
+  // A 2-second limit gives a bound of 5 x 2 s plus 2 s for the small archive.
+  StartCollector(QStringLiteral("drip"), {{QStringLiteral("TestOnlyTimeoutSeconds"), QStringLiteral("2")}});
+  QElapsedTimer clock;
+  clock.start();
+  Child crash({Product(1), QStringLiteral("silent")}, Environment());
+  ASSERT_TRUE(Ended(crash));
+  const QStringList results = WaitForResults(1, 60000);
+  ASSERT_EQ(results, QStringList{QStringLiteral("PrepareAndSendReport: Result = 11")})
+      << "still uploading after " << clock.elapsed() << " ms";
+  EXPECT_LT(clock.elapsed(), 40000);
+  const QStringList trace = ReadLogEntries(dir_.File("trace.log"));
+  EXPECT_GE(
+      FindEntry(trace, QStringLiteral("SendUsingAllConnectionWays: The upload ran out of its time and is abandoned")),
+      0)
+      << trace.join(u'\n').toStdString();
+  for (int waited = 0; waited < 10000 && !RunningReporters(products_ + "Tolvex").empty(); waited += 10)
+    QThread::msleep(10);
+  EXPECT_TRUE(RunningReporters(products_ + "Tolvex").empty());
+  const QStringList left = FilesUnder(dir_.Path() + "tmp/");
+  EXPECT_TRUE(left.filter(QRegularExpression(QStringLiteral("/run-|Dump\\.dmp|ExtraData\\.xml"))).isEmpty())
+      << left.join(u' ').toStdString();
 }
 
 // A Tolvex killed in the middle of a report leaves the crashed process's memory on disk;

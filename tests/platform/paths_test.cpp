@@ -98,6 +98,15 @@ TEST(UserTempFolder, IsTheUsersOwnWhateverAnotherUserPlantedInTmp) {
   {
     EnvGuard chosen("TMPDIR", QFile::encodeName(own.Path()).toStdString());
     EXPECT_EQ(TempFolderOf(user), own.Path());
+    // The user's own, closed to others, but not writable (or not enterable) by the user:
+    // of no use, the next candidate of the rule is taken.
+    for (const mode_t mode : {0500, 0600}) {
+      ::chmod(QFile::encodeName(own.Path()).constData(), mode);
+      folder = TempFolderOf(user);
+      EXPECT_TRUE(OwnedBy(folder, user)) << std::oct << mode;
+      EXPECT_EQ(folder, per_user) << std::oct << mode;
+    }
+    ::chmod(QFile::encodeName(own.Path()).constData(), 0700);
   }
   RemoveUserFolders(user);
 }

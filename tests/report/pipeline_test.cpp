@@ -20,9 +20,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ptrace.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <memory>
 
 namespace tolvex::report {
@@ -63,6 +66,7 @@ class PipelineTest : public ::testing::Test {
   PipelineTest()
       : tmp_(EnvGuard("TMPDIR", (dir_.Path() + "tmp").toStdString())),
         all_users_(EnvGuard("NORVA_ALLUSERS_DIR", (dir_.Path() + "allusers").toStdString())),
+        state_(EnvGuard("XDG_STATE_HOME", (dir_.Path() + "state").toStdString())),
         hklm_(EnvGuard("NORVA_HKLM_FILE", dir_.File("hklm.reg").toStdString())),
         hkcu_(EnvGuard("NORVA_HKCU_FILE", dir_.File("hkcu.reg").toStdString())),
         log_(EnvGuard("NORVA_LOG_FILE", dir_.File("trace.log").toStdString())),
@@ -109,7 +113,7 @@ class PipelineTest : public ::testing::Test {
   QStringList Trace() const { return test::ReadLogEntries(dir_.File("trace.log")); }
 
   TempDir dir_;
-  EnvGuard tmp_, all_users_, hklm_, hkcu_, log_, settings_;
+  EnvGuard tmp_, all_users_, state_, hklm_, hkcu_, log_, settings_;
   std::unique_ptr<Child> target_;
 };
 
@@ -213,6 +217,53 @@ TEST_F(PipelineTest, NoServerGivesElevenAndKeepsTheArchive) {
     at = test::FindEntry(trace, step, at);
     EXPECT_GE(at, 0) << step.toStdString() << " missing or out of order";
     if (at < 0) break;
+  }
+}
+
+// The copy at FileName is the last step: a folder that went away (the user's clean-up),
+// is a link, or is open to others costs only the copy, never the upload, and gets nothing.
+TEST_F(PipelineTest, AFileNameFolderThatIsGoneOrNotTheUsersCostsOnlyTheCopy) {
+  const struct {
+    const char* name;
+    std::function<QString(const QString&)> prepare;  // gives the FileName folder
+  } cases[] = {
+      {"gone", [](const QString& base) { return base + "gone/"; }},
+      {"link",
+       [](const QString& base) {
+         QDir().mkpath(base + "elsewhere");
+         QFile::link(base + "elsewhere", base + "link");
+         return base + "link/";
+       }},
+      {"open to others",
+       [](const QString& base) {
+         QDir().mkpath(base + "open");
+         ::chmod(QFile::encodeName(base + "open").constData(), 0777);
+         return base + "open/";
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseServer(QStringLiteral("127.0.0.1:%1").arg(test::FreePort()), QString());
+    target_ = std::make_unique<Child>(QStringList{QStringLiteral("/bin/sleep"), QStringLiteral("120")});
+    const QString base = dir_.Path() + QStringLiteral("case-%1/").arg(QLatin1String(c.name)).replace(u' ', u'_');
+    QDir().mkpath(base);
+    const QString folder = c.prepare(base);
+    TReportData report = Report();
+    report.FileName = folder + "report.kvrep";
+    EXPECT_EQ(PrepareAndSendReport(report, nullptr), 11);
+    const QStringList trace = Trace();
+    const qsizetype sent = test::FindEntry(trace, QStringLiteral("Initializaing settings store"));
+    EXPECT_GE(sent, 0) << trace.join(u'\n').toStdString();
+    const QString skipped = QStringLiteral("PublishArchive\r\nException: ");
+    const QString why = QStringLiteral("Cannot put the archive at '%1'").arg(report.FileName);
+    EXPECT_TRUE(std::any_of(trace.begin() + std::max<qsizetype>(sent, 0), trace.end(), [&](const QString& e) {
+      return e.startsWith(skipped) && e.contains(why);
+    })) << trace.join(u'\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + "report.kvrep"));
+    if (QFileInfo(folder).isDir()) {
+      EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    }
+    EXPECT_TRUE(TargetKilled());
   }
 }
 

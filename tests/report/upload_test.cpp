@@ -52,7 +52,8 @@ TEST_F(Upload, RequestOnTheWireCarriesEveryHeaderAndPartExactly) {
   Collector collector(dir.File(QStringLiteral("out")), Options());
   test::UploadEnvironment env(dir.Path(), Server(collector.port()), certs_->ca);
   TReportData report = Report();
-  report.Description = QString::fromUtf8("\xC3\x84rger mit \xE2\x82\xAC und \xE6\x97\xA5\xE6\x9C\xAC\r\nZeile 2");
+  report.Description =
+      QString::fromUtf8("\xC3\x84rger mit \xE2\x82\xAC und \xE6\x97\xA5\xE6\x9C\xAC\r\nZeile 2\t\x1B[2J");
   report.EMail = QString();  // empty parts are sent all the same
 
   test::RecordingWorker worker;
@@ -89,7 +90,7 @@ TEST_F(Upload, RequestOnTheWireCarriesEveryHeaderAndPartExactly) {
     const char* name;
     QByteArray bytes;
   } text_parts[] = {
-      {"IssueDescription", QByteArray("\xC4rger mit ? und ??\r\nZeile 2")},
+      {"IssueDescription", QByteArray("\xC4rger mit ? und ??\r\nZeile 2\t?[2J")},
       {"UserEmail", QByteArray()},
       {"ExceptionCode", QByteArray("3221225477")},
       {"BinaryName", report.ExeName.toLatin1()},
@@ -130,15 +131,21 @@ TEST_F(Upload, AnswersAndPeersThatMustFail) {
     bool tls13_only;
     int cert;  // 0 localhost, 1 other host name, 2 untrusted
     bool closed;
-    const char* reason;  // in the logged error
+    const char* reason;    // in the logged error
+    TSendOutcome outcome;  // whether a later attempt may succeed
   } cases[] = {
-      {"TLS 1.3 only", "ok", true, 0, false, "SSL"},
-      {"certificate for another host", "ok", false, 1, false, "subject name"},
-      {"untrusted certificate", "ok", false, 2, false, "certificate"},
-      {"302 is not followed", "302", false, 0, false, "status 302"},
-      {"500", "500", false, 0, false, "status 500"},
-      {"closed port", "ok", false, 0, true, "connect"},
-      {"server stops answering", "silence", false, 0, false, "Timeout"},
+      {"TLS 1.3 only", "ok", true, 0, false, "SSL", TSendOutcome::kNoConnection},
+      {"certificate for another host", "ok", false, 1, false, "subject name", TSendOutcome::kNoConnection},
+      {"untrusted certificate", "ok", false, 2, false, "certificate", TSendOutcome::kNoConnection},
+      {"302 is not followed", "302", false, 0, false, "status 302", TSendOutcome::kRefused},
+      {"500", "500", false, 0, false, "status 500", TSendOutcome::kServerBusy},
+      {"503", "503", false, 0, false, "status 503", TSendOutcome::kServerBusy},
+      {"408", "408", false, 0, false, "status 408", TSendOutcome::kServerBusy},
+      {"429", "429", false, 0, false, "status 429", TSendOutcome::kServerBusy},
+      {"400", "400", false, 0, false, "status 400", TSendOutcome::kRefused},
+      {"401", "401", false, 0, false, "status 401", TSendOutcome::kRefused},
+      {"closed port", "ok", false, 0, true, "connect", TSendOutcome::kNoConnection},
+      {"server stops answering", "silence", false, 0, false, "Timeout", TSendOutcome::kNoConnection},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,7 +160,7 @@ TEST_F(Upload, AnswersAndPeersThatMustFail) {
     env.SetTolvexSetting(QLatin1String(kTestOnlyTimeoutSetting), QStringLiteral("2"));
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(SendReport(Report(), nullptr, nullptr));
+    EXPECT_EQ(SendFormBefore(UploadFormOf(Report()), nullptr, nullptr, std::nullopt), c.outcome);
     EXPECT_LT(clock.elapsed(), 30000);
     const QStringList log = env.Log();
     const auto failure =
@@ -221,6 +228,10 @@ TEST(UploadHelpers, FormFieldsAreOneBytePerCharacter) {
   // A character beyond the 16-bit range (a surrogate pair) is one character: one "?".
   EXPECT_EQ(FormFieldBytes(QString::fromUtf8("a\xC3\xBF\xC4\x80\xF0\x9F\x98\x80z")), QByteArray("a\xFF??z"));
   EXPECT_EQ(FormFieldBytes(QString()), QByteArray());
+  // Control characters other than tab, line feed and carriage return are "?" too; the
+  // rest of Latin-1 (DEL and above) passes.
+  EXPECT_EQ(FormFieldBytes(QString::fromUtf16(u"a\0b\x1B]0;x\x07\t\r\n\x1F\x7F\x80 ", 16)),
+            QByteArray("a?b?]0;x?\t\r\n?\x7F\x80 ", 16));
   EXPECT_EQ(GetApiVersion(), QStringLiteral("2.5"));
 }
 

@@ -13,7 +13,7 @@ namespace tolvex::test {
 Collector::Collector(const QString& out_folder, const CollectorOptions& options) : out_(out_folder) {
   QStringList args{QStringLiteral(TOLVEX_SOURCE_DIR "/tests/tools/collector.py"),
                    "--port",
-                   "0",
+                   QString::number(options.port),
                    "--cert",
                    options.cert,
                    "--key",

@@ -13,8 +13,9 @@
 namespace tolvex::test {
 
 struct CollectorOptions {
-  QString mode = QStringLiteral("ok");  // ok, 500, 302, silence or late (answers once <n>/release exists)
+  QString mode = QStringLiteral("ok");  // ok, slow, late, silence, drip or a status such as 500, 302, 503
   bool tls13_only = false;
+  uint16_t port = 0;  // 0: a free one the collector picks
   QString cert, key;
   bool store = true;  // false: keep only request.json of each request
 };

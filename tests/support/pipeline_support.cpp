@@ -85,6 +85,7 @@ bool Child::Running() { return !reaped_ && waitpid(pid_, nullptr, WNOHANG) == 0;
 
 QStringList ProductRunEnvironment(const TempDir& dir) {
   return {"TMPDIR=" + dir.Path() + "tmp",
+          "XDG_STATE_HOME=" + dir.Path() + "state",
           "NORVA_ALLUSERS_DIR=" + dir.Path() + "allusers",
           "NORVA_HKLM_FILE=" + dir.File("hklm.reg"),
           "NORVA_HKCU_FILE=" + dir.File("hkcu.reg"),
@@ -96,7 +97,8 @@ QStringList NoWindowSystem() {
   return {QStringLiteral("QT_QPA_PLATFORM="), QStringLiteral("DISPLAY="), QStringLiteral("WAYLAND_DISPLAY=")};
 }
 
-void WriteRegistryFile(const QString& path, const QString& report_server, const QString& ca_file) {
+void WriteRegistryFile(const QString& path, const QString& report_server, const QString& ca_file,
+                       const std::vector<std::pair<QString, QString>>& extra) {
   TolvexSettings settings{
       {QStringLiteral("ReportServer"), report_server},
       {QStringLiteral("UploadKey"), ScrambleForTest(QString::fromLatin1(kMadeUpUploadKey))},
@@ -104,6 +106,7 @@ void WriteRegistryFile(const QString& path, const QString& report_server, const 
       {QStringLiteral("ScrambleAlphabet"), TestAlphabet()},
       {QStringLiteral("ScrambleTable"), TestTable()}};
   if (!ca_file.isEmpty()) settings.emplace_back(QStringLiteral("TrustedCAFile"), ca_file);
+  settings.insert(settings.end(), extra.begin(), extra.end());
   WriteFileBytes(path, LoggingOnRegistryText(settings));
 }
 

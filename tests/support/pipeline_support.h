@@ -7,6 +7,8 @@
 
 #include <sys/types.h>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace tolvex::test {
 
@@ -36,15 +38,17 @@ inline constexpr char kMadeUpUploadKey[] = "made-up-upload-key-for-tests-0001"; 
 inline constexpr char kMadeUpArchivePassword[] = "made-up-pw12";                 // 12 characters
 
 // The places a product run by a whole-program test uses, all inside dir: its temporary
-// folder ("tmp/"), the all-users folder, both registry files, the trace log and the
-// product's settings file, as "NAME=value" entries for Child.
+// folder ("tmp/"), its state folder ("state/", where pending reports go), the all-users folder, both registry files,
+// the trace log and the product's settings file, as "NAME=value" entries for Child.
 QStringList ProductRunEnvironment(const TempDir& dir);
 // Entries that leave a started program without any window system.
 QStringList NoWindowSystem();
 
 // Writes a HKEY_LOCAL_MACHINE registry file: logging on, and the Tolvex settings
-// (server, scrambled made-up key and password, made-up tables, extra trusted CA file).
-void WriteRegistryFile(const QString& path, const QString& report_server, const QString& ca_file);
+// (server, scrambled made-up key and password, made-up tables, extra trusted CA file),
+// then the extra Tolvex settings given as name and value.
+void WriteRegistryFile(const QString& path, const QString& report_server, const QString& ca_file,
+                       const std::vector<std::pair<QString, QString>>& extra = {});
 
 // Extracts one entry of the archive with the password into folder; true on success.
 bool UnzipEntry(const QString& archive, const QString& password, const QString& entry, const QString& folder);

@@ -4,15 +4,19 @@ request it receives. Python 3 standard library only.
 
 Command line:
   collector.py --cert CERT.pem --key KEY.pem --out FOLDER [--port N] [--host ADDR]
-               [--mode ok|500|302|silence|late] [--tls13-only] [--deadline SECONDS]
+               [--mode ok|slow|late|silence|drip|STATUS] [--tls13-only] [--deadline SECONDS]
                [--response TEXT] [--no-store]
 
   --port       port to listen on; 0 (the default) picks a free one
   --host       address to listen on (default 127.0.0.1)
   --mode       ok: answer 200 with --response as body (default "Report accepted");
-               500 / 302: read the whole request, then answer with that status;
+               slow: the same, a second after the request has arrived;
+               late: the same, once the file FOLDER/n/release exists;
+               STATUS (three digits, e.g. 500, 302, 503, 400): read the whole request,
+               then answer with that status (302 with a Location);
                silence: read the request head, then never read or answer again;
-               late: as ok, but the answer waits until the file FOLDER/n/release exists
+               drip: read the whole request, then answer 200 with a body that comes
+               one byte every half second and never ends
   --tls13-only offer TLS 1.3 and nothing older
   --deadline   the server ends by itself after this many seconds (default 600)
   --no-store   read and parse requests but keep only request.json (benchmarks)
@@ -146,17 +150,28 @@ class Handler(http.server.BaseHTTPRequestHandler):
         os.remove(body_path)
         with open(os.path.join(folder, "request.json"), "w") as f:
             json.dump(info, f, indent=1)
+        if mode == "drip":
+            self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 100000000\r\n\r\n")
+            self.wfile.flush()
+            end = time.monotonic() + server.args.deadline
+            while time.monotonic() < end:
+                self.wfile.write(b"a")
+                self.wfile.flush()
+                time.sleep(0.5)
+            return
+        if mode == "slow":
+            time.sleep(1)
         if mode == "late":
             release = os.path.join(folder, "release")
             deadline = time.monotonic() + server.args.deadline
             while not os.path.exists(release) and time.monotonic() < deadline:
                 time.sleep(0.05)
-        if mode in ("ok", "late"):
+        if mode in ("ok", "slow", "late"):
             status, text, extra = 200, server.args.response, []
         elif mode == "302":
             status, text, extra = 302, "Moved", [("Location", "https://127.0.0.1:1/elsewhere")]
         else:
-            status, text, extra = 500, "Internal error", []
+            status, text, extra = int(mode), "Status " + mode, []
         payload = text.encode("utf-8")
         self.send_response(status)
         for name, value in extra:
@@ -185,12 +200,14 @@ def main():
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
     parser.add_argument("--out", required=True)
-    parser.add_argument("--mode", choices=["ok", "500", "302", "silence", "late"], default="ok")
+    parser.add_argument("--mode", default="ok")
     parser.add_argument("--tls13-only", action="store_true")
     parser.add_argument("--deadline", type=float, default=600)
     parser.add_argument("--response", default="Report accepted")
     parser.add_argument("--no-store", action="store_true")
     args = parser.parse_args()
+    if args.mode not in ("ok", "slow", "late", "silence", "drip") and not re.fullmatch(r"[1-5][0-9][0-9]", args.mode):
+        parser.error("unknown mode " + args.mode)
 
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)

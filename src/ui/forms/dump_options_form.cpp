@@ -30,7 +30,7 @@ struct TDefaultMessage {
   const char* text;
 };
 
-constexpr std::array<TDefaultMessage, 7> kDefaultMessages{{
+constexpr std::array<TDefaultMessage, 8> kDefaultMessages{{
     {"msgText2",
      "We're terribly sorry that this happened today, but we rely on your help to get this problem fixed as quickly "
      "as possible. Please hit the \"Send\" button to send us a crash dump (a small piece of binary data from your "
@@ -46,6 +46,7 @@ constexpr std::array<TDefaultMessage, 7> kDefaultMessages{{
      "component: %s[eol]Error source: %s"},
     {"msgExByCode", "Exception code %x"},
     {"msgCancelling", "Cancelling..."},
+    {"msgReportKept", "The report could not be sent now. It is kept and will be sent automatically later."},
 }};
 
 }  // namespace
@@ -263,6 +264,8 @@ void TfrmDumpOptions::SendThreadTerminated() {
     text = LangMsg(QStringLiteral("msgSuccess"));
   } else if (!thSend->GetCancelled()) {
     text = Lang() ? Lang()->GetMessageFmt(QStringLiteral("msgSendError"), {thSend->ErrorMessage()}) : QString();
+    if (thSend->ReportData() && thSend->ReportData()->KeptForLater)
+      text += QStringLiteral("\r\r") + LangMsg(QStringLiteral("msgReportKept"));
   }
   host::LogTraceFmt(QStringLiteral("TfrmDumpOptions: sending ended, success %s, cancelled %s"),
                     {thSend->Success(), thSend->GetCancelled()});

@@ -211,6 +211,19 @@ TEST_F(DumpOptionsTest, EmptyFieldsAreSentEmptyAndAFailureShowsTheErrorText) {
   EXPECT_EQ(boxes_, QStringList{QStringLiteral("An error occured during sending the report (Sending report failed).")});
 }
 
+// A failed report the pipeline kept to send later: the box says so after the error.
+TEST_F(DumpOptionsTest, AReportKeptForLaterSaysItWillBeSentLater) {
+  auto dialog = MakeDialog([](TSendReportThread& worker) {
+    worker.SetErrorMessage(QStringLiteral("Sending report failed"));
+    worker.ReportData()->KeptForLater = true;
+  });
+  dialog->SendButton()->Click();
+  ASSERT_TRUE(WaitFor([&] { return dialog->State() == TDumpOptionsState::Closed; }));
+  EXPECT_EQ(boxes_, QStringList{QStringLiteral("An error occured during sending the report (Sending report failed).\r\r"
+                                               "The report could not be sent now. It is kept and will be sent "
+                                               "automatically later.")});
+}
+
 TEST_F(DumpOptionsTest, CancelShowsCancellingTwiceHasNoEffectAndTheDialogClosesSilently) {
   std::atomic<bool> started{false};
   auto dialog = MakeDialog([&](TSendReportThread& worker) {

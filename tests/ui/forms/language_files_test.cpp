@@ -31,7 +31,7 @@ const std::map<QString, QStringList> kUsed = {
     {QStringLiteral("frmDumpOptions"),
      {"Caption", "labProgress", "btnCancel", "labLangWarn", "btnEMSend", "labEMEmail", "labEMMessage",
       "labNeedYourHelp", "msgText1", "msgText2", "msgText3", "msgSuccess", "msgSendError", "msgExByCode",
-      "msgCancelling"}},
+      "msgCancelling", "msgReportKept"}},
     {QStringLiteral("MessageBox"),
      {"btnMessageBoxOK", "btnMessageBoxNo", "btnMessageBoxYes", "chkDisableMessage", "msgOK", "msgCancel", "msgSkip",
       "msgYesToAll", "msgNoToAll", "msgReview", "msgSayThanks", "msgMessageBoxOnPrgClose", "msgMessageBoxRestart",
