@@ -26,7 +26,7 @@ void ShowReportDialog(report::TReportData& report) {
     auto dialog = std::make_unique<forms::TfrmDumpOptions>(nullptr);
     dialog->SetOnReportSendRequest(forms::ReportSendRequestEvent(EventsContainer()));
     dialog->SetOnSetDefaultLocals(forms::SetDefaultLocalsEvent(EventsContainer()));
-    dialog->ReportData = &report;
+    dialog->SetReportData(&report);
     const TSessionEndWatch session_end(dialog.get(), report.ProcessID);
     dialog->ShowModal();
   } catch (...) {

@@ -67,7 +67,8 @@ class TfrmDumpOptions : public TNorvaPopupForm {
   const TNotifyEvent& OnSetDefaultLocals() const { return on_set_default_locals_; }
   void SetOnSetDefaultLocals(TNotifyEvent handler) { on_set_default_locals_ = std::move(handler); }
   // The report the dialog fills with the e-mail address and description; not owned.
-  report::TReportData* ReportData = nullptr;
+  report::TReportData* ReportData() const { return report_data_; }
+  void SetReportData(report::TReportData* report) { report_data_ = report; }
 
   // Replaces the message box (tests); the default is ShowMessageBox with button set 0.
   void SetShowMessage(TShowMessage show) { show_message_ = std::move(show); }
@@ -88,19 +89,19 @@ class TfrmDumpOptions : public TNorvaPopupForm {
   // `cancel_ms` more), writing what happened. True when no worker is left running.
   bool FinishWithoutDisplay(int finish_ms = kSessionEndFinishMs, int cancel_ms = kCancelWaitMs);
   TDumpOptionsState State() const { return state_; }
-  TSendReportThread* SendThread() const { return thSend.get(); }
+  TSendReportThread* SendThread() const { return send_thread_.get(); }
 
   // The controls, for the tests.
-  controls::TPanel* ContentPanel() const { return pnlContent; }
-  controls::TPanel* ProgressPanel() const { return pnlProgress; }
-  controls::TZqButton* SendButton() const { return btnEMSend; }
-  controls::TZqButton* CancelButton() const { return btnCancel; }
-  controls::TLabel* ProgressLabel() const { return labProgress; }
-  controls::TLabel* LanguageWarning() const { return labLangWarn; }
-  controls::TNorvaEdit* EMailBox() const { return txtEMEmail; }
-  QPlainTextEdit* DescriptionBox() const { return txtEMMessage; }
+  controls::TPanel* ContentPanel() const { return pnl_content_; }
+  controls::TPanel* ProgressPanel() const { return pnl_progress_; }
+  controls::TZqButton* SendButton() const { return btn_em_send_; }
+  controls::TZqButton* CancelButton() const { return btn_cancel_; }
+  controls::TLabel* ProgressLabel() const { return lab_progress_; }
+  controls::TLabel* LanguageWarning() const { return lab_lang_warn_; }
+  controls::TNorvaEdit* EMailBox() const { return txt_em_email_; }
+  QPlainTextEdit* DescriptionBox() const { return txt_em_message_; }
   controls::TSRichEdit* Text(int index) const;
-  controls::TZqSystemButton* CloseButton() const { return sbClose; }
+  controls::TZqSystemButton* CloseButton() const { return sb_close_; }
 
  signals:
   // The first paint of the dialog's window has happened (for the start-up benchmark).
@@ -121,8 +122,9 @@ class TfrmDumpOptions : public TNorvaPopupForm {
   void SendThreadTerminated();
   void LinkClicked(const QString& link);
 
+  report::TReportData* report_data_ = nullptr;
   TNotifyEvent on_report_send_request_;
-  std::unique_ptr<TSendReportThread> thSend;
+  std::unique_ptr<TSendReportThread> send_thread_;
   TNotifyEvent on_set_default_locals_;
   TShowMessage show_message_;
   TDumpOptionsState state_ = TDumpOptionsState::Input;
@@ -131,32 +133,32 @@ class TfrmDumpOptions : public TNorvaPopupForm {
   bool waiting_for_worker_ = false;  // closed while sending: the modal loop waits for the worker
   bool painted_ = false;
 
-  controls::TZqTitleBar* labCaption = nullptr;
-  controls::TZqSystemButton* sbClose = nullptr;
-  controls::TPanel* pnlBackground = nullptr;
-  controls::TPanel* pnlBodyMain = nullptr;
-  controls::TPanel* pnlProgress = nullptr;
-  controls::TLabel* labProgress = nullptr;
-  controls::TKvProgressBar* pbProgress = nullptr;
-  controls::TZqButton* btnCancel = nullptr;
-  controls::TPanel* pnlContent = nullptr;
-  controls::TPanel* pnlEMButtons = nullptr;
-  controls::TLabel* labLangWarn = nullptr;
-  controls::TZqButton* btnEMSend = nullptr;
-  controls::TPanel* pnlEMEmail = nullptr;
-  controls::TLabel* labEMEmail = nullptr;
-  controls::TNorvaEdit* txtEMEmail = nullptr;
-  controls::TPanel* pnlEMMsgContainer = nullptr;
-  controls::TLabel* labEMMessage = nullptr;
-  controls::TPanel* pnlEMMessage = nullptr;
-  controls::TShape* shpActivitiesList = nullptr;
-  QPlainTextEdit* txtEMMessage = nullptr;
-  controls::TSRichEdit* reText1 = nullptr;
-  controls::TSRichEdit* reText2 = nullptr;
-  controls::TSRichEdit* reText3 = nullptr;
-  controls::TPanel* pnlTop = nullptr;
-  controls::TImage* imgStop = nullptr;
-  controls::TLabel* labNeedYourHelp = nullptr;
+  controls::TZqTitleBar* lab_caption_ = nullptr;
+  controls::TZqSystemButton* sb_close_ = nullptr;
+  controls::TPanel* pnl_background_ = nullptr;
+  controls::TPanel* pnl_body_main_ = nullptr;
+  controls::TPanel* pnl_progress_ = nullptr;
+  controls::TLabel* lab_progress_ = nullptr;
+  controls::TKvProgressBar* pb_progress_ = nullptr;
+  controls::TZqButton* btn_cancel_ = nullptr;
+  controls::TPanel* pnl_content_ = nullptr;
+  controls::TPanel* pnl_em_buttons_ = nullptr;
+  controls::TLabel* lab_lang_warn_ = nullptr;
+  controls::TZqButton* btn_em_send_ = nullptr;
+  controls::TPanel* pnl_em_email_ = nullptr;
+  controls::TLabel* lab_em_email_ = nullptr;
+  controls::TNorvaEdit* txt_em_email_ = nullptr;
+  controls::TPanel* pnl_em_msg_container_ = nullptr;
+  controls::TLabel* lab_em_message_ = nullptr;
+  controls::TPanel* pnl_em_message_ = nullptr;
+  controls::TShape* shp_activities_list_ = nullptr;
+  QPlainTextEdit* txt_em_message_ = nullptr;
+  controls::TSRichEdit* re_text1_ = nullptr;
+  controls::TSRichEdit* re_text2_ = nullptr;
+  controls::TSRichEdit* re_text3_ = nullptr;
+  controls::TPanel* pnl_top_ = nullptr;
+  controls::TImage* img_stop_ = nullptr;
+  controls::TLabel* lab_need_your_help_ = nullptr;
 };
 
 }  // namespace tolvex::forms

@@ -68,12 +68,12 @@ TaMessageBox::TaMessageBox(QWidget* owner, int bring_to_front_interval)
   BuildLayout();
   LayoutLoaded();
   CreationStep();
-  if (bring_to_front_interval > 0) fFrontChecker = std::make_unique<TFrontChecker>(this, bring_to_front_interval);
+  if (bring_to_front_interval > 0) front_checker_ = std::make_unique<TFrontChecker>(this, bring_to_front_interval);
 }
 
 TaMessageBox::~TaMessageBox() {
-  fFrontChecker.reset();
-  tmrMessageBox.stop();
+  front_checker_.reset();
+  timer_.stop();
 }
 
 void TaMessageBox::BuildLayout() {
@@ -153,8 +153,8 @@ void TaMessageBox::BuildLayout() {
   // The box's height follows the background panel.
   pnl_background_->installEventFilter(this);
 
-  tmrMessageBox.setInterval(0);
-  connect(&tmrMessageBox, &QTimer::timeout, this, [this] { TimerTick(); });
+  timer_.setInterval(0);
+  connect(&timer_, &QTimer::timeout, this, [this] { TimerTick(); });
 }
 
 void TaMessageBox::CreationStep() {
@@ -162,8 +162,8 @@ void TaMessageBox::CreationStep() {
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive && isMinimized()) showNormal();
   });
-  fHideTaskBarButton = false;
-  fResultStatus = kMessageBoxClosed;
+  hide_task_bar_button_ = false;
+  result_status_ = kMessageBoxClosed;
   LocalizeForm(QStringLiteral("MessageBox"), QString());
   const QString product = Lang() ? Lang()->GetProductDisplayName() : QString();
   lab_caption_->SetCaption(product);
@@ -198,7 +198,7 @@ void TaMessageBox::Init(int ButtonsSet, const QString& MessageText, const QStrin
   SetDefaultButton(DefaultButton);
   chk_disable_->setVisible(CheckBoxVisible);
   pnl_misc_->setVisible(CheckBoxVisible);
-  FOnMessageLinkClick = std::move(AOnLink);
+  on_message_link_click_ = std::move(AOnLink);
   CorrectButtonsPositions();
   FitHeight();
 }
@@ -211,7 +211,7 @@ void TaMessageBox::SetButtonCaptionFrom(TZqButton* button, const QString& messag
 void TaMessageBox::SetButtonsSet(int value) {
   btn_four_->hide();
   btn_ok_->hide();
-  fDefaultFormWidth = 500;
+  default_form_width_ = 500;
   const auto yes_no = [this] {
     btn_yes_->show();
     btn_no_->show();
@@ -260,7 +260,7 @@ void TaMessageBox::SetButtonsSet(int value) {
       break;
     case 15:
       yes_no();
-      fDefaultFormWidth = 550;
+      default_form_width_ = 550;
       break;
     case 16:
       btn_yes_->hide();
@@ -275,7 +275,7 @@ void TaMessageBox::SetButtonsSet(int value) {
       break;
   }
   CorrectButtonsPositions();
-  fButtons = value;
+  buttons_ = value;
 }
 
 QString TaMessageBox::Resolve(const QString& value) {
@@ -287,21 +287,21 @@ QString TaMessageBox::Resolve(const QString& value) {
 }
 
 void TaMessageBox::SetMessageText(const QString& value) {
-  if (value == fMessageText) return;
+  if (value == message_text_) return;
   QString text = Resolve(value);
-  if (text.contains(QLatin1String("%s")) && !fMessageArgs.empty()) {
-    if (const auto formatted = platform::TryFormatText(text, fMessageArgs)) text = *formatted;
+  if (text.contains(QLatin1String("%s")) && !message_args_.empty()) {
+    if (const auto formatted = platform::TryFormatText(text, message_args_)) text = *formatted;
   }
-  fMessageText = text;
+  message_text_ = text;
   re_message_->SetLinkText(text, false, false);
   FitHeight();
   update();
 }
 
 void TaMessageBox::SetCaptionText(const QString& value) {
-  if (value.isEmpty() || value == fCaptionText) return;
-  fCaptionText = Resolve(value);
-  lab_caption_->SetCaption(fCaptionText);
+  if (value.isEmpty() || value == caption_text_) return;
+  caption_text_ = Resolve(value);
+  lab_caption_->SetCaption(caption_text_);
 }
 
 bool TaMessageBox::FourExists() const { return Shown(btn_four_); }
@@ -375,29 +375,29 @@ void TaMessageBox::CorrectButtonsPositions() {
 }
 
 void TaMessageBox::SetTimerData(const TMessageBoxTimerData& value) {
-  fTimerData = value;
+  timer_data_ = value;
   if (value.Interval == 0) {
-    tmrMessageBox.stop();
+    timer_.stop();
   } else {
-    tmrMessageBox.start(static_cast<int>(std::min<uint32_t>(value.Interval, 0x7FFFFFFF)));
+    timer_.start(static_cast<int>(std::min<uint32_t>(value.Interval, 0x7FFFFFFF)));
   }
   timer_tag_ = value.StepsNumber > 1 ? 1 : 0;
 }
 
 void TaMessageBox::TimerTick() {
   const int tag = timer_tag_;
-  if (tag > 0 && !fTimerData.MessageId.isEmpty()) {
+  if (tag > 0 && !timer_data_.MessageId.isEmpty()) {
     // The language text of the id: an id without one counts down with an empty message.
-    const QString format = LangMsg(fTimerData.MessageId);
-    SetMessageText(platform::FormatText(format, {static_cast<long long>(fTimerData.StepsNumber) - tag}));
+    const QString format = LangMsg(timer_data_.MessageId);
+    SetMessageText(platform::FormatText(format, {static_cast<long long>(timer_data_.StepsNumber) - tag}));
     if (tag >= 20) {
-      tmrMessageBox.stop();
+      timer_.stop();
       if (Shown(btn_yes_)) btn_yes_->Click();
     }
     timer_tag_ = tag + 1;
     return;
   }
-  tmrMessageBox.stop();
+  timer_.stop();
   if (Shown(btn_ok_))
     btn_ok_->Click();
   else if (Shown(btn_no_))
@@ -406,19 +406,19 @@ void TaMessageBox::TimerTick() {
 
 void TaMessageBox::ButtonClicked(TZqButton* button) {
   if (button == btn_yes_)
-    fResultStatus = kMessageBoxYes;
+    result_status_ = kMessageBoxYes;
   else if (button == btn_no_)
-    fResultStatus = kMessageBoxNo;
+    result_status_ = kMessageBoxNo;
   else if (button == btn_four_)
-    fResultStatus = kMessageBoxFour;
+    result_status_ = kMessageBoxFour;
   else
-    fResultStatus = FourExists() ? kMessageBoxOkWithFour : kMessageBoxNo;
+    result_status_ = FourExists() ? kMessageBoxOkWithFour : kMessageBoxNo;
   close();
 }
 
 void TaMessageBox::LinkClicked(const QString& link) {
-  if (FOnMessageLinkClick) {
-    FOnMessageLinkClick(this, link);
+  if (on_message_link_click_) {
+    on_message_link_click_(this, link);
   } else if (!link.contains(u'/') || !link.contains(u'.')) {
     OpenLinkTopic(Lang() ? Lang()->Local() : QString(), link);
   } else {
@@ -458,7 +458,7 @@ void TaMessageBox::resizeEvent(QResizeEvent* event) {
 
 void TaMessageBox::showEvent(QShowEvent* event) {
   TNorvaPopupForm::showEvent(event);
-  resize(fDefaultFormWidth, height());
+  resize(default_form_width_, height());
   // The caption keeps 3 pixels before the close button.
   const int room = sb_close_->x() - lab_caption_->x();
   const int needed = lab_caption_->width() + 3;
@@ -468,7 +468,7 @@ void TaMessageBox::showEvent(QShowEvent* event) {
   const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
   const QRect area = owner ? owner->frameGeometry() : (screen() ? screen()->availableGeometry() : QRect());
   if (area.isValid()) move(area.center() - QPoint(width() / 2, height() / 2));
-  if (fHideTaskBarButton && owner) const_cast<QWidget*>(owner)->hide();
+  if (hide_task_bar_button_ && owner) const_cast<QWidget*>(owner)->hide();
   const std::vector<TZqButton*> buttons = VisibleButtonsInTabOrder();
   if (!buttons.empty()) buttons.front()->setFocus(Qt::OtherFocusReason);
   BringToFrontLater();
@@ -486,15 +486,15 @@ void TaMessageBox::keyPressEvent(QKeyEvent* event) {
 void TaMessageBox::closeEvent(QCloseEvent* event) {
   if (!closed_) {
     closed_ = true;
-    tmrMessageBox.stop();
-    if (Shown(chk_disable_) && chk_disable_->Checked()) fResultStatus |= kMessageBoxChecked;
+    timer_.stop();
+    if (Shown(chk_disable_) && chk_disable_->Checked()) result_status_ |= kMessageBoxChecked;
   }
   TNorvaPopupForm::closeEvent(event);
 }
 
 int TaMessageBox::ShowModal() {
   if (!closed_) RunModal();
-  return fResultStatus;
+  return result_status_;
 }
 
 int ShowMessageBox(const QString& Text, int ButtonsSet, const QString& Caption, QWidget* owner) {

@@ -212,7 +212,7 @@ TEST(ProgressBar, CompactAlertShowsThePopUpForNarrowSegments) {
   EXPECT_EQ(bar.CurHint(), 1);
   ASSERT_TRUE(hint->isVisible());
   EXPECT_EQ(hint->Caption(), QStringLiteral("2% Excluded"));
-  EXPECT_EQ(hint->Status, 1);
+  EXPECT_EQ(hint->Status(), 1);
   const QPoint origin = bar.mapToGlobal(QPoint(0, 0));
   EXPECT_EQ(hint->geometry().bottom(), origin.y() - 2) << "directly above the bar";
   EXPECT_EQ(hint->geometry().height(), bar.height());

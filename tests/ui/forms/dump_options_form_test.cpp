@@ -63,7 +63,7 @@ class DumpOptionsTest : public testing::Test {
   // A dialog whose message box records its texts; `handler` stands for the pipeline.
   std::unique_ptr<TfrmDumpOptions> MakeDialog(TNotifyEvent handler) {
     auto dialog = std::make_unique<TfrmDumpOptions>();
-    dialog->ReportData = &report_;
+    dialog->SetReportData(&report_);
     dialog->SetOnReportSendRequest(std::move(handler));
     dialog->SetShowMessage([this](QWidget*, const QString& text) {
       boxes_ << text;
