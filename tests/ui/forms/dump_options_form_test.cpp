@@ -26,6 +26,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
 #include <QUrl>
 
 #include <atomic>
@@ -268,6 +269,73 @@ TEST_F(DumpOptionsTest, ClosingWhileSendingCancelsAndShowsNoOutcome) {
   EXPECT_TRUE(saw_cancel.load());
   QApplication::processEvents();
   EXPECT_TRUE(boxes_.isEmpty());
+}
+
+TEST_F(DumpOptionsTest, ClosedDuringTheModalLoopItReturnsOnlyOnceTheWorkerHasStopped) {
+  std::atomic<bool> started{false};
+  std::atomic<bool> ended{false};
+  auto dialog = MakeDialog([&](TSendReportThread& worker) {
+    started = true;
+    while (!worker.GetCancelled()) QThread::msleep(2);
+    ended = true;
+  });
+  dialog->hide();
+  QTimer::singleShot(0, dialog.get(), [&] { dialog->SendButton()->Click(); });
+  QTimer::singleShot(0, dialog.get(), [&] {
+    WaitFor([&] { return started.load(); });
+    dialog->CloseButton()->Click();
+  });
+  dialog->ShowModal();
+  EXPECT_TRUE(ended.load()) << "the modal loop ended before the worker";
+  EXPECT_EQ(dialog->State(), TDumpOptionsState::Closed);
+  EXPECT_TRUE(boxes_.isEmpty());
+}
+
+// The session ends (a termination request) after "Send now": the report is finished
+// first and no outcome is shown; one that takes too long is cancelled.
+TEST_F(DumpOptionsTest, AnEndingSessionLetsTheReportFinishOrCancelsItAfterTheBound) {
+  for (const bool in_time : {true, false}) {
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> saw_cancel{false};
+    auto dialog = MakeDialog([&](TSendReportThread& worker) {
+      started = true;
+      while (!release && !worker.GetCancelled()) QThread::msleep(2);
+      saw_cancel = worker.GetCancelled();
+      if (!saw_cancel) worker.SetSuccess();
+    });
+    dialog->SendButton()->Click();
+    ASSERT_TRUE(WaitFor([&] { return started.load(); }));
+    dialog->EndSession(in_time ? 60000 : 10);
+    EXPECT_EQ(dialog->State(), TDumpOptionsState::Sending) << in_time;
+    if (in_time) release = true;
+    ASSERT_TRUE(WaitFor([&] { return dialog->State() == TDumpOptionsState::Closed; })) << in_time;
+    EXPECT_EQ(saw_cancel.load(), !in_time);
+    EXPECT_EQ(dialog->SendThread()->Success(), in_time);
+    EXPECT_TRUE(boxes_.isEmpty()) << "no outcome is shown once the session ends";
+  }
+  auto idle = MakeDialog({});
+  idle->EndSession();  // nothing sent yet: the dialog closes as with its close button
+  EXPECT_EQ(idle->State(), TDumpOptionsState::Closed);
+  EXPECT_EQ(idle->SendThread(), nullptr);
+}
+
+// The window system is gone: no event runs again, the wait for the worker is bounded.
+TEST_F(DumpOptionsTest, WithoutADisplayTheWorkerIsWaitedForAndCancelledAfterTheBound) {
+  for (const bool in_time : {true, false}) {
+    std::atomic<bool> started{false};
+    std::atomic<bool> saw_cancel{false};
+    auto dialog = MakeDialog([&](TSendReportThread& worker) {
+      started = true;
+      for (int i = 0; (in_time ? i < 5 : true) && !worker.GetCancelled(); ++i) QThread::msleep(2);
+      saw_cancel = worker.GetCancelled();
+    });
+    dialog->SendButton()->Click();
+    ASSERT_TRUE(WaitFor([&] { return started.load(); }));
+    EXPECT_TRUE(dialog->FinishWithoutDisplay(in_time ? 60000 : 10, 60000)) << in_time;
+    EXPECT_TRUE(dialog->SendThread()->isFinished() || dialog->SendThread()->WaitForExNR(0)) << in_time;
+    EXPECT_EQ(saw_cancel.load(), !in_time);
+  }
 }
 
 TEST_F(DumpOptionsTest, SupportLinkOpensTheRedirectAddressWithTheTopicCc) {
