@@ -320,6 +320,22 @@ TEST_F(DialogXvfbTest, LosingTheDisplayWhileSendingFinishesTheReportFirst) {
   EXPECT_TRUE(RunFolders().isEmpty()) << RunFolders().join(' ').toStdString();
 }
 
+// Closing the dialog while the report is being sent cancels it and says, in one trace
+// line, that the outcome was not shown.
+TEST_F(DialogXvfbTest, ClosingWhileSendingCancelsAndTracesThatNoOutcomeWasShown) {
+  auto collector = StartCollector(QStringLiteral("late"));
+  Child product({kProduct, QStringLiteral("dialog"), QStringLiteral("segv")}, Environment());
+  SendAndHold(*collector);
+  ASSERT_TRUE(x_.Click(origin_ + kClose));
+  ASSERT_TRUE(WaitForTrace(QStringLiteral("TfrmDumpOptions: closed while sending; the outcome is not shown")))
+      << TraceText().toStdString();
+  WriteFileBytes(collector->RequestFolder(1) + "release", QByteArray());
+  ASSERT_TRUE(WaitForTolvexEnd()) << TraceText().toStdString();
+  EXPECT_TRUE(KilledBySigkill(product.Wait(60000)));
+  EXPECT_FALSE(TraceHas(QStringLiteral("TfrmDumpOptions: showing")));
+  EXPECT_TRUE(RunFolders().isEmpty()) << RunFolders().join(' ').toStdString();
+}
+
 // A termination request before anything was sent closes the dialog as the close button
 // does: nothing is sent, the crashed process is ended.
 TEST_F(DialogXvfbTest, SigtermBeforeSendingSendsNothingAndEndsTheCrashedProcess) {
