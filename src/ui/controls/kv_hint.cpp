@@ -57,13 +57,13 @@ void TKvHint::ActivateHint(const QRect& /*rect*/, const QString& text) {
 }
 
 void TKvHint::PaintBuffer(QImage* image) {
-  image->fill(style::FromWindowsColor(Color()));
+  image->fill(ColorValue());
   {
     QPainter painter(image);
     painter.fillRect(QRect(0, 0, width(), height() - 2), style::FromWindowsColor(SegmentColor(status_)));
   }
   style::TRect text_rect{0, 0, width(), height() - 1};
-  DrawText(image, font_, style::FromWindowsColor(FontColor()), caption_, &text_rect, DT_CENTER | DT_EXPANDTABS);
+  DrawText(image, font_, FontColorValue(), caption_, &text_rect, DT_CENTER | DT_EXPANDTABS);
 }
 
 }  // namespace tolvex::controls

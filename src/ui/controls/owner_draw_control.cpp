@@ -62,7 +62,11 @@ void InstallControlAccessibility() {
 }
 
 TOwnerDrawControl::TOwnerDrawControl(QWidget* parent)
-    : QWidget(parent), color_(style::ThemeColor(5)), font_color_(style::ThemeColor(1)) {
+    : QWidget(parent),
+      color_(style::ThemeColor(5)),
+      font_color_(style::ThemeColor(1)),
+      color_value_(style::FromWindowsColor(color_)),
+      font_color_value_(style::FromWindowsColor(font_color_)) {
   InstallControlAccessibility();
   setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
@@ -70,12 +74,14 @@ TOwnerDrawControl::TOwnerDrawControl(QWidget* parent)
 void TOwnerDrawControl::SetColor(style::TColor color) {
   if (color_ == color) return;
   color_ = color;
+  color_value_ = style::FromWindowsColor(color);
   Invalidate();
 }
 
 void TOwnerDrawControl::SetFontColor(style::TColor color) {
   if (font_color_ == color) return;
   font_color_ = color;
+  font_color_value_ = style::FromWindowsColor(color);
   Invalidate();
 }
 

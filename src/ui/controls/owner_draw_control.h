@@ -32,11 +32,15 @@ class TOwnerDrawControl : public QWidget {
  public:
   explicit TOwnerDrawControl(QWidget* parent = nullptr);
 
+  // The colours as the design or skin stores them; the control holds them as QColor,
+  // converted once when they are set (ColorValue, FontColorValue), and paints with those.
   style::TColor Color() const { return color_; }
   virtual void SetColor(style::TColor color);
+  const QColor& ColorValue() const { return color_value_; }
   // The font's colour (the designs keep it with the font).
   style::TColor FontColor() const { return font_color_; }
   virtual void SetFontColor(style::TColor color);
+  const QColor& FontColorValue() const { return font_color_value_; }
 
   // Schedules a repaint (posted; several requests give one paint).
   void Invalidate() { update(); }
@@ -83,6 +87,8 @@ class TOwnerDrawControl : public QWidget {
  private:
   style::TColor color_;
   style::TColor font_color_ = 0;
+  QColor color_value_;
+  QColor font_color_value_;
   QImage buffer_;  // the back buffer, reused while size and ratio stay
 };
 

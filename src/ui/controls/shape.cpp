@@ -20,7 +20,7 @@ void TShape::SetBrushClear(bool clear) {
 }
 
 void TShape::PaintBuffer(QImage* buffer) {
-  if (!brush_clear_) buffer->fill(style::FromWindowsColor(Color()));
+  if (!brush_clear_) buffer->fill(ColorValue());
   const QRgb pen = style::FromWindowsColor(pen_color_).rgba();
   const int w = style::LogicalSize(*buffer).width();
   const int h = style::LogicalSize(*buffer).height();
