@@ -1,8 +1,25 @@
-# Places a built file into the product folder, laid out like an installed product.
+# Places a built file into the product folder, laid out like an installed product. A
+# target outside tests/ is a shipped file, installed with the product
+# (cmake/TolvexInstall.cmake).
 function(tolvex_to_product target)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${TOLVEX_PRODUCT_DIR}
     LIBRARY_OUTPUT_DIRECTORY ${TOLVEX_PRODUCT_DIR})
+  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/tests/" in_tests)
+  if(NOT in_tests EQUAL 0)
+    set_property(GLOBAL APPEND PROPERTY TOLVEX_SHIPPED_TARGETS ${target})
+  endif()
+endfunction()
+
+# Gives one of Tolvex's own binaries the file version information of the project (the
+# ".rsrc.version" section GetFileVersionString reads): one version for the binaries, the
+# packages and the pkg-config file. The stand-in modules are the product's and carry none.
+function(tolvex_version_section target description)
+  set(TOLVEX_VERSION_TARGET ${target})
+  set(TOLVEX_VERSION_DESCRIPTION ${description})
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_section.c)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/version_section.c.in ${source} @ONLY)
+  target_sources(${target} PRIVATE ${source})
 endfunction()
 
 # A GoogleTest executable registered with CTest under the given labels (its area first).

@@ -7,7 +7,9 @@ PKGS="cmake ninja-build g++ pkg-config clang-14 libclang-rt-14-dev
  libgtest-dev googletest openssl curl python3 unzip zip file binutils
  tinyproxy microsocks lldb-14 llvm-14 gdb util-linux procps passwd fonts-dejavu-core
  clang-format-14 clang-tidy-14
- fonts-wine fonts-open-sans xvfb xdotool x11-utils x11-xserver-utils imagemagick"
+ fonts-wine fonts-open-sans xvfb xdotool x11-utils x11-xserver-utils imagemagick
+ dpkg-dev lintian make
+ openbox at-spi2-core python3-pyatspi dbus-x11"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -83,8 +83,13 @@ class DialogXvfbTest : public ::testing::Test {
     dialog_ = x_.WaitForWindow(title);
     if (dialog_.isEmpty()) return false;
     origin_ = x_.Geometry(dialog_).topLeft();
-    return x_.XDoTool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog_}).exit_code == 0;
+    const bool focused = x_.XDoTool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog_}).exit_code == 0;
+    ReadingPause();
+    return focused;
   }
+  // A person reads a window before acting on it (the windows hold keys and clicks that
+  // come sooner as input meant for another window).
+  static void ReadingPause() { QThread::msleep(1500); }
 
   // A visible window that is not the dialog (the message box), waited for up to 30 s.
   QString WaitForBox() const {
@@ -94,7 +99,10 @@ class DialogXvfbTest : public ::testing::Test {
           {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral(".")},
           5000);
       for (const QByteArray& id : all.output.trimmed().split('\n')) {
-        if (!id.isEmpty() && QString::fromLatin1(id) != dialog_) return QString::fromLatin1(id);
+        if (!id.isEmpty() && QString::fromLatin1(id) != dialog_) {
+          ReadingPause();
+          return QString::fromLatin1(id);
+        }
       }
       QThread::msleep(100);
     }
@@ -185,7 +193,9 @@ TEST_F(DialogXvfbTest, WhatTheUserTypesIsSentAndTheSuccessBoxClosesTheDialog) {
   Child product({kProduct, QStringLiteral("dialog"), QStringLiteral("segv")}, Environment());
   ASSERT_TRUE(WaitForDialog()) << TraceText().toStdString();
 
-  // "Send now" has the focus; Tab goes to the e-mail box, then to the description.
+  // "Send now" has the focus; Tab goes on in visual order: the close button at the top,
+  // the e-mail box, then the description.
+  ASSERT_TRUE(x_.Key(QStringLiteral("Tab")));
   ASSERT_TRUE(x_.Key(QStringLiteral("Tab")));
   ASSERT_TRUE(x_.Type(kEmail));
   ASSERT_TRUE(x_.Key(QStringLiteral("Tab")));
@@ -232,7 +242,9 @@ TEST_F(DialogXvfbTest, FailingCollectorShowsTheErrorBoxWithTheResultText) {
   auto collector = StartCollector(QStringLiteral("500"));
   Child product({kProduct, QStringLiteral("dialog"), QStringLiteral("segv")}, Environment());
   ASSERT_TRUE(WaitForDialog());
-  // Enter in the e-mail box presses the default button, "Send now".
+  // Enter in the e-mail box (after the close button in tab order) presses the default
+  // button, "Send now".
+  ASSERT_TRUE(x_.Key(QStringLiteral("Tab")));
   ASSERT_TRUE(x_.Key(QStringLiteral("Tab")));
   ASSERT_TRUE(x_.Type(kEmail));
   ASSERT_TRUE(x_.Key(QStringLiteral("Return")));

@@ -228,7 +228,8 @@ TEST_F(EndToEndTest, WithoutTolvexTheCrashTakesItsDefaultCourse) {
   const QString folder = dir_.Path() + "alone/";
   QDir().mkpath(folder);
   ASSERT_TRUE(QFile::copy(kProduct, folder + "crashing_product"));
-  ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVEX_PRODUCT_DIR "/libtolvexcatcher.so"), folder + "libtolvexcatcher.so"));
+  ASSERT_TRUE(
+      QFile::copy(QStringLiteral(TOLVEX_PRODUCT_DIR "/libtolvexcatcher.so.1"), folder + "libtolvexcatcher.so.1"));
   for (const auto& [kind, signal] : {std::pair{"segv", SIGSEGV}, {"fpe", SIGFPE}, {"abort", SIGABRT}}) {
     Child product({folder + "crashing_product", QStringLiteral("silent"), QString::fromLatin1(kind)}, Environment());
     const auto status = product.Wait(60000);
@@ -243,7 +244,8 @@ TEST_F(EndToEndTest, CatcherStartsTheReporterWithTheParametersAndNoInheritedFile
   const QString folder = dir_.Path() + "stand-in/";
   QDir().mkpath(folder);
   ASSERT_TRUE(QFile::copy(kProduct, folder + "crashing_product"));
-  ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVEX_PRODUCT_DIR "/libtolvexcatcher.so"), folder + "libtolvexcatcher.so"));
+  ASSERT_TRUE(
+      QFile::copy(QStringLiteral(TOLVEX_PRODUCT_DIR "/libtolvexcatcher.so.1"), folder + "libtolvexcatcher.so.1"));
   WriteFileBytes(folder + "Tolvex",
                  "#!/bin/sh\n"
                  "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done\n"

@@ -16,9 +16,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -40,29 +37,11 @@ namespace {
 
 constexpr int kProducts = 8;
 
-// One report as the collector stored it.
-struct StoredReport {
-  QMap<QString, QByteArray> fields;
-  QString archive;  // the stored "File" part
-};
-
+// The reports the collector stored completely.
 std::vector<StoredReport> StoredReports(const Collector& collector) {
   std::vector<StoredReport> reports;
-  for (const QString& folder : collector.Requests()) {
-    if (!QFileInfo::exists(folder + "done")) continue;
-    const QJsonObject request = QJsonDocument::fromJson(ReadFileBytes(folder + "request.json")).object();
-    StoredReport report;
-    int index = 0;
-    for (const QJsonValue part : request[QStringLiteral("parts")].toArray()) {
-      const QString file = folder + QStringLiteral("part-%1.bin").arg(++index);
-      const QString name = part[QStringLiteral("name")].toString();
-      if (name == QLatin1String("File"))
-        report.archive = file;
-      else
-        report.fields[name] = ReadFileBytes(file);
-    }
-    reports.push_back(report);
-  }
+  for (const QString& folder : collector.Requests())
+    if (QFileInfo::exists(folder + "done")) reports.push_back(ReadStoredReport(folder));
   return reports;
 }
 
@@ -81,7 +60,7 @@ class HardeningTest : public ::testing::Test {
     // A product folder of its own with eight products, readable by every user of the tests.
     products_ = dir_.Path() + "products/";
     QDir().mkpath(products_);
-    for (const char* file : {"Tolvex", "logging.so", "qxframework.so", "libtolvexcatcher.so"})
+    for (const char* file : {"Tolvex", "logging.so", "qxframework.so", "libtolvexcatcher.so.1"})
       ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVEX_PRODUCT_DIR "/") + file, products_ + file));
     for (int i = 1; i <= kProducts; ++i)
       ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVEX_PRODUCT_DIR "/crashing_product"), Product(i)));

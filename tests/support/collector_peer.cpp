@@ -1,7 +1,12 @@
 #include "support/collector_peer.h"
 
+#include "support/temp_dir.h"
+
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <chrono>
@@ -59,6 +64,21 @@ QStringList Collector::Requests() const {
   QStringList folders;
   for (int n : numbers) folders << RequestFolder(n);
   return folders;
+}
+
+StoredReport ReadStoredReport(const QString& request_folder) {
+  const QJsonObject request = QJsonDocument::fromJson(ReadFileBytes(request_folder + "request.json")).object();
+  StoredReport report;
+  int index = 0;
+  for (const QJsonValue part : request[QStringLiteral("parts")].toArray()) {
+    const QString file = request_folder + QStringLiteral("part-%1.bin").arg(++index);
+    const QString name = part[QStringLiteral("name")].toString();
+    if (name == QLatin1String("File"))
+      report.archive = file;
+    else
+      report.fields[name] = ReadFileBytes(file);
+  }
+  return report;
 }
 
 }  // namespace tolvex::test

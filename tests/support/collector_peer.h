@@ -4,6 +4,8 @@
 
 #include "support/peer_process.h"
 
+#include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -38,5 +40,14 @@ class Collector {
   uint16_t port_ = 0;
   std::unique_ptr<PeerProcess> peer_;
 };
+
+// One request as the collector stored it: its form fields and the stored "File" part
+// (the report archive).
+struct StoredReport {
+  QMap<QString, QByteArray> fields;
+  QString archive;
+};
+// Reads the request stored in request_folder (one of Collector::Requests()).
+StoredReport ReadStoredReport(const QString& request_folder);
 
 }  // namespace tolvex::test

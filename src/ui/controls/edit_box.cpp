@@ -1,6 +1,7 @@
 #include "ui/controls/edit_box.h"
 
 #include "ui/controls/draw_text.h"
+#include "ui/controls/focus_cue.h"
 #include "ui/controls/rounded_frame.h"
 #include "ui/controls/style/theme.h"
 
@@ -242,7 +243,15 @@ void TNorvaEdit::PaintBuffer(QImage* buffer) {
   const int state = isEnabled() ? style::kButtonStateNormal : style::kButtonStateDisabled;
   const style::TColor border =
       style::GetPresetColor(style::kPresetRoleBorder, style::TButtonColorPreset::bcpGeneralInversed, state);
-  DrawRoundedFrame(buffer, border, Color());
+  if (!edit_->hasFocus()) {
+    DrawRoundedFrame(buffer, border, Color());
+    return;
+  }
+  // Focused: a two-pixel frame in the accent colour.
+  DrawRoundedFrame(buffer, FocusAccentColor(), Color());
+  QPainter painter(buffer);
+  painter.setPen(style::FromWindowsColor(FocusAccentColor()));
+  painter.drawRect(QRect(1, 1, buffer->width() - 3, buffer->height() - 3));
 }
 
 void TNorvaEdit::FontChanged() {
@@ -294,6 +303,7 @@ bool TNorvaEdit::eventFilter(QObject* watched, QEvent* event) {
       emit exited();
     }
     edit_->update();  // the placeholder shows only while unfocused
+    Invalidate();     // the frame shows the focus
   }
   return TOwnerDrawControl::eventFilter(watched, event);
 }

@@ -412,14 +412,21 @@ void TSRichEdit::mousePressEvent(QMouseEvent* event) {
   const int count = links_.Count();
   for (int i = 0; i < count; ++i) {
     if (!OverLink(point, i)) continue;
-    const TLinkInfo& link = *links_.At(i);
-    if (link_clicked_) {
-      link_clicked_(this, CharToPos(link.posLink).x(), CharToPos(link.posLink + link.lenLink).x(), link.NameHyperlink);
-    } else {
-      OpenLinkWithDesktop(link.NameHyperlink);
-    }
+    ActivateLink(i);
     return;  // reported once, also for a link on several lines
   }
+}
+
+bool TSRichEdit::ActivateLink(int index) {
+  const TLinkInfo* link = links_.At(index);
+  if (link == nullptr || link->NameHyperlink.isEmpty()) return false;
+  if (link_clicked_) {
+    link_clicked_(this, CharToPos(link->posLink).x(), CharToPos(link->posLink + link->lenLink).x(),
+                  link->NameHyperlink);
+  } else {
+    OpenLinkWithDesktop(link->NameHyperlink);
+  }
+  return true;
 }
 
 void TSRichEdit::mouseReleaseEvent(QMouseEvent* event) {

@@ -80,6 +80,9 @@ class TSRichEdit : public QTextEdit {
   int GetNumLine(int x, int y) const;
 
   const TLinkTable& Links() const { return links_; }
+  // Reports the link of table entry `index` as a click on it would (the keyboard's way to
+  // follow a link); false for a free entry.
+  bool ActivateLink(int index);
   int CurrentLink() const { return current_link_; }
 
   // The height the whole content needs at the current width (0 when empty); also

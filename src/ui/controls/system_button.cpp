@@ -149,7 +149,9 @@ void TZqSystemButton::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TZqSystemButton::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Space) {
+  // Enter presses the focused button as Space does (not the window's default button).
+  const int key = event->key();
+  if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
     Click();
     return;
   }

@@ -10,8 +10,11 @@
 #include "ui/controls/style/windows_color.h"
 #include "ui/controls/system_button.h"
 #include "ui/controls/title_bar.h"
+#include "ui/forms/foreground_window.h"
+#include "ui/forms/input_protector.h"
 #include "ui/forms/message_box.h"
 #include "ui/forms/open_url.h"
+#include "ui/forms/window_placement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -30,7 +33,8 @@ struct TDefaultMessage {
   const char* text;
 };
 
-constexpr std::array<TDefaultMessage, 8> kDefaultMessages{{
+constexpr std::array<TDefaultMessage, 9> kDefaultMessages{{
+    {"msgCaptionBand", kDumpOptionsBandCaption},
     {"msgText2",
      "We're terribly sorry that this happened today, but we rely on your help to get this problem fixed as quickly "
      "as possible. Please hit the \"Send\" button to send us a crash dump (a small piece of binary data from your "
@@ -67,6 +71,7 @@ TfrmDumpOptions::TfrmDumpOptions(QWidget* owner) : TNorvaPopupForm(owner, /*disa
   setObjectName(QLatin1String(kDumpOptionsSection));
   BuildLayout();
   LayoutLoaded();
+  ProtectInput(this);
   // The caption band shows the product's display name; without one (no settings store)
   // it keeps the design's caption rather than showing an empty band.
   if (lab_caption_->Caption().isEmpty()) lab_caption_->SetCaption(QString::fromLatin1(kDumpOptionsBandCaption));
@@ -132,16 +137,18 @@ void TfrmDumpOptions::Localize() {
   re_text3_->SetLinkText(LangMsg(QStringLiteral("msgText3")), false, true);
 
   lab_lang_warn_->setVisible(!IsSupportedMessageLanguage(Lang() ? Lang()->Local() : QString()));
+  // Without a product display name the caption band speaks the dialog's language too.
+  if (Lang() && Lang()->GetProductDisplayName().isEmpty())
+    lab_caption_->SetCaption(LangMsg(QStringLiteral("msgCaptionBand")));
 }
 
 void TfrmDumpOptions::showEvent(QShowEvent* event) {
   TNorvaPopupForm::showEvent(event);
   if (event->spontaneous()) return;
   Localize();
-  // Centred on the screen it opens on.
+  // Centred on the screen it opens on, and inside its available area.
   if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    PlaceWindow(this, screen->availableGeometry().center());
   }
   btn_em_send_->setFocus(Qt::OtherFocusReason);
   BringToFrontLater();

@@ -1,10 +1,13 @@
 // The report dialog's 96 dpi design, built in code with the align helper.
+#include "ui/controls/accessible_parts.h"
 #include "ui/controls/align_layout.h"
 #include "ui/controls/edit_box.h"
 #include "ui/controls/flat_button.h"
+#include "ui/controls/focus_cue.h"
 #include "ui/controls/fonts.h"
 #include "ui/controls/image_view.h"
 #include "ui/controls/label.h"
+#include "ui/controls/link_keyboard.h"
 #include "ui/controls/panel.h"
 #include "ui/controls/progress_bar.h"
 #include "ui/controls/rich_edit.h"
@@ -140,8 +143,10 @@ void TfrmDumpOptions::BuildLayout() {
   lab_need_your_help_->resize(524, 32);
   pnl_top_->AddAligned(lab_need_your_help_, TAlign::alTop, QMargins(0, 0, 100, 0));
   re_text1_ = NewRichText("reText1");
-  re_text1_->resize(524, 65);
-  pnl_top_->AddAligned(re_text1_, TAlign::alTop, QMargins(0, 0, 100, 24));
+  // Four lines with the descenders of the last one ("Error source: ..."); the space below
+  // gives up what the text takes, so the texts below keep their places.
+  re_text1_->resize(524, 68);
+  pnl_top_->AddAligned(re_text1_, TAlign::alTop, QMargins(0, 0, 100, 21));
   re_text2_ = NewRichText("reText2");
   pnl_top_->AddAligned(re_text2_, TAlign::alClient);
   pnl_content_->AddAligned(pnl_top_, TAlign::alTop, QMargins(0, 0, 3, 17));
@@ -187,6 +192,7 @@ void TfrmDumpOptions::BuildLayout() {
   txt_em_message_->setFont(FontFromHeight(kSegoe, -13));
   txt_em_message_->setTabChangesFocus(true);
   pnl_em_message_->AddAligned(txt_em_message_, TAlign::alClient, QMargins(1, 1, 1, 1));
+  controls::ShowFocusOnFrame(txt_em_message_, shp_activities_list_);
   pnl_em_msg_container_->AddAligned(pnl_em_message_, TAlign::alClient);
   pnl_content_->AddAligned(pnl_em_msg_container_, TAlign::alTop, QMargins(0, 0, 3, 0));
 
@@ -196,7 +202,7 @@ void TfrmDumpOptions::BuildLayout() {
   pnl_content_->AddAligned(re_text3_, TAlign::alTop, QMargins(0, 7, 0, 0));
 
   pnl_em_buttons_ = NewPanel("pnlEMButtons", kDesignWhite);
-  pnl_em_buttons_->resize(627, 34);
+  pnl_em_buttons_->resize(627, 35);
   lab_lang_warn_ = NewLabel("labLangWarn",
                             QStringLiteral("Please write your message in one of the following languages: English, "
                                            "German, French, Italian, Russian"),
@@ -204,12 +210,12 @@ void TfrmDumpOptions::BuildLayout() {
   lab_lang_warn_->SetAutoSize(false);
   lab_lang_warn_->SetWordWrap(true);
   pnl_em_buttons_->AddAligned(lab_lang_warn_, TAlign::alNone);
-  lab_lang_warn_->setGeometry(1, 0, 482, 32);
+  lab_lang_warn_->setGeometry(1, 0, 482, 35);  // two whole lines
   btn_em_send_ = new TZqButton;
   StyleActionButton(btn_em_send_, "btnEMSend", QStringLiteral("Send now"));
   btn_em_send_->SetColorPreset(style::TButtonColorPreset::bcpGeneral);
   btn_em_send_->resize(100, 34);
-  pnl_em_buttons_->AddAligned(btn_em_send_, TAlign::alRight, QMargins(0, 0, 35, 0));
+  pnl_em_buttons_->AddAligned(btn_em_send_, TAlign::alRight, QMargins(0, 0, 35, 1));
   pnl_content_->AddAligned(pnl_em_buttons_, TAlign::alBottom, QMargins(0, 3, 0, 0));
 
   // The close button lies over the caption band, in its top-right corner.
@@ -219,14 +225,27 @@ void TfrmDumpOptions::BuildLayout() {
   sb_close_->setGeometry(669, 8, 45, 26);
   sb_close_->raise();
 
-  // Tab order of the design: "Send now", the e-mail box, the description, then the rest.
-  QWidget::setTabOrder(btn_em_send_, txt_em_email_->EditControl());
+  // Tab order: the controls in visual order, top to bottom. The e-mail box's frame passes
+  // the focus to its inner edit and is no stop of its own; read-only texts are stops only
+  // while they hold a link.
+  txt_em_email_->setFocusProxy(nullptr);
+  txt_em_email_->setFocusPolicy(Qt::NoFocus);
+  for (controls::TSRichEdit* text : {re_text1_, re_text2_, re_text3_}) controls::EnableLinkKeyboard(text);
+  QWidget::setTabOrder(sb_close_, txt_em_email_->EditControl());
   QWidget::setTabOrder(txt_em_email_->EditControl(), txt_em_message_);
-  QWidget::setTabOrder(txt_em_message_, re_text3_);
-  QWidget::setTabOrder(re_text3_, re_text2_);
-  QWidget::setTabOrder(re_text2_, re_text1_);
-  QWidget::setTabOrder(re_text1_, btn_cancel_);
-  QWidget::setTabOrder(btn_cancel_, sb_close_);
+  QWidget::setTabOrder(txt_em_message_, re_text1_);
+  QWidget::setTabOrder(re_text1_, re_text2_);
+  QWidget::setTabOrder(re_text2_, re_text3_);
+  QWidget::setTabOrder(re_text3_, btn_em_send_);
+  QWidget::setTabOrder(btn_em_send_, btn_cancel_);
+
+  // What screen readers say: a dialog, fields named by their labels, the progress bar
+  // named by the status line above it, which is announced as it changes.
+  controls::SetAccessibleWindowRole(this, QAccessible::Dialog);
+  controls::SetAccessibleLabel(txt_em_email_->EditControl(), lab_em_email_);
+  controls::SetAccessibleLabel(txt_em_message_, lab_em_message_);
+  controls::SetAccessibleLabel(pb_progress_, lab_progress_);
+  controls::SetAccessibleStatus(lab_progress_);
 
   connect(btn_em_send_, &TZqButton::clicked, this, [this] { StartSending(); });
   connect(btn_cancel_, &TZqButton::clicked, this, [this] { CancelClick(); });

@@ -4,18 +4,22 @@
 
 #include "lang/language.h"
 #include "lang/skin_branding.h"
+#include "ui/controls/accessible_parts.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/dialog_keys.h"
 #include "ui/controls/flat_button.h"
 #include "ui/controls/fonts.h"
 #include "ui/controls/label.h"
+#include "ui/controls/link_keyboard.h"
 #include "ui/controls/panel.h"
 #include "ui/controls/rich_edit.h"
 #include "ui/controls/style/product_folder.h"
 #include "ui/controls/style/windows_color.h"
 #include "ui/controls/system_button.h"
 #include "ui/forms/front_checker.h"
+#include "ui/forms/input_protector.h"
 #include "ui/forms/open_url.h"
+#include "ui/forms/window_placement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -68,6 +72,7 @@ TaMessageBox::TaMessageBox(QWidget* owner, int bring_to_front_interval)
   BuildLayout();
   LayoutLoaded();
   CreationStep();
+  ProtectInput(this);
   if (bring_to_front_interval > 0) front_checker_ = std::make_unique<TFrontChecker>(this, bring_to_front_interval);
 }
 
@@ -119,6 +124,9 @@ void TaMessageBox::BuildLayout() {
   re_message_->SetOnHyperlinkClicked(
       [this](controls::TSRichEdit*, int, int, const QString& link) { LinkClicked(link); });
   pnl_messages_->AddAligned(re_message_, TAlign::alClient);
+  controls::EnableLinkKeyboard(re_message_);
+  // An alert whose description is its message: focusing its button tells the outcome.
+  controls::SetAccessibleWindowRole(this, QAccessible::AlertMessage);
 
   pnl_misc_ = new controls::TPanel;
   pnl_misc_->setObjectName(QStringLiteral("pnlMisc"));
@@ -166,7 +174,11 @@ void TaMessageBox::CreationStep() {
   result_status_ = kMessageBoxClosed;
   LocalizeForm(QStringLiteral("MessageBox"), QString());
   const QString product = Lang() ? Lang()->GetProductDisplayName() : QString();
-  lab_caption_->SetCaption(product);
+  // Without a product display name the band shows the box's own text in its language.
+  QString band = product;
+  if (band.isEmpty()) band = LangMsg(QStringLiteral("msgCaptionBand"));
+  if (band.isEmpty() || band == QLatin1String("msgCaptionBand")) band = QString::fromLatin1(kMessageBoxBandCaption);
+  lab_caption_->SetCaption(band);
   setWindowTitle(product.isEmpty() ? QString::fromUtf16(lang::kMakerName) : product);
   pnl_background_->SetColor(kPopupBackgroundColor);
   controls::InstallDialogKeys(this);
@@ -294,6 +306,7 @@ void TaMessageBox::SetMessageText(const QString& value) {
   }
   message_text_ = text;
   re_message_->SetLinkText(text, false, false);
+  setAccessibleDescription(re_message_->toPlainText().simplified());
   FitHeight();
   update();
 }
@@ -467,7 +480,7 @@ void TaMessageBox::showEvent(QShowEvent* event) {
   // Centred over the owner's window, else on the screen.
   const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
   const QRect area = owner ? owner->frameGeometry() : (screen() ? screen()->availableGeometry() : QRect());
-  if (area.isValid()) move(area.center() - QPoint(width() / 2, height() / 2));
+  if (area.isValid()) PlaceWindow(this, area.center());
   if (hide_task_bar_button_ && owner) const_cast<QWidget*>(owner)->hide();
   const std::vector<TZqButton*> buttons = VisibleButtonsInTabOrder();
   if (!buttons.empty()) buttons.front()->setFocus(Qt::OtherFocusReason);

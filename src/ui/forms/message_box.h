@@ -54,6 +54,10 @@ struct TMessageBoxTimerData {
 using TMessageBoxArgs = std::vector<platform::FormatArg>;
 using TLinkClickEvent = std::function<void(QObject* ASender, const QString& ALink)>;
 
+// The caption band's text when the product has no display name and the language file
+// gives none ("msgCaptionBand" of the section "MessageBox").
+inline constexpr char kMessageBoxBandCaption[] = "Application error - Something went wrong";
+
 // Results of a box.
 inline constexpr int kMessageBoxClosed = 0;
 inline constexpr int kMessageBoxYes = 1;

@@ -14,6 +14,7 @@
 #include "ui/controls/rich_edit.h"
 #include "ui/controls/style/product_folder.h"
 #include "ui/controls/system_button.h"
+#include "ui/forms/input_protector.h"
 #include "ui/forms/open_url.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -58,8 +59,13 @@ class DumpOptionsTest : public testing::Test {
     style::SetProductFolder(QStringLiteral(TOLVEX_PRODUCT_DIR "/"));
     report_.ExeName = QStringLiteral("/opt/norva/bin/scanner");
     report_.ExCode = 0xC0000005u;
+    // These cases press keys the moment the dialog shows (the protection has tests of its own).
+    SetInputProtectionTime(0);
   }
-  void TearDown() override { style::SetProductFolder(QString()); }
+  void TearDown() override {
+    style::SetProductFolder(QString());
+    SetInputProtectionTime(kInputProtectionMs);
+  }
 
   // A dialog whose message box records its texts; `handler` stands for the pipeline.
   std::unique_ptr<TfrmDumpOptions> MakeDialog(TNotifyEvent handler) {
@@ -130,44 +136,56 @@ TEST_F(DumpOptionsTest, GermanLocaleGivesGermanTextsAndNoWarningWhileSpanishShow
   EXPECT_TRUE(dialog->LanguageWarning()->isVisible());
 }
 
-// The baseline of the last line that holds any text in the rich text (the texts end in a
-// blank line on purpose; that one may fall outside, and so may the last line's descent).
-qreal LastTextBaseline(const controls::TSRichEdit& text) {
+// The bottom of the last line that holds any text in the rich text, descenders included
+// (the texts end in a blank line on purpose; that one may fall outside).
+qreal LastTextBottom(const controls::TSRichEdit& text) {
   QTextDocument* document = text.document();
   for (QTextBlock block = document->lastBlock(); block.isValid(); block = block.previous()) {
     const QTextLayout* layout = block.layout();
     for (int n = layout->lineCount() - 1; n >= 0; --n) {
       const QTextLine line = layout->lineAt(n);
       if (block.text().mid(line.textStart(), line.textLength()).trimmed().isEmpty()) continue;
-      return document->documentLayout()->blockBoundingRect(block).top() + line.y() + line.ascent();
+      return document->documentLayout()->blockBoundingRect(block).top() + line.y() + line.ascent() + line.descent();
     }
   }
   return 0;
 }
 
-// The design's heights and widths are fixed: every shipped translation must fit them, or
-// the user reads half a sentence (the longer languages did not at first).
+// The design's heights and widths are fixed: every shipped translation must fit them, the
+// whole height of each line included, or the user reads half a sentence (the longer
+// languages did not at first, and the crash facts' last line lost its descenders). The
+// test runs again at a device pixel ratio of 2 (QT_SCALE_FACTOR=2).
 TEST_F(DumpOptionsTest, EveryShippedLanguageFitsTheFixedDesign) {
   for (const char* lang : {"en_US.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "it_IT.UTF-8", "ru_RU.UTF-8"}) {
     qputenv("LANG", lang);
     auto dialog = MakeDialog({});
     for (int i = 1; i <= 3; ++i) {
       controls::TSRichEdit* text = dialog->Text(i);
-      EXPECT_LE(LastTextBaseline(*text), text->viewport()->height())
-          << lang << ": text " << i << " is cut off: " << text->toPlainText().toStdString();
+      EXPECT_LE(LastTextBottom(*text), text->viewport()->height())
+          << lang << " at ratio " << dialog->devicePixelRatioF() << ": text " << i << " needs " << LastTextBottom(*text)
+          << " of " << text->viewport()->height() << " is cut off: " << text->toPlainText().toStdString();
     }
-    for (const char* name : {"labEMEmail", "labEMMessage"}) {
+    for (const char* name : {"labEMEmail", "labEMMessage", "labNeedYourHelp", "labLangWarn"}) {
       const auto* label = dialog->findChild<controls::TLabel*>(QLatin1String(name));
       ASSERT_NE(label, nullptr) << name;
-      EXPECT_LE(controls::MeasureText(label, nullptr, label->Caption(), 0).width(), label->width() + 1)
+      // A wrapping label has its width to fill; the others are one line.
+      const bool wraps = label->WordWrap();
+      const QSize needed = controls::MeasureText(label, nullptr, label->Caption(), wraps ? label->width() : 0);
+      EXPECT_LE(needed.width(), label->width() + 1)
           << lang << ": " << name << " is cut off: " << label->Caption().toStdString();
+      EXPECT_LE(wraps ? needed.height() : QFontMetrics(label->font()).height(), label->height())
+          << lang << ": " << name << " loses part of its lines: " << needed.height() << " "
+          << QFontMetrics(label->font()).height() << " of " << label->height();
     }
   }
 }
 
-TEST_F(DumpOptionsTest, FocusStartsOnSendAndTabGoesToTheEmailThenTheDescription) {
+TEST_F(DumpOptionsTest, FocusStartsOnSendAndTabGoesOnInVisualOrderToTheEmailThenTheDescription) {
   auto dialog = MakeDialog({});
   ASSERT_TRUE(WaitFor([&] { return dialog->SendButton()->hasFocus(); }));
+  // From "Send now" the cycle starts again at the top: the close button, then the e-mail box.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), dialog->CloseButton());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), dialog->EMailBox()->EditControl());
   QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a@b.example"));

@@ -2,6 +2,7 @@
 // the language section, the results of every way of closing it, the keyboard, the message
 // text rules and the count-down.
 #include "ui/forms/message_box.h"
+#include "ui/forms/input_protector.h"
 
 #include "support/env_guard.h"
 #include "ui/controls/check_box.h"
@@ -39,8 +40,13 @@ class MessageBoxTest : public ::testing::Test {
     App();
     style::SetProductFolder(QStringLiteral(TOLVEX_PRODUCT_DIR));
     SetDisableMessageBoxSettingsStore(true);
+    // These cases press buttons the moment the box shows (the protection has tests of its own).
+    SetInputProtectionTime(0);
   }
-  ~MessageBoxTest() override { style::SetProductFolder(QString()); }
+  ~MessageBoxTest() override {
+    style::SetProductFolder(QString());
+    SetInputProtectionTime(kInputProtectionMs);
+  }
   test::EnvGuard lc_all_;
 };
 
