@@ -145,15 +145,19 @@ dialog=$(x search --sync --onlyvisible --name '^Application terminated$' | head 
 [ -n "$dialog" ] || { echo "the dialog did not appear"; exit 1; }
 echo "the dialog is on the screen (window $dialog); typing as a user would"
 x windowfocus --sync "$dialog"
+# A person reads the window before acting on it; the dialog holds keys and clicks that
+# come in its first moments, as they may have been meant for another window.
+sleep 1.5
 email="anna.kowalska@example.org"
 description="It crashed while I was saving. Grüße aus Köln — Привет"
-x key Tab
+x key Tab Tab  # from "Send now" past the close button to the e-mail box
 x type --delay 60 "$email"
 x key Tab
 x type --delay 60 "$description"
 import -window root "$here/build/dialog-main-job.png"
 echo "screenshot of the filled-in dialog: build/dialog-main-job.png"
 eval "$(x getwindowgeometry --shell "$dialog")"
+sleep 1
 x mousemove --sync $((X + 590)) $((Y + 508)) click 1  # "Send now"
 box=""
 for _ in $(seq 1 300); do
@@ -162,7 +166,7 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 [ -n "$box" ] || { echo "no message box appeared"; exit 1; }
-sleep 0.3
+sleep 1.5
 import -window root "$here/build/dialog-main-job-box.png"
 echo "screenshot of the closing message box: build/dialog-main-job-box.png"
 grep -o "TfrmDumpOptions: showing .*" "$work/tolvex-dialog.log" | sed 's/^/  /' || true
