@@ -4,8 +4,8 @@
 #include "host/log.h"
 #include "platform/proc_info.h"
 #include "platform/terminate_process.h"
-#include "report/pending_reports.h"
 #include "report/pipeline.h"
+#include "report/send_stage.h"
 #include "tolvex_handoff.h"
 
 #include <unistd.h>
@@ -28,7 +28,7 @@ void RunFromCommandLine(TDialogAction show_dialog) {
   const QString action = GetParamValue(QStringLiteral(TOLVEX_ARG_ACTION));
   // Sending what earlier runs kept touches no process: no parent to check.
   if (AsciiLower(action) == QLatin1String(TOLVEX_ACTION_PENDING)) {
-    report::SendPendingReports();
+    report::SendStage().SendPendingReports();
     host::LogDeferredApplicationHash();
     return;
   }
@@ -60,7 +60,7 @@ void RunFromCommandLine(TDialogAction show_dialog) {
     return;
   }
   // Then what earlier runs could not send, once the crashed process has ended.
-  report::SendPendingReports();
+  report::SendStage().SendPendingReports();
 }
 
 }  // namespace tolvex::app

@@ -6,11 +6,12 @@
 #include "platform/paths.h"
 #include "platform/proc_info.h"
 
-#include <openssl/evp.h>
+#include <QCryptographicHash>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -24,28 +25,25 @@ constexpr char kBuildConfiguration[] = "RELEASE ";
 QString HashFileSha1(const QString& path) {
   QString hex(40, u'0');
   LogTraceFmt(QStringLiteral("-> TLbSHA1.HashFile(%s)"), {path});
-  unsigned char digest[EVP_MAX_MD_SIZE] = {};
+  unsigned char digest[20] = {};
   try {
     const int fd = ::open(platform::NativePath(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
       const Error error(QStringLiteral("Cannot open file %1").arg(path), "EFOpenError");
       LogException(&error, QStringLiteral("TLbSHA1.HashFile(1)"));
     } else {
-      std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-      bool ok = ctx && EVP_DigestInit_ex(ctx.get(), EVP_sha1(), nullptr) == 1;
-      unsigned char buffer[65536];
+      QCryptographicHash sha1(QCryptographicHash::Sha1);
+      char buffer[65536];
       ssize_t n = 0;
-      while (ok && (n = ::read(fd, buffer, sizeof buffer)) > 0)
-        ok = EVP_DigestUpdate(ctx.get(), buffer, static_cast<size_t>(n)) == 1;
-      unsigned int length = 0;
-      ok = ok && n == 0 && EVP_DigestFinal_ex(ctx.get(), digest, &length) == 1 && length == 20;
+      while ((n = ::read(fd, buffer, sizeof buffer)) > 0) sha1.addData(QByteArrayView(buffer, n));
       ::close(fd);
-      if (!ok) {
-        std::fill(std::begin(digest), std::end(digest), 0);
+      const QByteArray result = sha1.result();
+      if (n != 0 || result.size() != 20) {
         const Error error(QStringLiteral("Hashing failed for %1").arg(path), "EHashError");
         LogException(&error, QStringLiteral("TLbSHA1.HashFile(2)"));
       } else {
-        hex = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), 20).toHex().toUpper());
+        std::copy(result.begin(), result.end(), std::begin(digest));
+        hex = QString::fromLatin1(result.toHex().toUpper());
       }
     }
   } catch (const std::exception& e) {

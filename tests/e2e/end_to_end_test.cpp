@@ -227,12 +227,14 @@ TEST_F(EndToEndTest, DialogActionWithoutADisplaySendsNothingButEndsTheCrashedPro
   }
 }
 
-// The silent action maps no window-system library: the loader's own record of every
-// object it maps (also those loaded on demand) over a crash reported silently; the
-// dialog action maps them, in the dialog program Tolvex becomes.
+// The silent action maps no window-system library, and libcurl, libzip and OpenSSL only
+// with the module it loads after the dump: the loader's own record of every object it
+// maps (also those loaded on demand) over a crash reported silently; the dialog action
+// maps the window system, in the dialog program Tolvex becomes.
 TEST_F(EndToEndTest, OnlyTheDialogActionLoadsTheWindowSystem) {
   static const QRegularExpression window_system(
       QStringLiteral("file=[^ ]*(libQt6Gui|libQt6Widgets|libxcb|libEGL|libfontconfig|libX11)"));
+  static const QRegularExpression after_kill(QStringLiteral("file=[^ ]*(libcurl|libzip|libssl|libcrypto)"));
   for (const bool dialog : {false, true}) {
     const QString folder = dir_.Path() + (dialog ? "ld-dialog/" : "ld-silent/");
     QDir().mkpath(folder);
@@ -251,6 +253,13 @@ TEST_F(EndToEndTest, OnlyTheDialogActionLoadsTheWindowSystem) {
       window_system_seen = window_system_seen || found.hasMatch();
       if (!dialog) {
         EXPECT_FALSE(found.hasMatch()) << found.captured(0).toStdString();
+        // What only the steps after the dump use comes with their module, which the
+        // silent program loads once the crashed process has ended.
+        const qsizetype module = text.indexOf(QLatin1String("tolvex_send.so"));
+        EXPECT_GE(module, 0);
+        const QRegularExpressionMatch sender = after_kill.match(text);
+        EXPECT_TRUE(sender.hasMatch());
+        EXPECT_GT(sender.capturedStart(), module) << sender.captured(0).toStdString();
       }
     }
     EXPECT_TRUE(tolvex_seen) << dialog;
@@ -263,7 +272,7 @@ TEST_F(EndToEndTest, OnlyTheDialogActionLoadsTheWindowSystem) {
 TEST_F(EndToEndTest, DialogActionWithoutTheDialogProgramEndsTheCrashedProcess) {
   const QString folder = dir_.Path() + "no-dialog/";
   QDir().mkpath(folder);
-  for (const char* file : {"crashing_product", "libtolvexcatcher.so", "Tolvex", "logging.so"})
+  for (const char* file : {"crashing_product", "libtolvexcatcher.so", "Tolvex", "tolvex_send.so", "logging.so"})
     ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVEX_PRODUCT_DIR "/") + file, folder + file));
   Child product({folder + "crashing_product", QStringLiteral("dialog")}, Environment());
   EXPECT_TRUE(KilledBySigkill(product.Wait(60000)));

@@ -1,0 +1,44 @@
+// The steps that run once the crashed process has ended: extra data, archive, settings
+// store, upload, keeping a report for later and sending the kept ones. They are the only
+// users of libcurl, libzip and OpenSSL, so the silent program loads them from the module
+// "tolvex_send.so" beside it only after the dump step has ended the crashed process, and
+// nothing of those libraries is mapped while the crashed process waits for its end.
+#pragma once
+
+#include "report/report_data.h"
+#include "report/send_worker.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace tolvex::report {
+
+// The run's working files: the dump is written, the extra data and the archive are made
+// in the run's own folder (see working_folder.h).
+struct TRunFiles {
+  QString run_folder;
+  QString dump_path;
+  QString extra_path;
+};
+
+class ISendStage {
+ public:
+  // Runs the steps after the dump, in order, each after its trace line, and gives the
+  // pass's result (pipeline.h). May raise.
+  virtual int32_t RunSendSteps(TReportData& report, ISendReportWorker* worker, const TRunFiles& files) const = 0;
+  // Sends what earlier runs kept (pending_reports.h).
+  virtual void SendPendingReports() const = 0;
+
+ protected:
+  ~ISendStage() = default;
+};
+
+// The stage of this program: linked in, or loaded from the module on first use. Raises
+// Error when the module cannot be loaded.
+const ISendStage& SendStage();
+
+// The steps themselves, as linked into a program or the module.
+const ISendStage& LinkedSendStage();
+
+}  // namespace tolvex::report

@@ -1,0 +1,110 @@
+// The steps after the dump (send_stage.h), linked into the dialog program and the tests,
+// and built into the silent program's module.
+#include "host/log.h"
+#include "host/settings_store.h"
+#include "platform/paths.h"
+#include "report/connection_ways.h"
+#include "report/extra_data.h"
+#include "report/kept_trace_lines.h"
+#include "report/pending_reports.h"
+#include "report/pipeline.h"
+#include "report/report_archive.h"
+#include "report/send_stage.h"
+#include "report/should_continue.h"
+#include "report/upload.h"
+#include "report/working_folder.h"
+#include "tolvex_handoff.h"
+
+#include <QFileInfo>
+
+#include <chrono>
+
+namespace tolvex::report {
+
+namespace {
+
+using host::LogTrace;
+
+// Puts the copy of the run's archive at FileName when the steps end, whatever their
+// outcome; a copy that cannot be put there is logged and skipped.
+class PublishCopyAtEnd {
+ public:
+  PublishCopyAtEnd(const QString& run_archive, const QString& archive_path)
+      : run_archive_(run_archive), archive_path_(archive_path) {}
+  ~PublishCopyAtEnd() {
+    try {
+      PublishArchive(run_archive_, archive_path_);
+    } catch (...) {
+      host::LogCurrentException(QStringLiteral("PublishArchive"));
+    }
+  }
+  PublishCopyAtEnd(const PublishCopyAtEnd&) = delete;
+  PublishCopyAtEnd& operator=(const PublishCopyAtEnd&) = delete;
+
+ private:
+  QString run_archive_;
+  QString archive_path_;
+};
+
+void StartSettingsStore() {
+  try {
+    host::AllowDirectCalls();
+    host::SetPortable(true);
+  } catch (...) {
+    host::LogCurrentException(QStringLiteral("PrepareAndSendReport (1)"));
+  }
+}
+
+class LinkedStage final : public ISendStage {
+ public:
+  int32_t RunSendSteps(TReportData& report, ISendReportWorker* worker, const TRunFiles& files) const override;
+  void SendPendingReports() const override { report::SendPendingReports(); }
+};
+
+int32_t LinkedStage::RunSendSteps(TReportData& report, ISendReportWorker* worker, const TRunFiles& files) const {
+  LogTrace(QStringLiteral("Saving extra info"));
+  SaveExtraData(files.extra_path, report);
+
+  LogTrace(QStringLiteral("Compressing report"));
+  // The archive is made and sent from the run's own folder, under the name FileName gives
+  // it (the server sees that name), and a copy is put at FileName once the upload is
+  // over: runs given the same FileName never send, or break, each other's archive, and a
+  // FileName whose folder has gone or changed hands costs only the copy.
+  // A name that would clash with a working file (or none) gives the usual archive name.
+  const QString archive_name = platform::FileNamePart(report.FileName);
+  const bool usable_name = !archive_name.isEmpty() && archive_name != platform::FileNamePart(files.dump_path) &&
+                           archive_name != platform::FileNamePart(files.extra_path);
+  TReportData sent = report;
+  sent.FileName = files.run_folder + (usable_name ? archive_name : QStringLiteral(TOLVEX_ARCHIVE_FILE_NAME));
+  CompressReport(sent.FileName, files.dump_path, files.extra_path);
+  const PublishCopyAtEnd publish(sent.FileName, report.FileName);
+
+  if (!ShouldContinue(worker)) return kReportCancelled;
+
+  LogTrace(QString::fromUtf16(kTraceInitializingSettingsStore));
+  StartSettingsStore();
+  // Nobody watches a silent upload: a server or proxy that answers a byte now and then
+  // must not keep it, and the crashed process's memory in the run folder, for ever.
+  TUploadDeadline deadline;
+  if (!worker) deadline = std::chrono::steady_clock::now() + UploadTimeBound(QFileInfo(sent.FileName).size());
+  const TUploadForm form = UploadFormOf(sent);
+  const TSendOutcome outcome = SendOverAllConnectionWays(form, worker, deadline);
+  if (outcome == TSendOutcome::kSent) {
+    LogTrace(QString::fromUtf16(kTraceSentSuccessfully));
+    return kReportSent;
+  }
+  LogTrace(QStringLiteral("Failed to send report"));
+  // A failure that may pass (no connection, a busy server, out of time) keeps the
+  // archive to be sent later; a refusal or a cancel keeps nothing.
+  if (MayPassLater(outcome)) report.KeptForLater = KeepPendingReport(form);
+  return kReportUploadFailed;
+}
+
+}  // namespace
+
+const ISendStage& LinkedSendStage() {
+  static const LinkedStage stage;
+  return stage;
+}
+
+}  // namespace tolvex::report
