@@ -4,6 +4,7 @@
 #include "ui/controls/focus_rect.h"
 #include "ui/controls/fonts.h"
 #include "ui/controls/style/builtin_resources.h"
+#include "ui/controls/style/painting.h"
 #include "ui/controls/style/theme.h"
 
 #include <QFontMetrics>
@@ -171,6 +172,7 @@ void TKvCheckbox::PaintTo(int x, int y, QImage* canvas) {
   const QRect glyph_rect(glyph_x + x, (h - gh) / 2 + y, gw, gh);
   if (!image.isNull()) {
     QPainter painter(canvas);
+    style::SmoothPicturesWhenScaled(&painter);
     painter.drawImage(glyph_rect, image);
   }
   if (!word_wrap_) caption = TRect{caption.Left, caption.Top + 1, caption.Right, caption.Bottom + 1};

@@ -405,6 +405,7 @@ void TZqCombobox::PaintBuffer(QImage* buffer) {
       const QImage& picture = ArrowPicture(which);
       if (!picture.isNull()) {
         QPainter painter(buffer);
+        style::SmoothPicturesWhenScaled(&painter);
         painter.drawImage(ArrowRect(), picture);
       }
     }

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -79,7 +80,11 @@ void TNorvaInternalEdit::contextMenuEvent(QContextMenuEvent* event) {
 void TNorvaInternalEdit::DrawInlineText(QPainter* painter) {
   painter->fillRect(rect(), palette().base());
   style::TRect rect{2, 0, width(), height()};
-  QImage layer(size(), QImage::Format_ARGB32_Premultiplied);
+  // The layer has the screen's ratio, so the text is drawn at device resolution.
+  const qreal ratio = devicePixelRatioF();
+  QImage layer(QSize(qCeil(width() * ratio - 1e-6), qCeil(height() * ratio - 1e-6)),
+               QImage::Format_ARGB32_Premultiplied);
+  layer.setDevicePixelRatio(ratio);
   layer.fill(Qt::transparent);
   // The vertical-centre flag alone (without single line) leaves the text at the top.
   DrawText(&layer, font(), style::FromWindowsColor(inline_font_color_), inline_text_, &rect, DT_VCENTER);
@@ -251,7 +256,7 @@ void TNorvaEdit::PaintBuffer(QImage* buffer) {
   DrawRoundedFrame(buffer, FocusAccentColor(), Color());
   QPainter painter(buffer);
   painter.setPen(style::FromWindowsColor(FocusAccentColor()));
-  painter.drawRect(QRect(1, 1, buffer->width() - 3, buffer->height() - 3));
+  painter.drawRect(QRect(1, 1, width() - 3, height() - 3));
 }
 
 void TNorvaEdit::FontChanged() {

@@ -281,11 +281,13 @@ void TZqButton::PaintBuffer(QImage* buffer) {
     const int left = (w - glyph_.width()) / 2;
     const int top = (h - glyph_.height()) / 2;
     QPainter painter(buffer);
+    style::SmoothPicturesWhenScaled(&painter);
     painter.drawImage(QRect(left, top, glyph_.width(), glyph_.height()), glyph_);
     return;
   }
   if (!glyph_.isNull()) {
     QPainter painter(buffer);
+    style::SmoothPicturesWhenScaled(&painter);
     const int gw = glyph_pos_[2] != 0 ? glyph_pos_[2] : glyph_.width();
     const int gh = glyph_pos_[3] != 0 ? glyph_pos_[3] : glyph_.height();
     painter.drawImage(QRect(glyph_pos_[0], glyph_pos_[1], gw, gh), glyph_);

@@ -4,8 +4,7 @@
 
 #include <QAccessibleWidget>
 #include <QPainter>
-
-#include <algorithm>
+#include <QtMath>
 
 namespace tolvex::controls {
 namespace {
@@ -88,10 +87,13 @@ void TOwnerDrawControl::SetFontColor(style::TColor color) {
 QImage TOwnerDrawControl::Render() { return Render(devicePixelRatioF()); }
 
 QImage TOwnerDrawControl::Render(qreal ratio) {
-  // Whole device pixels per logical pixel: the design's pixel touches stay on the grid.
-  const int scale = std::max(1, qRound(ratio));
-  const QSize device = size().expandedTo(QSize(1, 1)) * scale;
-  if (buffer_.size() != device || qRound(buffer_.devicePixelRatio()) != scale) {
+  // The buffer has the screen's own ratio, fractional ones (1.25, 1.5) included: text and
+  // pictures are drawn once, at device resolution, and reach the screen pixel for pixel
+  // (a whole ratio scaled down to a fractional one would leave glyphs uneven).
+  const qreal scale = ratio > 0 ? ratio : 1.0;
+  const QSize logical = size().expandedTo(QSize(1, 1));
+  const QSize device(qCeil(logical.width() * scale - 1e-6), qCeil(logical.height() * scale - 1e-6));
+  if (buffer_.size() != device || buffer_.devicePixelRatio() != scale) {
     buffer_ = QImage(device, QImage::Format_ARGB32_Premultiplied);
     buffer_.setDevicePixelRatio(scale);
   }
