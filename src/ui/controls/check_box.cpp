@@ -96,7 +96,7 @@ void TKvCheckbox::SetButtonType(TKvCheckBoxType type) {
 }
 
 void TKvCheckbox::SetUnCheckedFontColor(style::TColor color) {
-  if (unchecked_font_color_ == color) return;
+  if (unchecked_font_color_.Stored() == color) return;
   unchecked_font_color_ = color;
   Invalidate();
 }
@@ -157,7 +157,7 @@ void TKvCheckbox::PaintTo(int x, int y, QImage* canvas) {
   if (!isEnabled()) {
     colour = style::FromWindowsColor(style::SystemColor(16));  // the button-shadow colour
   } else if (button_type_ == TKvCheckBoxType::cbtMode && !Checked()) {
-    colour = style::FromWindowsColor(unchecked_font_color_);
+    colour = unchecked_font_color_.Color();
   }
   const QImage& image = CheckboxImages()[static_cast<size_t>(ImageIndex())];
   const int gw = image.width();

@@ -17,7 +17,7 @@ namespace tolvex::controls {
 
 // ---- TNorvaInternalEdit ----
 
-TNorvaInternalEdit::TNorvaInternalEdit(QWidget* parent) : QLineEdit(parent), inline_font_color_(0) {
+TNorvaInternalEdit::TNorvaInternalEdit(QWidget* parent) : QLineEdit(parent) {
   setFrame(false);
   connect(this, &QLineEdit::textChanged, this, &TNorvaInternalEdit::TextChanged);
 }
@@ -87,7 +87,7 @@ void TNorvaInternalEdit::DrawInlineText(QPainter* painter) {
   layer.setDevicePixelRatio(ratio);
   layer.fill(Qt::transparent);
   // The vertical-centre flag alone (without single line) leaves the text at the top.
-  DrawText(&layer, font(), style::FromWindowsColor(inline_font_color_), inline_text_, &rect, DT_VCENTER);
+  DrawText(&layer, font(), inline_font_color_.Color(), inline_text_, &rect, DT_VCENTER);
   painter->drawImage(0, 0, layer);
 }
 
@@ -249,13 +249,14 @@ void TNorvaEdit::PaintBuffer(QImage* buffer) {
   const style::TColor border =
       style::GetPresetColor(style::kPresetRoleBorder, style::TButtonColorPreset::bcpGeneralInversed, state);
   if (!edit_->hasFocus()) {
-    DrawRoundedFrame(buffer, border, Color());
+    DrawRoundedFrame(buffer, style::FromWindowsColor(border), ColorValue());
     return;
   }
   // Focused: a two-pixel frame in the accent colour.
-  DrawRoundedFrame(buffer, FocusAccentColor(), Color());
+  const QColor accent = style::FromWindowsColor(FocusAccentColor());
+  DrawRoundedFrame(buffer, accent, ColorValue());
   QPainter painter(buffer);
-  painter.setPen(style::FromWindowsColor(FocusAccentColor()));
+  painter.setPen(accent);
   painter.drawRect(QRect(1, 1, width() - 3, height() - 3));
 }
 

@@ -61,26 +61,20 @@ void InstallControlAccessibility() {
 }
 
 TOwnerDrawControl::TOwnerDrawControl(QWidget* parent)
-    : QWidget(parent),
-      color_(style::ThemeColor(5)),
-      font_color_(style::ThemeColor(1)),
-      color_value_(style::FromWindowsColor(color_)),
-      font_color_value_(style::FromWindowsColor(font_color_)) {
+    : QWidget(parent), color_(style::ThemeColor(5)), font_color_(style::ThemeColor(1)) {
   InstallControlAccessibility();
   setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
 void TOwnerDrawControl::SetColor(style::TColor color) {
-  if (color_ == color) return;
+  if (color_.Stored() == color) return;
   color_ = color;
-  color_value_ = style::FromWindowsColor(color);
   Invalidate();
 }
 
 void TOwnerDrawControl::SetFontColor(style::TColor color) {
-  if (font_color_ == color) return;
+  if (font_color_.Stored() == color) return;
   font_color_ = color;
-  font_color_value_ = style::FromWindowsColor(color);
   Invalidate();
 }
 
