@@ -32,7 +32,8 @@ TColor ToWindowsColor(const QColor& color);
 // system colours included).
 class TStoredColor {
  public:
-  TStoredColor(TColor stored = 0) : stored_(stored), color_(FromWindowsColor(stored)) {}  // NOLINT: implicit
+  // Implicit: a stored value becomes a held colour where it is set.
+  TStoredColor(TColor stored = 0) : stored_(stored), color_(FromWindowsColor(stored)) {}
   TColor Stored() const { return stored_; }
   const QColor& Color() const { return color_; }
 
