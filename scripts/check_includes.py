@@ -3,11 +3,14 @@
 
 Usage: check_includes.py [ROOT]   (ROOT defaults to the project folder)
 
-Every #include "..." in src/, catcher/ and modules/ is resolved (beside the file, then
-under src/, the project folder, catcher/ and modules/common/) and the folder of the
-header is checked against the arrows below. An include that resolves to no file of
-the project (a generated or outside header) is not ours to check. Each wrong-way
-include is printed as FILE:LINE and the exit status is 1.
+Every #include in src/, catcher/ and modules/, with quotes or angle brackets, is read
+after comments are taken out, and resolved (beside the file, then under src/, the
+project folder, catcher/ and modules/common/); the folder of the header is checked
+against the arrows below. An include that resolves to no file of the project (a
+generated or outside header) is not ours to check. These fail as well: an #include whose
+name is not written out (a macro), and a source file in src/ that belongs to no layer
+(directly in src/, or in a folder the arrows do not know), so no unknown folder can
+serve as a hop. Each problem is printed as FILE:LINE and the exit status is 1.
 """
 
 import os
@@ -50,7 +53,36 @@ FOLDERS = [
 ]
 
 SOURCE_SUFFIXES = (".c", ".cc", ".cpp", ".h", ".hpp", ".inc")
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+DIRECTIVE = re.compile(r"^\s*#\s*include\b(.*)$")
+NAMED = re.compile(r'^\s*(?:"([^"]+)"|<([^>]+)>)')
+
+
+def without_comments(text):
+    """The text with every comment replaced by blanks (line breaks kept), so a comment
+    can neither hide an include nor make one up; string and character literals are kept."""
+    out, i, n = [], 0, len(text)
+    while i < n:
+        c = text[i]
+        if c == "/" and text.startswith("/*", i):
+            end = text.find("*/", i + 2)
+            end = n if end < 0 else end + 2
+            out.append("".join(ch if ch == "\n" else " " for ch in text[i:end]))
+            i = end
+        elif c == "/" and text.startswith("//", i):
+            end = text.find("\n", i)
+            end = n if end < 0 else end
+            out.append(" " * (end - i))
+            i = end
+        elif c in "\"'":
+            j = i + 1
+            while j < n and text[j] != c and text[j] != "\n":
+                j += 2 if text[j] == "\\" else 1
+            out.append(text[i : j + 1])
+            i = j + 1
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
 
 
 def reachable():
@@ -98,16 +130,27 @@ def check(root):
                 rel = os.path.relpath(os.path.join(folder, file_name), root).replace(os.sep, "/")
                 own = layer_of(rel)
                 if own is None:
+                    problems.append(f"{rel}:1: belongs to no layer")
                     continue
                 with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as source:
-                    for number, line in enumerate(source, 1):
-                        match = INCLUDE.match(line)
-                        if not match:
-                            continue
-                        target = resolve(root, rel, match.group(1))
-                        other = layer_of(target) if target else None
-                        if other is not None and other not in closure[own]:
-                            problems.append(f'{rel}:{number}: {own} must not include "{match.group(1)}" ({other})')
+                    text = without_comments(source.read())
+                for number, line in enumerate(text.split("\n"), 1):
+                    directive = DIRECTIVE.match(line)
+                    if not directive:
+                        continue
+                    named = NAMED.match(directive.group(1))
+                    if not named:
+                        problems.append(f"{rel}:{number}: an include must name its header")
+                        continue
+                    name = named.group(1) or named.group(2)
+                    target = resolve(root, rel, name)
+                    if target is None:
+                        continue
+                    other = layer_of(target)
+                    if other is None:
+                        problems.append(f'{rel}:{number}: "{name}" belongs to no layer')
+                    elif other not in closure[own]:
+                        problems.append(f'{rel}:{number}: {own} must not include "{name}" ({other})')
     return problems
 
 

@@ -11,7 +11,7 @@ mode=${1:-regress}
 corpus="$here/tests/fuzz/corpus"
 if [ "$mode" = regress ]; then
   for bin in "$out"/tests/fuzz/fuzz_*; do
-    [ -x "$bin" ] || continue
+    [ -f "$bin" ] && [ -x "$bin" ] || continue  # programs only, not their build folders
     name=$(basename "$bin")
     echo "fuzz regression: $name"
     "$bin" -runs=0 "$corpus/${name#fuzz_}" >/dev/null 2>&1 || { echo "FAILED: $name"; "$bin" -runs=0 "$corpus/${name#fuzz_}"; exit 1; }

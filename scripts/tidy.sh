@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs clang-tidy (the checks of the root .clang-tidy) over the project's own sources in
-# build/compile_commands.json. Fails on any finding. Needs a configured build/
+# build/compile_commands.json (the catcher adds bugprone-signal-handler in its own
+# .clang-tidy). Fails on any finding. Needs a configured build/
 # (./scripts/build.sh).
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)

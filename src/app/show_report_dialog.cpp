@@ -3,6 +3,7 @@
 #include "app/display_probe.h"
 #include "app/events_container.h"
 #include "app/run_from_command_line.h"
+#include "app/session_end.h"
 #include "host/log.h"
 #include "ui/controls/fonts.h"
 #include "ui/forms/dump_options_form.h"
@@ -25,7 +26,8 @@ void ShowReportDialog(report::TReportData& report) {
     auto dialog = std::make_unique<forms::TfrmDumpOptions>(nullptr);
     dialog->SetOnReportSendRequest(forms::ReportSendRequestEvent(EventsContainer()));
     dialog->SetOnSetDefaultLocals(forms::SetDefaultLocalsEvent(EventsContainer()));
-    dialog->ReportData = &report;
+    dialog->SetReportData(&report);
+    const TSessionEndWatch session_end(dialog.get(), report.ProcessID);
     dialog->ShowModal();
   } catch (...) {
     host::LogCurrentException(QStringLiteral("ShowReportDialog"));

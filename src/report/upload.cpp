@@ -20,7 +20,6 @@
 #include <QFile>
 
 #include <chrono>
-#include <memory>
 
 namespace tolvex::report {
 
@@ -71,6 +70,8 @@ class Transfer : public IWorkConnection {
   Transfer& operator=(const Transfer&) = delete;
 
   void Disconnect() override { disconnected_ = true; }
+  // The worker the work events go to from now on (none: the transfer raises none).
+  void SetWorker(ISendReportWorker* worker) { worker_ = worker; }
 
   CURL* curl() const { return curl_; }
   curl_mime*& mime() { return mime_; }
@@ -86,8 +87,7 @@ class Transfer : public IWorkConnection {
   // The work events: work-begin and work while the body goes out, then again while the
   // response comes in, each against its own maximum.
   int OnProgress(curl_off_t down_total, curl_off_t down_now, curl_off_t up_total, curl_off_t up_now) {
-    IWorkEvents* holder = WorkEvents();
-    if (holder && !disconnected_) {
+    if (worker_ && !disconnected_) {
       const bool reading = down_total > 0 || down_now > 0;
       const TWorkMode mode = reading ? wmRead : wmWrite;
       const int64_t total = reading ? down_total : up_total;
@@ -97,7 +97,7 @@ class Transfer : public IWorkConnection {
           begun_ = true;
           mode_ = mode;
           total_ = total;
-          holder->SendWorkBegin(this, mode, total);
+          SendWorkBegin(*worker_, *this, mode, total);
         }
       }
       // A stalled transfer still asks about a cancel a few times a second.
@@ -105,7 +105,7 @@ class Transfer : public IWorkConnection {
       if (now != last_count_ || clock - last_event_ >= std::chrono::milliseconds(200)) {
         last_count_ = now;
         last_event_ = clock;
-        holder->SendWork(this, mode, now);
+        SendWork(*worker_, *this, mode, now);
       }
     }
     return disconnected_ ? 1 : 0;
@@ -118,6 +118,7 @@ class Transfer : public IWorkConnection {
   QByteArray response_;
   QByteArray extra_roots_;
   bool disconnected_ = false;
+  ISendReportWorker* worker_ = nullptr;
   bool begun_ = false;
   TWorkMode mode_ = wmWrite;
   int64_t total_ = -1;
@@ -314,19 +315,6 @@ void SetHeaders(Transfer& t) {
   t.Set(CURLOPT_HTTPHEADER, t.headers(), "headers");
 }
 
-// Sets the work-event receiver's current worker for the life of the object.
-class CurrentWorker {
- public:
-  explicit CurrentWorker(ISendReportWorker* worker) {
-    if (IWorkEvents* holder = WorkEvents()) holder->SetCurrentSendThread(worker);
-  }
-  ~CurrentWorker() {
-    if (IWorkEvents* holder = WorkEvents()) holder->SetCurrentSendThread(nullptr);
-  }
-  CurrentWorker(const CurrentWorker&) = delete;
-  CurrentWorker& operator=(const CurrentWorker&) = delete;
-};
-
 // The whole transfer ends at the deadline; a deadline already past allows no attempt.
 void ApplyDeadline(Transfer& t, const TUploadDeadline& deadline, TSendOutcome& outcome) {
   if (!deadline) return;
@@ -355,10 +343,9 @@ void Post(const TUploadForm& form, ISendReportWorker* worker, const TProxy* prox
   t.Set(CURLOPT_URL, ("https://" + server.toLatin1() + kUploadPath).constData(), "address");
   BuildBody(t, form);
 
-  std::unique_ptr<CurrentWorker> current;
   if (worker) {
     ShowProgressText(*worker, QLatin1String(kMsgSending));
-    current = std::make_unique<CurrentWorker>(worker);
+    t.SetWorker(worker);
   }
   SetHeaders(t);
 

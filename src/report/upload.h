@@ -69,8 +69,8 @@ TUploadForm UploadFormOf(const TReportData& report);
 
 // One attempt with the form given, ended by the deadline when one is given. Never
 // raises: every failure is written to the log at the place "SendReport". While a worker
-// is given, the transfer's progress reaches it through the work-event receiver
-// (report/work_events.h), and its cancel request breaks the connection.
+// is given, the transfer's work events reach it (report/work_events.h), and its cancel
+// request breaks the connection.
 TSendOutcome SendFormBefore(const TUploadForm& form, ISendReportWorker* worker, const TProxy* proxy,
                             const TUploadDeadline& deadline);
 

@@ -1,17 +1,23 @@
 #include "report/work_events.h"
 
-#include <atomic>
-
 namespace tolvex::report {
 
 namespace {
 
-std::atomic<IWorkEvents*> g_receiver{nullptr};
+int32_t Low32(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
 
 }  // namespace
 
-IWorkEvents* WorkEvents() { return g_receiver.load(); }
+void SendWorkBegin(ISendReportWorker& worker, IWorkConnection& /*sender*/, TWorkMode /*mode*/, int64_t work_count_max) {
+  worker.SetProgressMax(Low32(work_count_max));
+}
 
-void SetWorkEvents(IWorkEvents* receiver) { g_receiver.store(receiver); }
+void SendWork(ISendReportWorker& worker, IWorkConnection& sender, TWorkMode /*mode*/, int64_t work_count) {
+  if (worker.GetCancelled()) {
+    sender.Disconnect();
+    return;
+  }
+  worker.SetProgress(Low32(work_count));
+}
 
 }  // namespace tolvex::report

@@ -151,6 +151,35 @@ class DialogXvfbTest : public ::testing::Test {
     return false;
   }
   QString TraceText() const { return Trace().join(u'\n'); }
+  // Waits (bounded) until a trace line begins with `start`.
+  bool WaitForTrace(const QString& start) const {
+    const QDeadlineTimer deadline(30000);
+    while (!TraceHas(start)) {
+      if (deadline.hasExpired()) return false;
+      QThread::msleep(50);
+    }
+    return true;
+  }
+  // Waits (bounded) until the file exists.
+  static bool WaitForFile(const QString& path) {
+    const QDeadlineTimer deadline(60000);
+    while (!QFile::exists(path)) {
+      if (deadline.hasExpired()) return false;
+      QThread::msleep(50);
+    }
+    return true;
+  }
+  // The run folders of Tolvex left in the user's temporary folder.
+  QStringList RunFolders() const {
+    return QDir(dir_.Path() + "tmp/kvCrReps").entryList({QStringLiteral("run-*")}, QDir::Dirs);
+  }
+  // Sends the report and waits until the collector holds the whole request, unanswered
+  // (a collector in the mode "late").
+  void SendAndHold(const Collector& collector) {
+    ASSERT_TRUE(WaitForDialog()) << TraceText().toStdString();
+    ASSERT_TRUE(x_.Click(origin_ + kSendNow));
+    ASSERT_TRUE(WaitForFile(collector.RequestFolder(1) + "request.json")) << TraceText().toStdString();
+  }
 
   TempDir dir_;
   XvfbServer x_;
@@ -262,6 +291,76 @@ TEST_F(DialogXvfbTest, CloseButtonSendsNothingAndEndsTheCrashedProcess) {
   EXPECT_FALSE(TraceHas(QStringLiteral("TfrmDumpOptions: sending")));
   EXPECT_TRUE(collector->Requests().isEmpty());
   EXPECT_FALSE(QFile::exists(dir_.Path() + "tmp/kvCrReps/report.kvrep"));
+}
+
+// A termination request (logout) after "Send now" lets the report finish, shows nothing
+// more and ends the crashed process; nothing of it stays in the run folder.
+TEST_F(DialogXvfbTest, SigtermWhileSendingFinishesTheReportFirst) {
+  auto collector = StartCollector(QStringLiteral("late"));
+  Child product({kProduct, QStringLiteral("dialog"), QStringLiteral("segv")}, Environment());
+  SendAndHold(*collector);
+  ASSERT_GT(TolvexPid(), 0);
+  ASSERT_EQ(kill(TolvexPid(), SIGTERM), 0);
+  ASSERT_TRUE(WaitForTrace(QStringLiteral("TfrmDumpOptions: the session ends while sending")))
+      << TraceText().toStdString();
+  WriteFileBytes(collector->RequestFolder(1) + "release", QByteArray());
+  ASSERT_TRUE(WaitForTolvexEnd()) << TraceText().toStdString();
+  EXPECT_TRUE(KilledBySigkill(product.Wait(60000)));
+  EXPECT_TRUE(TraceHas(QStringLiteral("TfrmDumpOptions: sending ended, success True, cancelled False")))
+      << TraceText().toStdString();
+  EXPECT_FALSE(TraceHas(QStringLiteral("TfrmDumpOptions: showing")));
+  EXPECT_EQ(collector->Received(), 1);
+  EXPECT_TRUE(RunFolders().isEmpty()) << RunFolders().join(' ').toStdString();
+}
+
+// Losing the X server after "Send now" (Qt ends the program at once) still finishes the
+// report and ends the crashed process.
+TEST_F(DialogXvfbTest, LosingTheDisplayWhileSendingFinishesTheReportFirst) {
+  auto collector = StartCollector(QStringLiteral("late"));
+  Child product({kProduct, QStringLiteral("dialog"), QStringLiteral("segv")}, Environment());
+  SendAndHold(*collector);
+  ASSERT_GT(TolvexPid(), 0);
+  x_.Stop();
+  ASSERT_TRUE(WaitForTrace(QStringLiteral("TfrmDumpOptions: the display is gone while sending")))
+      << TraceText().toStdString();
+  WriteFileBytes(collector->RequestFolder(1) + "release", QByteArray());
+  ASSERT_TRUE(WaitForTolvexEnd()) << TraceText().toStdString();
+  EXPECT_TRUE(KilledBySigkill(product.Wait(60000)));
+  EXPECT_TRUE(TraceHas(QStringLiteral("TfrmDumpOptions: sending ended, success True, cancelled False")))
+      << TraceText().toStdString();
+  EXPECT_EQ(collector->Received(), 1);
+  EXPECT_TRUE(RunFolders().isEmpty()) << RunFolders().join(' ').toStdString();
+}
+
+// Closing the dialog while the report is being sent cancels it and says, in one trace
+// line, that the outcome was not shown.
+TEST_F(DialogXvfbTest, ClosingWhileSendingCancelsAndTracesThatNoOutcomeWasShown) {
+  auto collector = StartCollector(QStringLiteral("late"));
+  Child product({kProduct, QStringLiteral("dialog"), QStringLiteral("segv")}, Environment());
+  SendAndHold(*collector);
+  ASSERT_TRUE(x_.Click(origin_ + kClose));
+  ASSERT_TRUE(WaitForTrace(QStringLiteral("TfrmDumpOptions: closed while sending; the outcome is not shown")))
+      << TraceText().toStdString();
+  WriteFileBytes(collector->RequestFolder(1) + "release", QByteArray());
+  ASSERT_TRUE(WaitForTolvexEnd()) << TraceText().toStdString();
+  EXPECT_TRUE(KilledBySigkill(product.Wait(60000)));
+  EXPECT_FALSE(TraceHas(QStringLiteral("TfrmDumpOptions: showing")));
+  EXPECT_TRUE(RunFolders().isEmpty()) << RunFolders().join(' ').toStdString();
+}
+
+// A termination request before anything was sent closes the dialog as the close button
+// does: nothing is sent, the crashed process is ended.
+TEST_F(DialogXvfbTest, SigtermBeforeSendingSendsNothingAndEndsTheCrashedProcess) {
+  auto collector = StartCollector(QStringLiteral("ok"));
+  Child product({kProduct, QStringLiteral("dialog"), QStringLiteral("abort")}, Environment());
+  ASSERT_TRUE(WaitForDialog());
+  ASSERT_GT(TolvexPid(), 0);
+  ASSERT_EQ(kill(TolvexPid(), SIGTERM), 0);
+  ASSERT_TRUE(KilledBySigkill(product.Wait(60000)));
+  EXPECT_TRUE(WaitForTolvexEnd());
+  EXPECT_TRUE(TraceHas(QStringLiteral("ShowReportDialog: termination requested"))) << TraceText().toStdString();
+  EXPECT_FALSE(TraceHas(QStringLiteral("TfrmDumpOptions: sending")));
+  EXPECT_TRUE(collector->Requests().isEmpty());
 }
 
 TEST_F(DialogXvfbTest, GermanLocaleShowsGermanTextsAndNoLanguageWarning) {

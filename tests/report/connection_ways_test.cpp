@@ -2,7 +2,6 @@
 // a real collector and real proxies on loopback.
 #include "report/connection_ways.h"
 
-#include "app/events_container.h"
 #include "support/log_file.h"
 #include "support/upload_peers.h"
 
@@ -84,12 +83,10 @@ TEST_F(ConnectionWays, CancelDuringTheSystemProxyUploadStopsEveryFurtherWay) {
   env->SetConnection(QStringLiteral("Connection"), through);
   test::RecordingWorker worker;
   worker.cancel_after = 1 << 20;
-  app::TEventsContainerScope holder;
   EXPECT_FALSE(SendUsingAllConnectionWays(Report(16 << 20), &worker));
   EXPECT_TRUE(worker.GetCancelled());
   EXPECT_EQ(Ways(), QStringList({kSystem, "SendReport failed"}));
   EXPECT_LT(worker.progress.back(), 16 << 20);
-  EXPECT_EQ(app::EventsContainer()->CurrentSendThread, nullptr);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // wire, byte for byte, the work events, and the answers that must count as failures.
 #include "report/upload.h"
 
-#include "app/events_container.h"
 #include "host/file_version.h"
 #include "support/log_file.h"
 #include "support/upload_peers.h"
@@ -58,11 +57,9 @@ TEST_F(Upload, RequestOnTheWireCarriesEveryHeaderAndPartExactly) {
   report.EMail = QString();  // empty parts are sent all the same
 
   test::RecordingWorker worker;
-  app::TEventsContainerScope holder;
   const int64_t before = LocalWallClockAsUtcSeconds(std::time(nullptr));
   ASSERT_TRUE(SendReport(report, &worker, nullptr)) << env.Log().join('\n').toStdString();
   const int64_t after = LocalWallClockAsUtcSeconds(std::time(nullptr));
-  EXPECT_EQ(app::EventsContainer()->CurrentSendThread, nullptr);
 
   ASSERT_EQ(collector.Received(), 1);
   const QJsonObject info = RequestInfo(collector, 1);

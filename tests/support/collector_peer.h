@@ -15,7 +15,7 @@
 namespace tolvex::test {
 
 struct CollectorOptions {
-  QString mode = QStringLiteral("ok");  // ok, slow, silence, drip or a status such as 500, 302, 503
+  QString mode = QStringLiteral("ok");  // ok, slow, late, silence, drip or a status such as 500, 302, 503
   bool tls13_only = false;
   uint16_t port = 0;  // 0: a free one the collector picks
   QString cert, key;

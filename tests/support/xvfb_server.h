@@ -40,6 +40,8 @@ class XvfbServer {
   bool Key(const QString& key) const;
   // The whole screen as a PNG file.
   bool Screenshot(const QString& path) const;
+  // Ends the server now: its clients lose their connection.
+  void Stop() { server_.reset(); }
 
  private:
   void BindToSpareKeys(const QString& text) const;

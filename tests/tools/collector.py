@@ -4,13 +4,14 @@ request it receives. Python 3 standard library only.
 
 Command line:
   collector.py --cert CERT.pem --key KEY.pem --out FOLDER [--port N] [--host ADDR]
-               [--mode ok|silence|drip|STATUS] [--tls13-only] [--deadline SECONDS]
+               [--mode ok|slow|late|silence|drip|STATUS] [--tls13-only] [--deadline SECONDS]
                [--response TEXT] [--no-store]
 
   --port       port to listen on; 0 (the default) picks a free one
   --host       address to listen on (default 127.0.0.1)
   --mode       ok: answer 200 with --response as body (default "Report accepted");
                slow: the same, a second after the request has arrived;
+               late: the same, once the file FOLDER/n/release exists;
                STATUS (three digits, e.g. 500, 302, 503, 400): read the whole request,
                then answer with that status (302 with a Location);
                silence: read the request head, then never read or answer again;
@@ -160,7 +161,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if mode == "slow":
             time.sleep(1)
-        if mode in ("ok", "slow"):
+        if mode == "late":
+            release = os.path.join(folder, "release")
+            deadline = time.monotonic() + server.args.deadline
+            while not os.path.exists(release) and time.monotonic() < deadline:
+                time.sleep(0.05)
+        if mode in ("ok", "slow", "late"):
             status, text, extra = 200, server.args.response, []
         elif mode == "302":
             status, text, extra = 302, "Moved", [("Location", "https://127.0.0.1:1/elsewhere")]
@@ -200,7 +206,7 @@ def main():
     parser.add_argument("--response", default="Report accepted")
     parser.add_argument("--no-store", action="store_true")
     args = parser.parse_args()
-    if args.mode not in ("ok", "slow", "silence", "drip") and not re.fullmatch(r"[1-5][0-9][0-9]", args.mode):
+    if args.mode not in ("ok", "slow", "late", "silence", "drip") and not re.fullmatch(r"[1-5][0-9][0-9]", args.mode):
         parser.error("unknown mode " + args.mode)
 
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

@@ -50,7 +50,7 @@ const bool kAlerts = RegisterSection(51, "Progress bar:\nalert kinds", [](QWidge
   auto* hint = new controls::TKvHint();  // the pop-up of a narrow segment, on its own
   hint->setParent(host, hint->windowFlags() & ~Qt::Window);
   hint->SetHintFont(controls::FontFromHeight(QStringLiteral("Segoe UI"), -9, true), style::RgbToWindows(0x0185C6));
-  hint->Status = 3;
+  hint->SetStatus(3);
   hint->SetCaption(QStringLiteral("3% Unsure"));
   hint->resize(60, 20);
   return QList<TSample>{{"alert", alert(TProgressBarType::ptAlert, 40, 30, 20)},

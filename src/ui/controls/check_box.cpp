@@ -149,10 +149,10 @@ void TKvCheckbox::PaintTo(int x, int y, QImage* canvas) {
   const int h = height();
   {
     QPainter painter(canvas);
-    painter.fillRect(QRect(x, y, w, h), style::FromWindowsColor(Color()));
+    painter.fillRect(QRect(x, y, w, h), ColorValue());
   }
   const bool glyph_left = GlyphLeft();
-  QColor colour = style::FromWindowsColor(FontColor());
+  QColor colour = FontColorValue();
   if (!isEnabled()) {
     colour = style::FromWindowsColor(style::SystemColor(16));  // the button-shadow colour
   } else if (button_type_ == TKvCheckBoxType::cbtMode && !Checked()) {

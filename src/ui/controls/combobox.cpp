@@ -52,30 +52,30 @@ int TextHeight(const QFont& font, const QString& text) {
 
 TZqCombobox::TZqCombobox(QWidget* parent)
     : TOwnerDrawControl(parent),
-      FBorderColor(style::RgbToWindows(0x0385C6)),
-      FColorDisabled(style::ThemeColor(8)),
-      FFontDisabled(FontFromHeight(QStringLiteral("Segoe UI"), -13)),
+      border_color_(style::RgbToWindows(0x0385C6)),
+      color_disabled_(style::ThemeColor(8)),
+      font_disabled_(FontFromHeight(QStringLiteral("Segoe UI"), -13)),
       font_disabled_color_(style::RgbToWindows(0x6E6E6E)),
-      FBorderColorDisabled(style::RgbToWindows(0xCBE8F9)),
-      FListColor(style::ThemeColor(7)),
-      FFontList(FontFromHeight(QStringLiteral("Segoe UI"), -11)),
+      border_color_disabled_(style::RgbToWindows(0xCBE8F9)),
+      list_color_(style::ThemeColor(7)),
+      font_list_(FontFromHeight(QStringLiteral("Segoe UI"), -11)),
       list_font_color_(style::RgbToWindows(0x000000)),
-      FListSelectionTextColor(style::ThemeColor(10)),
-      FListSelectionColor(style::ThemeColor(9)),
-      FBorderColorHover(style::RgbToWindows(0x04A9FB)),
-      FBorderColorClick(style::RgbToWindows(0x026597)) {
+      list_selection_text_color_(style::ThemeColor(10)),
+      list_selection_color_(style::ThemeColor(9)),
+      border_color_hover_(style::RgbToWindows(0x04A9FB)),
+      border_color_click_(style::RgbToWindows(0x026597)) {
   resize(145, 34);
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
-  FEdit = new QLineEdit(this);
-  FEdit->setObjectName(QStringLiteral("FEdit"));
-  FEdit->setFrame(false);
-  FEdit->hide();
-  FEdit->installEventFilter(this);
-  connect(FEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+  edit_ = new QLineEdit(this);
+  edit_->setObjectName(QStringLiteral("FEdit"));
+  edit_->setFrame(false);
+  edit_->hide();
+  edit_->installEventFilter(this);
+  connect(edit_, &QLineEdit::textChanged, this, [this](const QString& text) {
     if (!IsEditable()) return;
-    FText = text;
-    FItemIndex = -1;
+    text_ = text;
+    item_index_ = -1;
     DoOnChange();
   });
   setFont(FontFromHeight(QStringLiteral("Segoe UI"), -13));
@@ -85,7 +85,7 @@ TZqCombobox::TZqCombobox(QWidget* parent)
   // the activation close what is open.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old_focus, QWidget* now) {
     auto ours = [this](QWidget* w) {
-      return w != nullptr && (w == this || w == FEdit || (FForm != nullptr && FForm->isAncestorOf(w)));
+      return w != nullptr && (w == this || w == edit_ || (form_ != nullptr && form_->isAncestorOf(w)));
     };
     if (ours(old_focus) && !ours(now) && now != nullptr) FocusLeft();
   });
@@ -97,9 +97,9 @@ TZqCombobox::TZqCombobox(QWidget* parent)
 }
 
 TZqCombobox::~TZqCombobox() {
-  if (FForm != nullptr) {
-    TDropDownForm* form = FForm;
-    FForm = nullptr;
+  if (form_ != nullptr) {
+    TDropDownForm* form = form_;
+    form_ = nullptr;
     form->hide();
     form->deleteLater();  // released when its pending events are done
   }
@@ -108,7 +108,7 @@ TZqCombobox::~TZqCombobox() {
 // --- properties ----------------------------------------------------------------------
 
 void TZqCombobox::SetStyle(TComboBoxStyle style) {
-  FStyle = style;
+  style_ = style;
   if (!IsEditable()) HideInnerEdit();
   update();
 }
@@ -116,36 +116,36 @@ void TZqCombobox::SetStyle(TComboBoxStyle style) {
 void TZqCombobox::SetColour(style::TColor* field, style::TColor value) {
   if (*field == value) return;
   *field = value;
-  if (FForm) FForm->Refresh();
+  if (form_) form_->Refresh();
   update();
 }
 
 void TZqCombobox::SetColor(style::TColor color) {
   TOwnerDrawControl::SetColor(color);
-  QPalette p = FEdit->palette();
+  QPalette p = edit_->palette();
   p.setColor(QPalette::Base, style::FromWindowsColor(color));
-  FEdit->setPalette(p);
+  edit_->setPalette(p);
 }
 
 void TZqCombobox::SetFontColor(style::TColor color) {
   TOwnerDrawControl::SetFontColor(color);
-  QPalette p = FEdit->palette();
+  QPalette p = edit_->palette();
   p.setColor(QPalette::Text, style::FromWindowsColor(color));
-  FEdit->setPalette(p);
+  edit_->setPalette(p);
 }
 
 void TZqCombobox::SetFontDisabled(const QFont& font) {
-  FFontDisabled = font;
+  font_disabled_ = font;
   update();
 }
 
 void TZqCombobox::SetFontList(const QFont& font) {
-  FFontList = font;
-  if (FForm) FForm->Refresh();
+  font_list_ = font;
+  if (form_) form_->Refresh();
 }
 
 void TZqCombobox::SetTextIndent(int indent) {
-  FTextIndent = indent;
+  text_indent_ = indent;
   PlaceInnerEdit();
   update();
 }
@@ -163,7 +163,7 @@ void TZqCombobox::SetBevelEdges(int edges) {
 }
 
 void TZqCombobox::FontChanged() {
-  if (FEdit != nullptr) FEdit->setFont(font());
+  if (edit_ != nullptr) edit_->setFont(font());
   PlaceInnerEdit();
   update();
 }
@@ -176,9 +176,9 @@ void TZqCombobox::resizeEvent(QResizeEvent* event) {
 // --- items and text ------------------------------------------------------------------
 
 void TZqCombobox::SetTextSilently(const QString& text) {
-  FText = text;
-  const QSignalBlocker block(FEdit);
-  FEdit->setText(text);
+  text_ = text;
+  const QSignalBlocker block(edit_);
+  edit_->setText(text);
   NotifyAccessibleChange(QAccessible::NameChanged);
 }
 
@@ -189,37 +189,37 @@ void TZqCombobox::SetText(const QString& text) {
 }
 
 void TZqCombobox::UpdateText() {
-  if (FItemIndex == -1)
+  if (item_index_ == -1)
     SetTextSilently(QString());
-  else if (FItemIndex >= 0 && FItemIndex < FItems.size())
-    SetTextSilently(FItems[FItemIndex]);
+  else if (item_index_ >= 0 && item_index_ < items_.size())
+    SetTextSilently(items_[item_index_]);
   update();
 }
 
 void TZqCombobox::SetItemIndex(int index) {
-  FItemIndex = std::clamp(index, -1, static_cast<int>(FItems.size()) - 1);
-  if (FForm) FForm->Refresh();
+  item_index_ = std::clamp(index, -1, static_cast<int>(items_.size()) - 1);
+  if (form_) form_->Refresh();
   UpdateText();
 }
 
 void TZqCombobox::SetItems(const QStringList& items) {
-  FItems = items;
+  items_ = items;
   objects_.assign(items.size(), nullptr);
   if (sorted_) SetSorted(true);
-  if (FItemIndex >= FItems.size()) FItemIndex = -1;
-  if (FForm) FForm->Refresh();
+  if (item_index_ >= items_.size()) item_index_ = -1;
+  if (form_) form_->Refresh();
 }
 
 void TZqCombobox::AddItem(const QString& text, const void* object) {
-  int at = static_cast<int>(FItems.size());
+  int at = static_cast<int>(items_.size());
   if (sorted_) {
     at = 0;
-    while (at < FItems.size() && FItems[at].compare(text, Qt::CaseInsensitive) <= 0) ++at;
-    if (FItemIndex >= at) ++FItemIndex;
+    while (at < items_.size() && items_[at].compare(text, Qt::CaseInsensitive) <= 0) ++at;
+    if (item_index_ >= at) ++item_index_;
   }
-  FItems.insert(at, text);
+  items_.insert(at, text);
   objects_.insert(objects_.begin() + at, object);
-  if (FForm) FForm->Refresh();
+  if (form_) form_->Refresh();
 }
 
 const void* TZqCombobox::ItemObject(int index) const {
@@ -227,12 +227,12 @@ const void* TZqCombobox::ItemObject(int index) const {
 }
 
 void TZqCombobox::Clear() {
-  FItems.clear();
+  items_.clear();
   objects_.clear();
-  FItemIndex = -1;
+  item_index_ = -1;
   UpdateText();
-  if (FForm) {
-    FForm->Refresh();
+  if (form_) {
+    form_->Refresh();
     AdjustDropDownFormPosition();
   }
 }
@@ -240,45 +240,45 @@ void TZqCombobox::Clear() {
 void TZqCombobox::SetSorted(bool sorted) {
   sorted_ = sorted;
   if (!sorted) return;
-  const bool had = FItemIndex >= 0 && FItemIndex < FItems.size();
-  const QString text = had ? FItems[FItemIndex] : QString();
-  const void* object = had ? objects_[FItemIndex] : nullptr;
-  std::vector<int> order(FItems.size());
+  const bool had = item_index_ >= 0 && item_index_ < items_.size();
+  const QString text = had ? items_[item_index_] : QString();
+  const void* object = had ? objects_[item_index_] : nullptr;
+  std::vector<int> order(items_.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(),
-                   [&](int a, int b) { return FItems[a].compare(FItems[b], Qt::CaseInsensitive) < 0; });
+                   [&](int a, int b) { return items_[a].compare(items_[b], Qt::CaseInsensitive) < 0; });
   QStringList items;
   std::vector<const void*> objects;
   for (int i : order) {
-    items.push_back(FItems[i]);
+    items.push_back(items_[i]);
     objects.push_back(objects_[i]);
   }
-  FItems = items;
+  items_ = items;
   objects_ = objects;
   if (had) {
-    FItemIndex = -1;
-    for (int i = 0; i < FItems.size(); ++i) {
-      if (FItems[i] == text && objects_[i] == object) {
-        FItemIndex = i;
+    item_index_ = -1;
+    for (int i = 0; i < items_.size(); ++i) {
+      if (items_[i] == text && objects_[i] == object) {
+        item_index_ = i;
         break;
       }
     }
   }
-  if (FForm) FForm->Refresh();
+  if (form_) form_->Refresh();
   update();
 }
 
 void TZqCombobox::DoOnChange() {
-  if (FOnChange) FOnChange(this);
+  if (on_change_) on_change_(this);
 }
 
 void TZqCombobox::DoOnSelect() {
-  if (FOnSelect) FOnSelect(this);
+  if (on_select_) on_select_(this);
 }
 
 bool TZqCombobox::AskChanging() {
   bool allowed = true;
-  if (FOnChanging) FOnChanging(this, allowed);
+  if (on_changing_) on_changing_(this, allowed);
   return allowed;
 }
 
@@ -286,54 +286,54 @@ bool TZqCombobox::AskChanging() {
 
 bool TZqCombobox::DropDownIt() {
   bool allowed = true;
-  if (!FChangeAllowed && FOnChanging) FOnChanging(this, allowed);
+  if (!change_allowed_ && on_changing_) on_changing_(this, allowed);
   CloseUpIt();
   if (!allowed) {
     HideInnerEdit();
-    FMouseDown = false;
+    mouse_down_ = false;
     update();
     return false;
   }
-  FChangeAllowed = true;
-  FForm = new TDropDownForm(this);
+  change_allowed_ = true;
+  form_ = new TDropDownForm(this);
   AdjustDropDownFormPosition();
   // A popup window takes the keyboard and the mouse while it is open; the original's
   // foreground switch and its simulated click into the new window are not needed.
-  FForm->show();
-  FForm->raise();
-  FForm->ListBox()->setFocus(Qt::PopupFocusReason);
+  form_->show();
+  form_->raise();
+  form_->ListBox()->setFocus(Qt::PopupFocusReason);
   NotifyAccessibleChange(QAccessible::StateChanged);
-  if (FOnDropDown) FOnDropDown(this);
+  if (on_drop_down_) on_drop_down_(this);
   return true;
 }
 
 void TZqCombobox::CloseUpIt() {
-  if (FForm == nullptr) return;
-  TDropDownForm* form = FForm;
-  FForm = nullptr;
+  if (form_ == nullptr) return;
+  TDropDownForm* form = form_;
+  form_ = nullptr;
   form->hide();
   form->deleteLater();
   NotifyAccessibleChange(QAccessible::StateChanged);
-  if (FOnCloseUp) FOnCloseUp(this);
+  if (on_close_up_) on_close_up_(this);
   update();
 }
 
 void TZqCombobox::FormClosed(TDropDownForm* form) {
-  if (form != FForm) return;
-  FForm = nullptr;
+  if (form != form_) return;
+  form_ = nullptr;
   form->deleteLater();
-  FMouseDown = false;
+  mouse_down_ = false;
   NotifyAccessibleChange(QAccessible::StateChanged);
-  if (FOnCloseUp) FOnCloseUp(this);
+  if (on_close_up_) on_close_up_(this);
   update();
 }
 
 void TZqCombobox::AdjustDropDownFormPosition() {
-  if (FForm == nullptr) return;
+  if (form_ == nullptr) return;
   QScreen* where = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
   const QRect work = where != nullptr ? where->availableGeometry() : QRect(0, 0, 1 << 15, 1 << 15);
   const QPoint origin = mapToGlobal(QPoint(0, 0));
-  int h = FForm->WantedHeight();
+  int h = form_->WantedHeight();
   int top = origin.y() + height();
   if (h > work.height() + 1) {
     h = work.height();
@@ -341,29 +341,29 @@ void TZqCombobox::AdjustDropDownFormPosition() {
   } else if (top + h > work.bottom() + 1) {
     top = std::max(origin.y() - h, work.top());  // no room below: above the control
   }
-  FForm->setGeometry(origin.x(), top, width(), h);
+  form_->setGeometry(origin.x(), top, width(), h);
 }
 
 void TZqCombobox::TakeListChoice() {
-  if (FForm != nullptr) {
-    const QList<QListWidgetItem*> chosen = FForm->ListBox()->selectedItems();
-    const int row = chosen.isEmpty() ? -1 : FForm->ListBox()->row(chosen.front());
-    if (row >= 0 && row < FItems.size()) {
-      FItemIndex = row;
-      SetTextSilently(FItems[row]);
+  if (form_ != nullptr) {
+    const QList<QListWidgetItem*> chosen = form_->ListBox()->selectedItems();
+    const int row = chosen.isEmpty() ? -1 : form_->ListBox()->row(chosen.front());
+    if (row >= 0 && row < items_.size()) {
+      item_index_ = row;
+      SetTextSilently(items_[row]);
       DoOnChange();
       DoOnSelect();
     }
   }
   CloseUpIt();
   update();
-  FChangeAllowed = false;
+  change_allowed_ = false;
 }
 
 bool TZqCombobox::OpensListAt(const QPoint& global_pos) const {
   const QPoint local = mapFromGlobal(global_pos);
   if (!rect().contains(local)) return false;
-  switch (FStyle) {
+  switch (style_) {
     case TComboBoxStyle::csDropDown:
       return ArrowRect().contains(local);
     case TComboBoxStyle::csSimple:
@@ -378,7 +378,7 @@ bool TZqCombobox::OpensListAt(const QPoint& global_pos) const {
 QRect TZqCombobox::ArrowRect() const {
   const QSize arrow = ArrowSize();
   const int top = (height() - arrow.height()) / 2;
-  if (FStyle == TComboBoxStyle::csSimple) return QRect(width() - 1, top, 0, arrow.height());
+  if (style_ == TComboBoxStyle::csSimple) return QRect(width() - 1, top, 0, arrow.height());
   int left = width() - arrow.width() - 7;
   if (show_frame_ && (bevel_edges_ & beRight)) left -= 1;
   left = std::max(0, left);
@@ -390,18 +390,18 @@ void TZqCombobox::PaintBuffer(QImage* buffer) {
     const int w = width();
     const int h = height();
     const bool enabled = isEnabled();
-    buffer->fill(style::FromWindowsColor(enabled ? Color() : FColorDisabled));
-    const QFont& text_font = enabled ? font() : FFontDisabled;
+    buffer->fill(style::FromWindowsColor(enabled ? Color() : color_disabled_));
+    const QFont& text_font = enabled ? font() : font_disabled_;
     const style::TColor text_colour = enabled ? FontColor() : font_disabled_color_;
     const QSize arrow = ArrowSize();
-    QString shown = FText;
+    QString shown = text_;
     shown.replace(QLatin1String("&"), QLatin1String("&&"));  // an ampersand is shown, not a mnemonic
     const int th = TextHeight(text_font, shown);
-    style::TRect text_rect{FTextIndent, (h - th) / 2, w - arrow.width() - 3, h - 1};
+    style::TRect text_rect{text_indent_, (h - th) / 2, w - arrow.width() - 3, h - 1};
     DrawText(buffer, text_font, style::FromWindowsColor(text_colour), shown, &text_rect, DT_LEFT | DT_TOP);
 
-    if (FStyle != TComboBoxStyle::csSimple) {
-      const int which = !enabled ? kArrowDisabled : FMouseDown ? kArrowClick : FHover ? kArrowHover : kArrowNormal;
+    if (style_ != TComboBoxStyle::csSimple) {
+      const int which = !enabled ? kArrowDisabled : mouse_down_ ? kArrowClick : hover_ ? kArrowHover : kArrowNormal;
       const QImage& picture = ArrowPicture(which);
       if (!picture.isNull()) {
         QPainter painter(buffer);
@@ -410,10 +410,10 @@ void TZqCombobox::PaintBuffer(QImage* buffer) {
     }
 
     if (show_frame_) {
-      const style::TColor pen = !enabled         ? FBorderColorDisabled
-                                : FMouseDown     ? FBorderColorClick
-                                : FMouseOnConrol ? FBorderColorHover
-                                                 : FBorderColor;
+      const style::TColor pen = !enabled            ? border_color_disabled_
+                                : mouse_down_       ? border_color_click_
+                                : mouse_on_control_ ? border_color_hover_
+                                                    : border_color_;
       {
         QPainter painter(buffer);
         const QColor c = style::FromWindowsColor(pen);
@@ -434,8 +434,8 @@ void TZqCombobox::PaintBuffer(QImage* buffer) {
 
 void TZqCombobox::AccessibleState(QAccessible::State* state) const {
   state->expandable = true;
-  state->expanded = FForm != nullptr;
-  state->collapsed = FForm == nullptr;
+  state->expanded = form_ != nullptr;
+  state->collapsed = form_ == nullptr;
   state->hasPopup = true;
   state->editable = IsEditable();
 }
@@ -450,16 +450,16 @@ void TZqCombobox::mousePressEvent(QMouseEvent* event) {
   if (focusPolicy() != Qt::NoFocus) setFocus(Qt::MouseFocusReason);
   bool refused = false;
   const QPoint pos = event->position().toPoint();
-  if (FStyle != TComboBoxStyle::csSimple && ArrowRect().contains(pos)) {
-    if (!FMouseDown) {
-      FMouseDown = true;
-      if (FForm)
+  if (style_ != TComboBoxStyle::csSimple && ArrowRect().contains(pos)) {
+    if (!mouse_down_) {
+      mouse_down_ = true;
+      if (form_)
         CloseUpIt();
       else
         refused = !DropDownIt();
     }
   } else if (!IsEditable()) {
-    if (FForm)
+    if (form_)
       CloseUpIt();
     else
       refused = !DropDownIt();
@@ -471,13 +471,13 @@ void TZqCombobox::mousePressEvent(QMouseEvent* event) {
 }
 
 void TZqCombobox::mouseMoveEvent(QMouseEvent* event) {
-  const bool over_arrow = FStyle != TComboBoxStyle::csSimple && ArrowRect().contains(event->position().toPoint());
-  if (over_arrow && !FHover) {
-    FHover = true;
-    if (event->buttons() & Qt::LeftButton) FMouseDown = true;
+  const bool over_arrow = style_ != TComboBoxStyle::csSimple && ArrowRect().contains(event->position().toPoint());
+  if (over_arrow && !hover_) {
+    hover_ = true;
+    if (event->buttons() & Qt::LeftButton) mouse_down_ = true;
     update();
-  } else if (!over_arrow && FHover) {
-    FHover = false;
+  } else if (!over_arrow && hover_) {
+    hover_ = false;
     update();
   }
   TOwnerDrawControl::mouseMoveEvent(event);
@@ -485,22 +485,22 @@ void TZqCombobox::mouseMoveEvent(QMouseEvent* event) {
 
 void TZqCombobox::mouseReleaseEvent(QMouseEvent* event) {
   TOwnerDrawControl::mouseReleaseEvent(event);
-  FMouseDown = false;
+  mouse_down_ = false;
   update();
 }
 
 void TZqCombobox::MouseEnter() {
-  FMouseOnConrol = true;
+  mouse_on_control_ = true;
   update();
-  if (FOnMouseEnter) FOnMouseEnter(this);
+  if (on_mouse_enter_) on_mouse_enter_(this);
 }
 
 void TZqCombobox::MouseLeave() {
-  FMouseOnConrol = false;
-  FHover = false;
-  FMouseDown = false;
+  mouse_on_control_ = false;
+  hover_ = false;
+  mouse_down_ = false;
   update();
-  if (FOnMouseLeave) FOnMouseLeave(this);
+  if (on_mouse_leave_) on_mouse_leave_(this);
 }
 
 // --- keys, focus, inner edit ---------------------------------------------------------
@@ -517,9 +517,9 @@ bool TZqCombobox::HandleKey(QKeyEvent* event) {
     return true;
   }
   // Up at the first entry leaves no entry chosen, with an empty text.
-  SetItemIndex(key == Qt::Key_Down ? FItemIndex + 1 : FItemIndex - 1);
+  SetItemIndex(key == Qt::Key_Down ? item_index_ + 1 : item_index_ - 1);
   DoOnSelect();
-  if (FEdit->isVisible()) FEdit->selectAll();
+  if (edit_->isVisible()) edit_->selectAll();
   return true;
 }
 
@@ -529,7 +529,7 @@ void TZqCombobox::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TZqCombobox::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == FEdit && event->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(event))) return true;
+  if (watched == edit_ && event->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(event))) return true;
   return TOwnerDrawControl::eventFilter(watched, event);
 }
 
@@ -554,26 +554,26 @@ void TZqCombobox::focusOutEvent(QFocusEvent* event) {
 
 void TZqCombobox::FocusLeft() {
   HideInnerEdit();
-  if (FOnExit) FOnExit(this);
-  FChangeAllowed = false;
+  if (on_exit_) on_exit_(this);
+  change_allowed_ = false;
 }
 
 void TZqCombobox::PlaceInnerEdit() {
-  if (FEdit == nullptr) return;
+  if (edit_ == nullptr) return;
   const int eh = TextHeight(font(), QStringLiteral("Ag"));
-  const int ew = std::max(0, ArrowRect().left() - FTextIndent - 2);
-  FEdit->setGeometry(FTextIndent, (height() - eh) / 2, ew, eh);
+  const int ew = std::max(0, ArrowRect().left() - text_indent_ - 2);
+  edit_->setGeometry(text_indent_, (height() - eh) / 2, ew, eh);
 }
 
 void TZqCombobox::ShowInnerEdit() {
   if (!IsEditable()) return;
   PlaceInnerEdit();
-  FEdit->show();
-  FEdit->setFocus(Qt::OtherFocusReason);
+  edit_->show();
+  edit_->setFocus(Qt::OtherFocusReason);
 }
 
 void TZqCombobox::HideInnerEdit() {
-  if (FEdit != nullptr && FEdit->isVisible()) FEdit->hide();
+  if (edit_ != nullptr && edit_->isVisible()) edit_->hide();
 }
 
 }  // namespace tolvex::controls

@@ -57,16 +57,16 @@ class TZqCombobox : public TOwnerDrawControl {
   explicit TZqCombobox(QWidget* parent = nullptr);
   ~TZqCombobox() override;
 
-  TComboBoxStyle Style() const { return FStyle; }
+  TComboBoxStyle Style() const { return style_; }
   void SetStyle(TComboBoxStyle style);
 
-  QString Text() const { return FText; }
+  QString Text() const { return text_; }
   // Sets the text silently, then OnChange and a repaint.
   void SetText(const QString& text);
-  int ItemIndex() const { return FItemIndex; }
+  int ItemIndex() const { return item_index_; }
   // Clamped to -1 .. count - 1; the text follows the item.
   void SetItemIndex(int index);
-  QStringList Items() const { return FItems; }
+  QStringList Items() const { return items_; }
   void SetItems(const QStringList& items);
   // Appends an item with an optional object (kept beside the text, not owned).
   void AddItem(const QString& text, const void* object = nullptr);
@@ -81,71 +81,71 @@ class TZqCombobox : public TOwnerDrawControl {
   bool DropDownIt();
   void CloseUpIt();
   void AdjustDropDownFormPosition();
-  TDropDownForm* DropDownForm() const { return FForm; }
-  bool DroppedDown() const { return FForm != nullptr; }
+  TDropDownForm* DropDownForm() const { return form_; }
+  bool DroppedDown() const { return form_ != nullptr; }
 
   // Colours (stored values) and fonts. Color and FontColor come from the base.
-  style::TColor ColorDisabled() const { return FColorDisabled; }
-  void SetColorDisabled(style::TColor c) { SetColour(&FColorDisabled, c); }
-  style::TColor ListColor() const { return FListColor; }
-  void SetListColor(style::TColor c) { SetColour(&FListColor, c); }
-  style::TColor ListSelectionColor() const { return FListSelectionColor; }
-  void SetListSelectionColor(style::TColor c) { SetColour(&FListSelectionColor, c); }
-  style::TColor ListSelectionTextColor() const { return FListSelectionTextColor; }
-  void SetListSelectionTextColor(style::TColor c) { SetColour(&FListSelectionTextColor, c); }
+  style::TColor ColorDisabled() const { return color_disabled_; }
+  void SetColorDisabled(style::TColor c) { SetColour(&color_disabled_, c); }
+  style::TColor ListColor() const { return list_color_; }
+  void SetListColor(style::TColor c) { SetColour(&list_color_, c); }
+  style::TColor ListSelectionColor() const { return list_selection_color_; }
+  void SetListSelectionColor(style::TColor c) { SetColour(&list_selection_color_, c); }
+  style::TColor ListSelectionTextColor() const { return list_selection_text_color_; }
+  void SetListSelectionTextColor(style::TColor c) { SetColour(&list_selection_text_color_, c); }
   style::TColor ListFontColor() const { return list_font_color_; }
   void SetListFontColor(style::TColor c) { SetColour(&list_font_color_, c); }
   style::TColor FontDisabledColor() const { return font_disabled_color_; }
   void SetFontDisabledColor(style::TColor c) { SetColour(&font_disabled_color_, c); }
-  style::TColor BorderColor() const { return FBorderColor; }
-  void SetBorderColor(style::TColor c) { SetColour(&FBorderColor, c); }
-  style::TColor BorderColorDisabled() const { return FBorderColorDisabled; }
-  void SetBorderColorDisabled(style::TColor c) { SetColour(&FBorderColorDisabled, c); }
-  style::TColor BorderColorHover() const { return FBorderColorHover; }
-  void SetBorderColorHover(style::TColor c) { SetColour(&FBorderColorHover, c); }
-  style::TColor BorderColorClick() const { return FBorderColorClick; }
-  void SetBorderColorClick(style::TColor c) { SetColour(&FBorderColorClick, c); }
+  style::TColor BorderColor() const { return border_color_; }
+  void SetBorderColor(style::TColor c) { SetColour(&border_color_, c); }
+  style::TColor BorderColorDisabled() const { return border_color_disabled_; }
+  void SetBorderColorDisabled(style::TColor c) { SetColour(&border_color_disabled_, c); }
+  style::TColor BorderColorHover() const { return border_color_hover_; }
+  void SetBorderColorHover(style::TColor c) { SetColour(&border_color_hover_, c); }
+  style::TColor BorderColorClick() const { return border_color_click_; }
+  void SetBorderColorClick(style::TColor c) { SetColour(&border_color_click_, c); }
   void SetColor(style::TColor color) override;
   void SetFontColor(style::TColor color) override;
   // The font of the field is the widget's font; these two are its disabled and list fonts.
-  QFont FontDisabled() const { return FFontDisabled; }
+  QFont FontDisabled() const { return font_disabled_; }
   void SetFontDisabled(const QFont& font);
-  QFont FontList() const { return FFontList; }
+  QFont FontList() const { return font_list_; }
   void SetFontList(const QFont& font);
 
-  int TextIndent() const { return FTextIndent; }
+  int TextIndent() const { return text_indent_; }
   void SetTextIndent(int indent);
-  int DropDownCount() const { return FDropDownCount; }
+  int DropDownCount() const { return drop_down_count_; }
   // Stored as given; the list shows no rows for a count below 1.
-  void SetDropDownCount(int count) { FDropDownCount = count; }
-  int DropDownHeight() const { return FDropDownHeight; }  // stored only
-  void SetDropDownHeight(int height) { FDropDownHeight = height; }
+  void SetDropDownCount(int count) { drop_down_count_ = count; }
+  int DropDownHeight() const { return drop_down_height_; }  // stored only
+  void SetDropDownHeight(int height) { drop_down_height_ = height; }
   // The frame: drawn at all, and on which edges (TBevelEdge flags).
   bool ShowFrame() const { return show_frame_; }
   void SetShowFrame(bool show);
   int BevelEdges() const { return bevel_edges_; }
   void SetBevelEdges(int edges);
 
-  void SetOnChange(TComboNotifyEvent h) { FOnChange = std::move(h); }
-  void SetOnSelect(TComboNotifyEvent h) { FOnSelect = std::move(h); }
-  void SetOnDropDown(TComboNotifyEvent h) { FOnDropDown = std::move(h); }
-  void SetOnCloseUp(TComboNotifyEvent h) { FOnCloseUp = std::move(h); }
-  void SetOnExit(TComboNotifyEvent h) { FOnExit = std::move(h); }
-  void SetOnMouseEnter(TComboNotifyEvent h) { FOnMouseEnter = std::move(h); }
-  void SetOnMouseLeave(TComboNotifyEvent h) { FOnMouseLeave = std::move(h); }
-  void SetOnChanging(TOnChangingEvent h) { FOnChanging = std::move(h); }
+  void SetOnChange(TComboNotifyEvent h) { on_change_ = std::move(h); }
+  void SetOnSelect(TComboNotifyEvent h) { on_select_ = std::move(h); }
+  void SetOnDropDown(TComboNotifyEvent h) { on_drop_down_ = std::move(h); }
+  void SetOnCloseUp(TComboNotifyEvent h) { on_close_up_ = std::move(h); }
+  void SetOnExit(TComboNotifyEvent h) { on_exit_ = std::move(h); }
+  void SetOnMouseEnter(TComboNotifyEvent h) { on_mouse_enter_ = std::move(h); }
+  void SetOnMouseLeave(TComboNotifyEvent h) { on_mouse_leave_ = std::move(h); }
+  void SetOnChanging(TOnChangingEvent h) { on_changing_ = std::move(h); }
 
   // The arrow's rectangle (centred vertically) and the inner edit (null until needed).
   QRect ArrowRect() const;
-  QLineEdit* InnerEdit() const { return FEdit; }
-  bool Hover() const { return FHover; }
-  bool MouseDown() const { return FMouseDown; }
+  QLineEdit* InnerEdit() const { return edit_; }
+  bool Hover() const { return hover_; }
+  bool MouseDown() const { return mouse_down_; }
   // Whether the part of the control under `global_pos` opens the list (the arrow for the
   // editable drop-down, the whole control for the list styles).
   bool OpensListAt(const QPoint& global_pos) const;
 
   QAccessible::Role AccessibleRole() const override { return QAccessible::ComboBox; }
-  QString AccessibleName() const override { return FText; }
+  QString AccessibleName() const override { return text_; }
   void AccessibleState(QAccessible::State* state) const override;
 
  protected:
@@ -165,7 +165,7 @@ class TZqCombobox : public TOwnerDrawControl {
 
  private:
   friend class TDropDownForm;
-  bool IsEditable() const { return FStyle == TComboBoxStyle::csDropDown || FStyle == TComboBoxStyle::csSimple; }
+  bool IsEditable() const { return style_ == TComboBoxStyle::csDropDown || style_ == TComboBoxStyle::csSimple; }
   void SetColour(style::TColor* field, style::TColor value);
   void SetTextSilently(const QString& text);
   void UpdateText();
@@ -181,40 +181,40 @@ class TZqCombobox : public TOwnerDrawControl {
   void FormClosed(TDropDownForm* form);
   void FocusLeft();
 
-  TComboBoxStyle FStyle = TComboBoxStyle::csDropDown;
-  bool FMouseDown = false;
-  bool FHover = false;
-  style::TColor FBorderColor;
-  style::TColor FColorDisabled;
-  QFont FFontDisabled;
+  TComboBoxStyle style_ = TComboBoxStyle::csDropDown;
+  bool mouse_down_ = false;
+  bool hover_ = false;
+  style::TColor border_color_;
+  style::TColor color_disabled_;
+  QFont font_disabled_;
   style::TColor font_disabled_color_;
-  style::TColor FBorderColorDisabled;
-  TComboNotifyEvent FOnMouseEnter;
-  TComboNotifyEvent FOnMouseLeave;
-  bool FMouseOnConrol = false;
-  QString FText;
-  QStringList FItems;
+  style::TColor border_color_disabled_;
+  TComboNotifyEvent on_mouse_enter_;
+  TComboNotifyEvent on_mouse_leave_;
+  bool mouse_on_control_ = false;
+  QString text_;
+  QStringList items_;
   std::vector<const void*> objects_;
-  TDropDownForm* FForm = nullptr;
-  style::TColor FListColor;
-  QFont FFontList;
+  TDropDownForm* form_ = nullptr;
+  style::TColor list_color_;
+  QFont font_list_;
   style::TColor list_font_color_;
-  style::TColor FListSelectionTextColor;
-  style::TColor FListSelectionColor;
-  int FItemIndex = -1;
-  QLineEdit* FEdit = nullptr;
-  TComboNotifyEvent FOnExit;
-  TComboNotifyEvent FOnChange;
-  TComboNotifyEvent FOnCloseUp;
-  TComboNotifyEvent FOnDropDown;
-  TComboNotifyEvent FOnSelect;
-  TOnChangingEvent FOnChanging;
-  bool FChangeAllowed = false;
-  style::TColor FBorderColorHover;
-  style::TColor FBorderColorClick;
-  int FTextIndent = 11;
-  int FDropDownHeight = 380;
-  int FDropDownCount = 8;
+  style::TColor list_selection_text_color_;
+  style::TColor list_selection_color_;
+  int item_index_ = -1;
+  QLineEdit* edit_ = nullptr;
+  TComboNotifyEvent on_exit_;
+  TComboNotifyEvent on_change_;
+  TComboNotifyEvent on_close_up_;
+  TComboNotifyEvent on_drop_down_;
+  TComboNotifyEvent on_select_;
+  TOnChangingEvent on_changing_;
+  bool change_allowed_ = false;
+  style::TColor border_color_hover_;
+  style::TColor border_color_click_;
+  int text_indent_ = 11;
+  int drop_down_height_ = 380;
+  int drop_down_count_ = 8;
   bool sorted_ = false;
   bool show_frame_ = true;
   int bevel_edges_ = beLeft | beTop | beRight | beBottom;

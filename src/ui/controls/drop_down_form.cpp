@@ -110,40 +110,40 @@ void TNoFocusRectListBox::PostChoice() {
 
 TDropDownForm::TDropDownForm(TZqCombobox* owner_combo)
     : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint),
-      FOwnerCombo(owner_combo),
-      FListBox(new TNoFocusRectListBox(owner_combo, this)) {
+      owner_combo_(owner_combo),
+      list_box_(new TNoFocusRectListBox(owner_combo, this)) {
   setObjectName(QStringLiteral("TDropDownForm"));
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setFocusProxy(FListBox);
+  setFocusProxy(list_box_);
   Refresh();
   resize(owner_combo->width(), WantedHeight());
 }
 
 void TDropDownForm::Refresh() {
-  if (!FOwnerCombo) return;
-  FListBox->clear();
-  FListBox->addItems(FOwnerCombo->Items());
-  FListBox->setFont(FOwnerCombo->FontList());
-  QPalette p = FListBox->palette();
-  p.setColor(QPalette::Base, style::FromWindowsColor(FOwnerCombo->ListColor()));
-  FListBox->setPalette(p);
-  const int index = FOwnerCombo->ItemIndex();
-  if (index >= 0 && index < FListBox->count()) {
-    FListBox->setCurrentRow(index);
-    FListBox->scrollToItem(FListBox->item(index));
+  if (!owner_combo_) return;
+  list_box_->clear();
+  list_box_->addItems(owner_combo_->Items());
+  list_box_->setFont(owner_combo_->FontList());
+  QPalette p = list_box_->palette();
+  p.setColor(QPalette::Base, style::FromWindowsColor(owner_combo_->ListColor()));
+  list_box_->setPalette(p);
+  const int index = owner_combo_->ItemIndex();
+  if (index >= 0 && index < list_box_->count()) {
+    list_box_->setCurrentRow(index);
+    list_box_->scrollToItem(list_box_->item(index));
   }
 }
 
 int TDropDownForm::WantedHeight() const {
   // Any stored count works: below 1 shows no rows, and the product cannot overflow.
-  const int count = FOwnerCombo ? std::clamp(FOwnerCombo->DropDownCount(), 0, FListBox->count()) : 0;
-  const qint64 height = qint64{FListBox->ItemHeight()} * count + 4;
+  const int count = owner_combo_ ? std::clamp(owner_combo_->DropDownCount(), 0, list_box_->count()) : 0;
+  const qint64 height = qint64{list_box_->ItemHeight()} * count + 4;
   return static_cast<int>(std::min<qint64>(height, std::numeric_limits<int>::max()));
 }
 
 void TDropDownForm::resizeEvent(QResizeEvent* /*event*/) {
   // The list keeps 1 pixel to every edge: the window's colour shows as the frame.
-  FListBox->setGeometry(1, 1, std::max(0, width() - 2), std::max(0, height() - 2));
+  list_box_->setGeometry(1, 1, std::max(0, width() - 2), std::max(0, height() - 2));
 }
 
 void TDropDownForm::paintEvent(QPaintEvent* /*event*/) {
@@ -155,7 +155,8 @@ void TDropDownForm::mousePressEvent(QMouseEvent* event) {
   if (!rect().contains(event->position().toPoint())) {
     // A press outside closes the list. On the part of the combo box that opens it, the
     // press is not passed on, so that click closes the list instead of reopening it.
-    if (FOwnerCombo && FOwnerCombo->OpensListAt(event->globalPosition().toPoint())) setAttribute(Qt::WA_NoMouseReplay);
+    if (owner_combo_ && owner_combo_->OpensListAt(event->globalPosition().toPoint()))
+      setAttribute(Qt::WA_NoMouseReplay);
     close();
     return;
   }
@@ -164,7 +165,7 @@ void TDropDownForm::mousePressEvent(QMouseEvent* event) {
 
 void TDropDownForm::closeEvent(QCloseEvent* event) {
   event->accept();
-  if (FOwnerCombo) FOwnerCombo->FormClosed(this);
+  if (owner_combo_) owner_combo_->FormClosed(this);
 }
 
 }  // namespace tolvex::controls

@@ -58,8 +58,8 @@ class TDropDownForm : public QWidget {
   // no parent (it is a top-level popup); the combo box owns it.
   explicit TDropDownForm(TZqCombobox* owner_combo);
 
-  TNoFocusRectListBox* ListBox() const { return FListBox; }
-  TZqCombobox* OwnerCombo() const { return FOwnerCombo; }
+  TNoFocusRectListBox* ListBox() const { return list_box_; }
+  TZqCombobox* OwnerCombo() const { return owner_combo_; }
   // Item height x min(DropDownCount, item count) + 4.
   int WantedHeight() const;
   // Takes the combo box's items and selection again (after sorting or clearing).
@@ -72,8 +72,8 @@ class TDropDownForm : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QPointer<TZqCombobox> FOwnerCombo;
-  TNoFocusRectListBox* FListBox;
+  QPointer<TZqCombobox> owner_combo_;
+  TNoFocusRectListBox* list_box_;
 };
 
 }  // namespace tolvex::controls

@@ -129,9 +129,9 @@ void TNorvaEdit::SetFontColor(style::TColor color) {
 void TNorvaEdit::UpdateEditPalette() {
   if (edit_ == nullptr) return;
   QPalette palette = edit_->palette();
-  palette.setColor(QPalette::Base, style::FromWindowsColor(Color()));
-  palette.setColor(QPalette::Window, style::FromWindowsColor(Color()));
-  palette.setColor(QPalette::Text, style::FromWindowsColor(FontColor()));
+  palette.setColor(QPalette::Base, ColorValue());
+  palette.setColor(QPalette::Window, ColorValue());
+  palette.setColor(QPalette::Text, FontColorValue());
   edit_->setPalette(palette);
 }
 

@@ -261,8 +261,8 @@ TButtonStateColors TZqButton::GetStateColors() const {
 }
 
 void TZqButton::DrawBackground(QImage* bitmap, const TButtonStateColors& colors) {
-  const int w = bitmap->width();
-  const int h = bitmap->height();
+  const int w = style::LogicalSize(*bitmap).width();
+  const int h = style::LogicalSize(*bitmap).height();
   QRect focus_rect(0, 0, w, h);
   bitmap->fill(style::FromWindowsColor(colors.Background));
   if (border_enabled_) {

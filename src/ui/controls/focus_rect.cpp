@@ -1,12 +1,13 @@
 #include "ui/controls/focus_rect.h"
 
+#include "ui/controls/style/painting.h"
+
 namespace tolvex::controls {
 namespace {
 
 void Invert(QImage* image, int x, int y) {
-  if (!image->rect().contains(x, y)) return;
-  const QRgb p = image->pixel(x, y);
-  image->setPixel(x, y, qRgba(255 - qRed(p), 255 - qGreen(p), 255 - qBlue(p), 255));
+  style::ChangeLogicalPixel(image, x, y,
+                            [](QRgb p) { return qRgba(255 - qRed(p), 255 - qGreen(p), 255 - qBlue(p), 255); });
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ void TImage::PaintBuffer(QImage* buffer) {
   if (picture_.isNull()) return;
   QPainter painter(buffer);
   if (stretch_) {
-    painter.drawImage(buffer->rect(), picture_);
+    painter.drawImage(rect(), picture_);
   } else {
     painter.drawImage(0, 0, picture_);
   }

@@ -40,30 +40,30 @@ void TKvHint::SetCaption(const QString& caption) {
 }
 
 void TKvHint::SetHintFont(const QFont& font, style::TColor color) {
-  FFont = font;
+  font_ = font;
   SetFontColor(color);
   update();
 }
 
 void TKvHint::ActivateHint(const QRect& /*rect*/, const QString& text) {
-  fActivating = true;
+  activating_ = true;
   SetCaption(text);
-  setGeometry(RectHint);
+  setGeometry(rect_hint_);
   show();
   raise();
   // (A window region of the window's own full size changes nothing, so none is set.)
   update();
-  fActivating = false;
+  activating_ = false;
 }
 
 void TKvHint::PaintBuffer(QImage* image) {
-  image->fill(style::FromWindowsColor(Color()));
+  image->fill(ColorValue());
   {
     QPainter painter(image);
-    painter.fillRect(QRect(0, 0, width(), height() - 2), style::FromWindowsColor(SegmentColor(Status)));
+    painter.fillRect(QRect(0, 0, width(), height() - 2), style::FromWindowsColor(SegmentColor(status_)));
   }
   style::TRect text_rect{0, 0, width(), height() - 1};
-  DrawText(image, FFont, style::FromWindowsColor(FontColor()), caption_, &text_rect, DT_CENTER | DT_EXPANDTABS);
+  DrawText(image, font_, FontColorValue(), caption_, &text_rect, DT_CENTER | DT_EXPANDTABS);
 }
 
 }  // namespace tolvex::controls

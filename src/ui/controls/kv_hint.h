@@ -29,16 +29,20 @@ class TKvHint : public TOwnerDrawControl {
   void SetHintFont(const QFont& font, style::TColor color);
   QAccessible::Role AccessibleRole() const override { return QAccessible::ToolTip; }
   QString AccessibleName() const override { return caption_; }
-  QFont HintFont() const { return FFont; }
+  QFont HintFont() const { return font_; }
 
-  int Status = 0;  // which segment's colour to paint, 1 to 4 (0 before the first)
-  QRect RectHint;  // where to show, in screen coordinates
+  // Which segment's colour to paint, 1 to 4 (0 before the first).
+  int Status() const { return status_; }
+  void SetStatus(int status) { status_ = status; }
+  // Where to show, in screen coordinates.
+  const QRect& RectHint() const { return rect_hint_; }
+  void SetRectHint(const QRect& rect) { rect_hint_ = rect; }
 
   // Shows `text` at RectHint (the passed rectangle is replaced by it), on top of the
   // other windows and without activation.
   void ActivateHint(const QRect& rect, const QString& text);
   // Whether ActivateHint is running (it re-enters through the show).
-  bool Activating() const { return fActivating; }
+  bool Activating() const { return activating_; }
 
   // Render() gives the picture the window shows.
 
@@ -46,8 +50,10 @@ class TKvHint : public TOwnerDrawControl {
   void PaintBuffer(QImage* buffer) override;
 
  private:
-  bool fActivating = false;
-  QFont FFont;
+  bool activating_ = false;
+  int status_ = 0;
+  QRect rect_hint_;
+  QFont font_;
   QString caption_;
 };
 

@@ -71,7 +71,7 @@ void TLabel::AdjustBounds() {
 }
 
 void TLabel::PaintBuffer(QImage* buffer) {
-  if (!transparent_) buffer->fill(style::FromWindowsColor(Color()));
+  if (!transparent_) buffer->fill(ColorValue());
   style::TRect rect{0, 0, width(), height()};
   if (layout_ != TTextLayout::tlTop) {
     style::TRect measured = rect;
@@ -79,7 +79,7 @@ void TLabel::PaintBuffer(QImage* buffer) {
     rect.Top = layout_ == TTextLayout::tlCenter ? (height() - text_height) / 2 : height() - text_height;
     rect.Bottom = rect.Top + text_height;
   }
-  DrawText(buffer, font(), style::FromWindowsColor(FontColor()), caption_, &rect, TextFlags());
+  DrawText(buffer, font(), FontColorValue(), caption_, &rect, TextFlags());
 }
 
 void TLabel::FontChanged() {

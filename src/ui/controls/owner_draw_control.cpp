@@ -5,6 +5,8 @@
 #include <QAccessibleWidget>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace tolvex::controls {
 namespace {
 
@@ -60,7 +62,11 @@ void InstallControlAccessibility() {
 }
 
 TOwnerDrawControl::TOwnerDrawControl(QWidget* parent)
-    : QWidget(parent), color_(style::ThemeColor(5)), font_color_(style::ThemeColor(1)) {
+    : QWidget(parent),
+      color_(style::ThemeColor(5)),
+      font_color_(style::ThemeColor(1)),
+      color_value_(style::FromWindowsColor(color_)),
+      font_color_value_(style::FromWindowsColor(font_color_)) {
   InstallControlAccessibility();
   setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
@@ -68,27 +74,37 @@ TOwnerDrawControl::TOwnerDrawControl(QWidget* parent)
 void TOwnerDrawControl::SetColor(style::TColor color) {
   if (color_ == color) return;
   color_ = color;
+  color_value_ = style::FromWindowsColor(color);
   Invalidate();
 }
 
 void TOwnerDrawControl::SetFontColor(style::TColor color) {
   if (font_color_ == color) return;
   font_color_ = color;
+  font_color_value_ = style::FromWindowsColor(color);
   Invalidate();
 }
 
-QImage TOwnerDrawControl::Render() {
-  QImage buffer(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-  buffer.fill(Qt::transparent);
-  if (width() > 0 && height() > 0) PaintBuffer(&buffer);
-  return buffer;
+QImage TOwnerDrawControl::Render() { return Render(devicePixelRatioF()); }
+
+QImage TOwnerDrawControl::Render(qreal ratio) {
+  // Whole device pixels per logical pixel: the design's pixel touches stay on the grid.
+  const int scale = std::max(1, qRound(ratio));
+  const QSize device = size().expandedTo(QSize(1, 1)) * scale;
+  if (buffer_.size() != device || qRound(buffer_.devicePixelRatio()) != scale) {
+    buffer_ = QImage(device, QImage::Format_ARGB32_Premultiplied);
+    buffer_.setDevicePixelRatio(scale);
+  }
+  buffer_.fill(Qt::transparent);
+  if (width() > 0 && height() > 0) PaintBuffer(&buffer_);
+  return buffer_;
 }
 
 void TOwnerDrawControl::paintEvent(QPaintEvent*) {
   if (width() <= 0 || height() <= 0) return;
   const QImage buffer = Render();
   QPainter painter(this);
-  painter.drawImage(0, 0, buffer);
+  painter.drawImage(QPointF(0, 0), buffer);
 }
 
 void TOwnerDrawControl::enterEvent(QEnterEvent* event) {

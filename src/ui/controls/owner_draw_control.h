@@ -1,5 +1,7 @@
 // The base of the owner-drawn controls: Windows colour values as Qt properties, a paint
-// step that composes the whole face in a back-buffer image before it reaches the screen,
+// step that composes the whole face in a back-buffer image before it reaches the screen
+// (kept at the screen's device pixel ratio, so text and pictures are drawn as sharp as
+// the screen is, and reused from paint to paint),
 // the window messages of the designs as overridable Qt event steps, and what the control
 // tells accessibility tools.
 //
@@ -30,17 +32,23 @@ class TOwnerDrawControl : public QWidget {
  public:
   explicit TOwnerDrawControl(QWidget* parent = nullptr);
 
+  // The colours as the design or skin stores them; the control holds them as QColor,
+  // converted once when they are set (ColorValue, FontColorValue), and paints with those.
   style::TColor Color() const { return color_; }
   virtual void SetColor(style::TColor color);
+  const QColor& ColorValue() const { return color_value_; }
   // The font's colour (the designs keep it with the font).
   style::TColor FontColor() const { return font_color_; }
   virtual void SetFontColor(style::TColor color);
+  const QColor& FontColorValue() const { return font_color_value_; }
 
   // Schedules a repaint (posted; several requests give one paint).
   void Invalidate() { update(); }
 
-  // The face as the paint step composes it (for the tools and the pixel tests).
+  // The face as the paint step composes it (for the tools and the pixel tests), at the
+  // control's device pixel ratio, or at `ratio`.
   QImage Render();
+  QImage Render(qreal ratio);
 
   // What accessibility tools are told: the role, the name (the caption) and the states.
   virtual QAccessible::Role AccessibleRole() const { return QAccessible::Client; }
@@ -60,8 +68,9 @@ class TOwnerDrawControl : public QWidget {
   virtual void Loaded() {}
 
  protected:
-  // Paints the whole face into `buffer` (the control's size, ARGB32 premultiplied,
-  // initially transparent).
+  // Paints the whole face into `buffer` (the control's size at its device pixel ratio,
+  // ARGB32 premultiplied, initially transparent). Paint with QPainter in logical
+  // coordinates; pixel by pixel only through the helpers of style/painting.h.
   virtual void PaintBuffer(QImage* buffer) = 0;
   virtual void MouseEnter() {}
   virtual void MouseLeave() {}
@@ -78,6 +87,9 @@ class TOwnerDrawControl : public QWidget {
  private:
   style::TColor color_;
   style::TColor font_color_ = 0;
+  QColor color_value_;
+  QColor font_color_value_;
+  QImage buffer_;  // the back buffer, reused while size and ratio stay
 };
 
 // Installs the accessibility factory of the owner-drawn controls (done once, by the

@@ -55,7 +55,7 @@ void TPanel::Loaded() {
   FitHeight();
 }
 
-void TPanel::PaintBuffer(QImage* buffer) { buffer->fill(style::FromWindowsColor(Color())); }
+void TPanel::PaintBuffer(QImage* buffer) { buffer->fill(ColorValue()); }
 
 bool TPanel::event(QEvent* event) {
   const bool handled = TOwnerDrawControl::event(event);

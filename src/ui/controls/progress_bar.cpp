@@ -2,6 +2,7 @@
 
 #include "ui/controls/draw_text.h"
 #include "ui/controls/fonts.h"
+#include "ui/controls/style/painting.h"
 
 #include <QAccessible>
 #include <QMouseEvent>
@@ -17,6 +18,8 @@ namespace {
 // Fill, frame and stripes always use this colour; ColorProgress is only stored.
 constexpr style::TColor kAccent = style::RgbToWindows(0x0385C6);
 constexpr int kHintPoints = 7;
+// The stripes move one pixel this often.
+constexpr int kMarqueeStepMs = 10;
 
 QColor Qc(style::TColor c) { return style::FromWindowsColor(c); }
 
@@ -30,12 +33,13 @@ void FillColumns(QImage* image, const TColumns& cols, int top, int bottom, style
 
 TKvProgressBar::TKvProgressBar(QWidget* parent)
     : TOwnerDrawControl(parent),
-      HintWnd_(std::make_unique<TKvHint>()),
-      FColorBorder(style::RgbToWindows(0x0185C6)),
-      FColorProgress(style::RgbToWindows(0x0185C6)) {
+      hint_wnd_(std::make_unique<TKvHint>()),
+      color_border_(style::RgbToWindows(0x0185C6)),
+      color_progress_(style::RgbToWindows(0x0185C6)) {
   SetColor(style::RgbToWindows(0xFFFFFF));
   SetFontColor(style::RgbToWindows(0x0185C6));
   setMouseTracking(true);
+  connect(&animation_timer_, &QTimer::timeout, this, &TKvProgressBar::AdvanceMarquee);
   resize(150, 10);
   setFont(FontFromPoints(QStringLiteral("Segoe UI"), 10, true));
   FontChanged();
@@ -44,31 +48,31 @@ TKvProgressBar::TKvProgressBar(QWidget* parent)
 TKvProgressBar::~TKvProgressBar() { StopAnimation(); }
 
 void TKvProgressBar::SetMin(int64_t value) {
-  if (value == fMin) return;
-  fMin = value;
+  if (value == min_) return;
+  min_ = value;
   CheckPercent();
   update();
 }
 
 void TKvProgressBar::SetMax(int64_t value) {
-  if (value == fMax) return;
-  fMax = value;
+  if (value == max_) return;
+  max_ = value;
   CheckPercent();
   update();
 }
 
 void TKvProgressBar::SetPosition(int64_t value) {
-  if (value == fPosition) return;
-  fPosition = value;
+  if (value == position_) return;
+  position_ = value;
   CheckPercent();
   update();
 }
 
 void TKvProgressBar::SetProgressBarType(TProgressBarType type) {
-  if (type == fProgressBarType) return;
-  if (fProgressBarType == TProgressBarType::ptMarqueeAuto) StopAnimation();
+  if (type == progress_bar_type_) return;
+  if (progress_bar_type_ == TProgressBarType::ptMarqueeAuto) StopAnimation();
   if (type == TProgressBarType::ptMarqueeAuto) StartAnimation();
-  fProgressBarType = type;
+  progress_bar_type_ = type;
   if (type != TProgressBarType::ptTavikAlert) HideHint();
   update();
 }
@@ -80,59 +84,59 @@ void TKvProgressBar::SetProgressBarType(TProgressBarType type) {
     update();                                 \
   } while (false)
 
-void TKvProgressBar::SetProcAllowed(int value) { TOLVEX_SET_IF_DIFFERENT(fProcAllowed, value); }
-void TKvProgressBar::SetProcExcluded(int value) { TOLVEX_SET_IF_DIFFERENT(fProcExcluded, value); }
-void TKvProgressBar::SetProcUnsure(int value) { TOLVEX_SET_IF_DIFFERENT(fProcUnsure, value); }
-void TKvProgressBar::SetShowPosition(bool value) { TOLVEX_SET_IF_DIFFERENT(fShowPosition, value); }
-void TKvProgressBar::SetShowBorder(bool value) { TOLVEX_SET_IF_DIFFERENT(FShowBorder, value); }
+void TKvProgressBar::SetProcAllowed(int value) { TOLVEX_SET_IF_DIFFERENT(proc_allowed_, value); }
+void TKvProgressBar::SetProcExcluded(int value) { TOLVEX_SET_IF_DIFFERENT(proc_excluded_, value); }
+void TKvProgressBar::SetProcUnsure(int value) { TOLVEX_SET_IF_DIFFERENT(proc_unsure_, value); }
+void TKvProgressBar::SetShowPosition(bool value) { TOLVEX_SET_IF_DIFFERENT(show_position_, value); }
+void TKvProgressBar::SetShowBorder(bool value) { TOLVEX_SET_IF_DIFFERENT(show_border_, value); }
 void TKvProgressBar::SetEnabled(bool value) {
   if (!value) HideHint();
-  TOLVEX_SET_IF_DIFFERENT(fEnabled, value);
+  TOLVEX_SET_IF_DIFFERENT(enabled_, value);
 }
-void TKvProgressBar::SetText(const QString& value) { TOLVEX_SET_IF_DIFFERENT(fText, value); }
-void TKvProgressBar::SetTextAllowed(const QString& value) { TOLVEX_SET_IF_DIFFERENT(fTextAllowed, value); }
-void TKvProgressBar::SetTextExcluded(const QString& value) { TOLVEX_SET_IF_DIFFERENT(fTextExcluded, value); }
-void TKvProgressBar::SetTextUnsure(const QString& value) { TOLVEX_SET_IF_DIFFERENT(fTextUnsure, value); }
-void TKvProgressBar::SetTextDenied(const QString& value) { TOLVEX_SET_IF_DIFFERENT(fTextDenied, value); }
+void TKvProgressBar::SetText(const QString& value) { TOLVEX_SET_IF_DIFFERENT(text_, value); }
+void TKvProgressBar::SetTextAllowed(const QString& value) { TOLVEX_SET_IF_DIFFERENT(text_allowed_, value); }
+void TKvProgressBar::SetTextExcluded(const QString& value) { TOLVEX_SET_IF_DIFFERENT(text_excluded_, value); }
+void TKvProgressBar::SetTextUnsure(const QString& value) { TOLVEX_SET_IF_DIFFERENT(text_unsure_, value); }
+void TKvProgressBar::SetTextDenied(const QString& value) { TOLVEX_SET_IF_DIFFERENT(text_denied_, value); }
 
 #undef TOLVEX_SET_IF_DIFFERENT
 
 void TKvProgressBar::SetSmoothProgressEdge(bool value) {
-  FSmoothProgressEdge = value;
+  smooth_progress_edge_ = value;
   update();
 }
 void TKvProgressBar::SetTextPosition(TProgressBarTextPosition value) {
-  FTextPosition = value;
+  text_position_ = value;
   update();
 }
 void TKvProgressBar::SetTextSpacing(int value) {
-  FTextSpacing = value;
+  text_spacing_ = value;
   update();
 }
 void TKvProgressBar::SetColorBorder(style::TColor value) {
-  FColorBorder = value;
+  color_border_ = value;
   update();
 }
 void TKvProgressBar::SetColorProgress(style::TColor value) {
-  FColorProgress = value;
+  color_progress_ = value;
   update();
 }
 
 void TKvProgressBar::SetFontColor(style::TColor value) {
   TOwnerDrawControl::SetFontColor(value);
-  if (HintWnd_) HintWnd_->SetHintFont(HintWnd_->HintFont(), value);
+  if (hint_wnd_) hint_wnd_->SetHintFont(hint_wnd_->HintFont(), value);
 }
 
 void TKvProgressBar::Loaded() { CheckPercent(); }
 
-int TKvProgressBar::Percent() const { return ProgressPercent(fPosition, fMin, fMax); }
+int TKvProgressBar::Percent() const { return ProgressPercent(position_, min_, max_); }
 
 void TKvProgressBar::CheckPercent() {
   const int percent = Percent();
-  if (percent == FCurrPercent) return;
-  FCurrPercent = percent;
+  if (percent == curr_percent_) return;
+  curr_percent_ = percent;
   UpdateAccessibleText();
-  if (FOnTextChange) FOnTextChange(this, PositionText(percent));
+  if (on_text_change_) on_text_change_(this, PositionText(percent));
 }
 
 void TKvProgressBar::UpdateAccessibleText() {
@@ -143,47 +147,22 @@ void TKvProgressBar::UpdateAccessibleText() {
 // --- animation -----------------------------------------------------------------------
 
 void TKvProgressBar::StartAnimation() {
-  {
-    std::lock_guard<std::mutex> lock(CSMarqueePosition);
-    FAutoMarqueePosition = 0;
-  }
-  if (!FAnimateThread) {
-    FAnimateThread = std::make_unique<TAnimateThread>(this);
-    FAnimateThread->start();
-  }
+  auto_marquee_position_ = 0;
+  if (!animation_timer_.isActive()) animation_timer_.start(kMarqueeStepMs);
 }
 
-void TKvProgressBar::StopAnimation() {
-  if (!FAnimateThread) return;
-  FAnimateThread->requestInterruption();
-  FAnimateThread->wait();
-  FAnimateThread.reset();
-}
+void TKvProgressBar::StopAnimation() { animation_timer_.stop(); }
 
 void TKvProgressBar::AdvanceMarquee() {
-  std::lock_guard<std::mutex> lock(CSMarqueePosition);
-  FAutoMarqueePosition = FAutoMarqueePosition + 1 >= 20 ? 0 : FAutoMarqueePosition + 1;
-}
-
-int TKvProgressBar::MarqueePhase() const {
-  std::lock_guard<std::mutex> lock(CSMarqueePosition);
-  return FAutoMarqueePosition;
-}
-
-bool TKvProgressBar::event(QEvent* event) {
-  if (event->type() == AnimationInvalidateEvent()) {
-    if (FAnimateThread) FAnimateThread->RepaintHandled();
-    update();
-    return true;
-  }
-  return QWidget::event(event);
+  auto_marquee_position_ = auto_marquee_position_ + 1 >= 20 ? 0 : auto_marquee_position_ + 1;
+  update();
 }
 
 void TKvProgressBar::FontChanged() {
   // The pop-up takes the bar's font at 7 points.
   QFont hint_font = font();
   hint_font.setPixelSize((kHintPoints * 96 + 36) / 72);
-  HintWnd_->SetHintFont(hint_font, FontColor());
+  hint_wnd_->SetHintFont(hint_font, FontColor());
   update();
 }
 
@@ -210,32 +189,32 @@ void TKvProgressBar::PaintBuffer(QImage* buffer) {
 
   const QString t = PositionText(Percent());
   const int th = TextHeight(t);
-  const int hb = BarHeight(fProgressBarType, h, fShowPosition, FTextPosition, th, FTextSpacing);
+  const int hb = BarHeight(progress_bar_type_, h, show_position_, text_position_, th, text_spacing_);
   int inset = 0;
-  if (FShowBorder) {
+  if (show_border_) {
     QPainter painter(&image);
     painter.fillRect(QRect(0, 0, w, hb), Qc(kAccent));
     if (w > 2 && hb > 2) painter.fillRect(QRect(1, 1, w - 2, hb - 2), Qc(Color()));
     inset = 1;
   }
-  if (fProgressBarType == TProgressBarType::ptMarqueeAuto) {
+  if (progress_bar_type_ == TProgressBarType::ptMarqueeAuto) {
     PaintStripes(&image, inset, inset, w - 2 * inset, hb - 2 * inset);
     return;
   }
 
-  const int edge = FillEdge(w, inset, fPosition, fMin, fMax);
-  switch (fProgressBarType) {
+  const int edge = FillEdge(w, inset, position_, min_, max_);
+  switch (progress_bar_type_) {
     case TProgressBarType::ptNormal:
     case TProgressBarType::ptWizard: {
       const TColumns cols = PlainFillColumns(inset, edge);
       FillColumns(&image, cols, inset, hb - inset, kAccent);
-      if (FSmoothProgressEdge && fProgressBarType == TProgressBarType::ptNormal && !cols.Empty())
+      if (smooth_progress_edge_ && progress_bar_type_ == TProgressBarType::ptNormal && !cols.Empty())
         SmoothEdge(&image, cols.right, inset, hb - inset);
       break;
     }
     case TProgressBarType::ptAlert:
     case TProgressBarType::ptTavikAlert:
-      if (fEnabled)
+      if (enabled_)
         PaintSegments(&image);
       else
         FillColumns(&image, PlainFillColumns(inset, edge), inset, hb - inset, kAccent);
@@ -247,17 +226,17 @@ void TKvProgressBar::PaintBuffer(QImage* buffer) {
       break;
   }
 
-  if (fProgressBarType == TProgressBarType::ptWizard) {
+  if (progress_bar_type_ == TProgressBarType::ptWizard) {
     QPainter painter(&image);
-    for (int x : WizardStepMarks(w)) painter.fillRect(QRect(x, h / 4, 1, h - h / 4), Qc(FColorBorder));
+    for (int x : WizardStepMarks(w)) painter.fillRect(QRect(x, h / 4, 1, h - h / 4), Qc(color_border_));
   }
 
-  if (fShowPosition &&
-      (fProgressBarType == TProgressBarType::ptNormal || fProgressBarType == TProgressBarType::ptWizard)) {
+  if (show_position_ &&
+      (progress_bar_type_ == TProgressBarType::ptNormal || progress_bar_type_ == TProgressBarType::ptWizard)) {
     style::TRect r{0, 0, 0, 0};
     MeasureRect(font(), t, &r, DT_CALCRECT | DT_SINGLELINE);
     const int x = (w - r.Width()) / 2;
-    const int y = FTextPosition == TProgressBarTextPosition::pbtpInside ? (hb - th) / 2 : hb + FTextSpacing;
+    const int y = text_position_ == TProgressBarTextPosition::pbtpInside ? (hb - th) / 2 : hb + text_spacing_;
     style::TRect text_rect{x, y, x + r.Width(), y + th};
     DrawText(&image, font(), Qc(FontColor()), t, &text_rect, DT_SINGLELINE | DT_NOCLIP);
   }
@@ -280,30 +259,32 @@ void TKvProgressBar::SmoothEdge(QImage* image, int right, int top, int bottom) c
   if (right <= 2 || right >= width()) return;
   for (int x = right - 2; x <= right; ++x) {
     for (int y = top; y < bottom; ++y) {
-      if (x - 1 < 0 || x + 1 >= image->width()) continue;
-      const QRgb l = image->pixel(x - 1, y);
-      const QRgb r = image->pixel(x + 1, y);
+      if (x - 1 < 0 || x + 1 >= style::LogicalSize(*image).width()) continue;
+      const QRgb l = style::LogicalPixel(*image, x - 1, y);
+      const QRgb r = style::LogicalPixel(*image, x + 1, y);
       if ((l & 0xFFFFFF) == 0 || (r & 0xFFFFFF) == 0) continue;
-      image->setPixel(x, y, qRgb((qRed(l) + qRed(r)) / 2, (qGreen(l) + qGreen(r)) / 2, (qBlue(l) + qBlue(r)) / 2));
+      style::SetLogicalPixel(image, x, y,
+                             qRgb((qRed(l) + qRed(r)) / 2, (qGreen(l) + qGreen(r)) / 2, (qBlue(l) + qBlue(r)) / 2));
     }
   }
 }
 
 void TKvProgressBar::NormaliseSegments() {
   // The corrected values stay in the properties, as the setters leave them.
-  const TSegmentValues p = NormalisePercentages(fProcExcluded, fProcAllowed, fProcUnsure);
-  fProcExcluded = p[kSegExcluded];
-  fProcAllowed = p[kSegAllowed];
-  fProcUnsure = p[kSegUnsure];
+  const TSegmentValues p = NormalisePercentages(proc_excluded_, proc_allowed_, proc_unsure_);
+  proc_excluded_ = p[kSegExcluded];
+  proc_allowed_ = p[kSegAllowed];
+  proc_unsure_ = p[kSegUnsure];
 }
 
 void TKvProgressBar::PaintSegments(QImage* image) {
   NormaliseSegments();
-  const TSegmentValues p{fProcExcluded, fProcAllowed, fProcUnsure, 100 - fProcExcluded - fProcAllowed - fProcUnsure};
-  const QString names[4] = {fTextExcluded, fTextAllowed, fTextUnsure, fTextDenied};
+  const TSegmentValues p{proc_excluded_, proc_allowed_, proc_unsure_,
+                         100 - proc_excluded_ - proc_allowed_ - proc_unsure_};
+  const QString names[4] = {text_excluded_, text_allowed_, text_unsure_, text_denied_};
   TSegmentValues full_widths{};
   for (int i = 0; i < 4; ++i) full_widths[i] = LabelWidth(FullSegmentLabel(p[i], names[i]));
-  const bool compact = fProgressBarType == TProgressBarType::ptTavikAlert;
+  const bool compact = progress_bar_type_ == TProgressBarType::ptTavikAlert;
   const int w = width();
   const int h = height();
   const TSegmentValues widths = SegmentWidths(w - 2, p, full_widths, compact);
@@ -334,42 +315,43 @@ void TKvProgressBar::PaintSegments(QImage* image) {
 
 // --- mouse and the segment pop-up ----------------------------------------------------
 
-void TKvProgressBar::MouseEnter() { IsMouse = true; }
+void TKvProgressBar::MouseEnter() { is_mouse_ = true; }
 
 void TKvProgressBar::MouseLeave() {
-  IsMouse = false;
-  CurHint_ = 0;
+  is_mouse_ = false;
+  cur_hint_ = 0;
   HideHint();
 }
 
 void TKvProgressBar::mouseMoveEvent(QMouseEvent* event) {
-  if (fProgressBarType == TProgressBarType::ptTavikAlert && fEnabled && rect().contains(event->position().toPoint()))
+  if (progress_bar_type_ == TProgressBarType::ptTavikAlert && enabled_ && rect().contains(event->position().toPoint()))
     UpdateHint(event->globalPosition().toPoint().x());
   QWidget::mouseMoveEvent(event);
 }
 
 void TKvProgressBar::UpdateHint(int mouse_screen_x) {
   NormaliseSegments();
-  const TSegmentValues p{fProcExcluded, fProcAllowed, fProcUnsure, 100 - fProcExcluded - fProcAllowed - fProcUnsure};
-  const QString names[4] = {fTextExcluded, fTextAllowed, fTextUnsure, fTextDenied};
+  const TSegmentValues p{proc_excluded_, proc_allowed_, proc_unsure_,
+                         100 - proc_excluded_ - proc_allowed_ - proc_unsure_};
+  const QString names[4] = {text_excluded_, text_allowed_, text_unsure_, text_denied_};
   TSegmentValues label_widths{};
   for (int i = 0; i < 4; ++i) label_widths[i] = LabelWidth(FullSegmentLabel(p[i], names[i]));
   const QPoint origin = mapToGlobal(QPoint(0, 0));
   const THintDecision d =
-      DecideHint(origin.x(), origin.y(), width(), height(), p, label_widths, mouse_screen_x, CurHint_);
+      DecideHint(origin.x(), origin.y(), width(), height(), p, label_widths, mouse_screen_x, cur_hint_);
   if (d.zone != 0) {
-    HintWnd_->Status = d.zone;
+    hint_wnd_->SetStatus(d.zone);
     HideHint();
     if (d.show) {
-      HintWnd_->RectHint = d.rect;
-      HintWnd_->ActivateHint(d.rect, FullSegmentLabel(p[d.zone - 1], names[d.zone - 1]));
+      hint_wnd_->SetRectHint(d.rect);
+      hint_wnd_->ActivateHint(d.rect, FullSegmentLabel(p[d.zone - 1], names[d.zone - 1]));
     }
   }
-  CurHint_ = HintWnd_->Status;
+  cur_hint_ = hint_wnd_->Status();
 }
 
 void TKvProgressBar::HideHint() {
-  if (HintWnd_ && HintWnd_->isVisible()) HintWnd_->hide();
+  if (hint_wnd_ && hint_wnd_->isVisible()) hint_wnd_->hide();
 }
 
 }  // namespace tolvex::controls

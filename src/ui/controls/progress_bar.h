@@ -1,15 +1,14 @@
 // The control set's progress bar: a plain bar (with an optional percentage text), a
-// wizard bar with three step marks, a moving 20-pixel block, animated stripes driven by
-// their own thread, and two alert bars split into four coloured segments with labels;
+// wizard bar with three step marks, a moving 20-pixel block, animated stripes moved by
+// a timer, and two alert bars split into four coloured segments with labels;
 // the compact alert bar shows a segment's label in a pop-up when it does not fit.
 //
 // Painting goes into a back-buffer image (Render) that paintEvent blits. Nothing is
-// drawn for a bar of 2 pixels or less in either direction. The animation thread exists
-// exactly while the type is ptMarqueeAuto; changing the type away from it, or destroying
-// the bar, waits for the thread to end (at most one 10 ms step).
+// drawn for a bar of 2 pixels or less in either direction. The animation timer runs
+// exactly while the type is ptMarqueeAuto: every 10 ms it moves the stripes one pixel
+// and repaints the bar; changing the type away from it, or destroying the bar, stops it.
 #pragma once
 
-#include "ui/controls/animate_thread.h"
 #include "ui/controls/kv_hint.h"
 #include "ui/controls/owner_draw_control.h"
 #include "ui/controls/progress_bar_geometry.h"
@@ -18,12 +17,12 @@
 
 #include <QImage>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace tolvex::controls {
 
@@ -57,54 +56,54 @@ class TKvProgressBar : public TOwnerDrawControl, public IProgressBar {
 
   // IProgressBar
   void SetMin(int64_t value) override;
-  int64_t GetMin() const override { return fMin; }
+  int64_t GetMin() const override { return min_; }
   void SetMax(int64_t value) override;
-  int64_t GetMax() const override { return fMax; }
+  int64_t GetMax() const override { return max_; }
   void SetPosition(int64_t value) override;
-  int64_t GetPosition() const override { return fPosition; }
+  int64_t GetPosition() const override { return position_; }
   void SetProgressBarType(TProgressBarType type) override;
-  TProgressBarType GetProgressBarType() const override { return fProgressBarType; }
+  TProgressBarType GetProgressBarType() const override { return progress_bar_type_; }
   void SetVisible(bool visible) override { QWidget::setVisible(visible); }
   bool GetVisible() const override { return !isHidden(); }
 
-  int ProcAllowed() const { return fProcAllowed; }
+  int ProcAllowed() const { return proc_allowed_; }
   void SetProcAllowed(int value);
-  int ProcExcluded() const { return fProcExcluded; }
+  int ProcExcluded() const { return proc_excluded_; }
   void SetProcExcluded(int value);
-  int ProcUnsure() const { return fProcUnsure; }
+  int ProcUnsure() const { return proc_unsure_; }
   void SetProcUnsure(int value);
-  bool ShowPosition() const { return fShowPosition; }
+  bool ShowPosition() const { return show_position_; }
   void SetShowPosition(bool value);
-  bool ShowBorder() const { return FShowBorder; }
+  bool ShowBorder() const { return show_border_; }
   void SetShowBorder(bool value);
   // The look of the alert bars: segments when true, a plain bar when false. This is the
   // bar's own switch; it does not disable the widget.
-  bool Enabled() const { return fEnabled; }
+  bool Enabled() const { return enabled_; }
   void SetEnabled(bool value);
-  bool SmoothProgressEdge() const { return FSmoothProgressEdge; }
+  bool SmoothProgressEdge() const { return smooth_progress_edge_; }
   void SetSmoothProgressEdge(bool value);
-  TProgressBarTextPosition TextPosition() const { return FTextPosition; }
+  TProgressBarTextPosition TextPosition() const { return text_position_; }
   void SetTextPosition(TProgressBarTextPosition value);
-  int TextSpacing() const { return FTextSpacing; }
+  int TextSpacing() const { return text_spacing_; }
   void SetTextSpacing(int value);
-  QString Text() const { return fText; }
+  QString Text() const { return text_; }
   void SetText(const QString& value);
-  QString TextAllowed() const { return fTextAllowed; }
+  QString TextAllowed() const { return text_allowed_; }
   void SetTextAllowed(const QString& value);
-  QString TextExcluded() const { return fTextExcluded; }
+  QString TextExcluded() const { return text_excluded_; }
   void SetTextExcluded(const QString& value);
-  QString TextUnsure() const { return fTextUnsure; }
+  QString TextUnsure() const { return text_unsure_; }
   void SetTextUnsure(const QString& value);
-  QString TextDenied() const { return fTextDenied; }
+  QString TextDenied() const { return text_denied_; }
   void SetTextDenied(const QString& value);
   // The font colour also colours the pop-up's text.
   void SetFontColor(style::TColor value) override;
-  style::TColor ColorBorder() const { return FColorBorder; }
+  style::TColor ColorBorder() const { return color_border_; }
   void SetColorBorder(style::TColor value);
-  style::TColor ColorProgress() const { return FColorProgress; }
+  style::TColor ColorProgress() const { return color_progress_; }
   void SetColorProgress(style::TColor value);
 
-  void SetOnTextChange(TKvPbTextChangeNotifyEvent handler) { FOnTextChange = std::move(handler); }
+  void SetOnTextChange(TKvPbTextChangeNotifyEvent handler) { on_text_change_ = std::move(handler); }
   // Runs the percentage check once, so a handler set after construction sees the
   // initial text. The owner calls it when its layout is complete.
   void Loaded() override;
@@ -120,18 +119,17 @@ class TKvProgressBar : public TOwnerDrawControl, public IProgressBar {
   QString AccessibleName() const override { return PositionText(std::max(0, Percent())); }
 
   // The segment pop-up and the animation, for the owner and for tests.
-  TKvHint* HintWnd() const { return HintWnd_.get(); }
-  int CurHint() const { return CurHint_; }
-  const TAnimateThread* AnimateThread() const { return FAnimateThread.get(); }
-  int MarqueePhase() const;
+  TKvHint* HintWnd() const { return hint_wnd_.get(); }
+  int CurHint() const { return cur_hint_; }
+  bool IsAnimating() const { return animation_timer_.isActive(); }
+  int MarqueePhase() const { return auto_marquee_position_; }
 
-  // One animation step (called by the animation thread): the phase moves on by one and
-  // starts again at 0 after 19.
+  // One animation step (the timer's): the phase moves on by one and starts again at 0
+  // after 19, and the bar repaints.
   void AdvanceMarquee();
 
  protected:
   void PaintBuffer(QImage* buffer) override;
-  bool event(QEvent* event) override;
   void FontChanged() override;
   void MouseEnter() override;
   void MouseLeave() override;
@@ -151,34 +149,33 @@ class TKvProgressBar : public TOwnerDrawControl, public IProgressBar {
   void HideHint();
   void UpdateAccessibleText();
 
-  std::unique_ptr<TKvHint> HintWnd_;
-  int CurHint_ = 0;
-  int64_t fMin = 0;
-  int64_t fMax = 100;
-  int fProcAllowed = 25;
-  int fProcExcluded = 25;
-  int fProcUnsure = 25;
-  int64_t fPosition = 0;
-  TProgressBarType fProgressBarType = TProgressBarType::ptNormal;
-  bool fShowPosition = false;
-  QString fText = QStringLiteral("Text1");
-  QString fTextAllowed = QStringLiteral("Allowed");
-  QString fTextExcluded = QStringLiteral("Excluded");
-  QString fTextUnsure = QStringLiteral("Unsure");
-  QString fTextDenied = QStringLiteral("Denied");
-  bool fEnabled = true;
-  bool IsMouse = false;
-  style::TColor FColorBorder;
-  style::TColor FColorProgress;
-  TProgressBarTextPosition FTextPosition = TProgressBarTextPosition::pbtpUnder;
-  int FTextSpacing = 2;
-  TKvPbTextChangeNotifyEvent FOnTextChange;
-  int FCurrPercent = -1;
-  bool FShowBorder = true;
-  int FAutoMarqueePosition = 0;
-  std::unique_ptr<TAnimateThread> FAnimateThread;
-  mutable std::mutex CSMarqueePosition;
-  bool FSmoothProgressEdge = false;
+  std::unique_ptr<TKvHint> hint_wnd_;
+  int cur_hint_ = 0;
+  int64_t min_ = 0;
+  int64_t max_ = 100;
+  int proc_allowed_ = 25;
+  int proc_excluded_ = 25;
+  int proc_unsure_ = 25;
+  int64_t position_ = 0;
+  TProgressBarType progress_bar_type_ = TProgressBarType::ptNormal;
+  bool show_position_ = false;
+  QString text_ = QStringLiteral("Text1");
+  QString text_allowed_ = QStringLiteral("Allowed");
+  QString text_excluded_ = QStringLiteral("Excluded");
+  QString text_unsure_ = QStringLiteral("Unsure");
+  QString text_denied_ = QStringLiteral("Denied");
+  bool enabled_ = true;
+  bool is_mouse_ = false;
+  style::TColor color_border_;
+  style::TColor color_progress_;
+  TProgressBarTextPosition text_position_ = TProgressBarTextPosition::pbtpUnder;
+  int text_spacing_ = 2;
+  TKvPbTextChangeNotifyEvent on_text_change_;
+  int curr_percent_ = -1;
+  bool show_border_ = true;
+  int auto_marquee_position_ = 0;
+  QTimer animation_timer_;
+  bool smooth_progress_edge_ = false;
 };
 
 }  // namespace tolvex::controls

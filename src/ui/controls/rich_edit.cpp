@@ -90,7 +90,7 @@ void TSRichEdit::SetFontColor(style::TColor value) {
 }
 
 void TSRichEdit::SetEnabledText(bool value) {
-  fEnabledText = value;
+  enabled_text_ = value;
   // (The window-class double-click style of the original control has no counterpart:
   // Qt delivers double clicks to every widget.)
   if (value) {
@@ -116,10 +116,10 @@ void TSRichEdit::EnsureLayoutWidth() {
 
 void TSRichEdit::SetLinkText(const QString& value, bool append_it, bool add_trailing_blank_line) {
   clear();
-  aLinks.Clear();
+  links_.Clear();
   link_records_.clear();
   hovered_.clear();
-  fCurrentLink = -1;
+  current_link_ = -1;
   if (value.isEmpty()) return;
   const TParsedLinkText parsed = ParseLinkText(value);
 
@@ -156,7 +156,7 @@ QTextCharFormat TSRichEdit::RecordFormat(const TLinkParserInfo& record) {
     format.setFontStrikeOut(run.strike_out);
     return format;
   }
-  format.setForeground(Qc(FHyperlinkColor));
+  format.setForeground(Qc(hyperlink_color_));
   SetLinkUnderline(&format, false);
   if (record.sBold) format.setFontWeight(QFont::Bold);
   return format;
@@ -230,11 +230,11 @@ void TSRichEdit::SetSelectionHyperlink(const QString& name, int pos, int len, in
 
 void TSRichEdit::RecordLink(const QString& name, int pos, int len, bool bold) {
   QString target = name;
-  if (target.isEmpty() && fLinkClicked) target = default_link_target_;
+  if (target.isEmpty() && link_clicked_) target = default_link_target_;
   if (target.isEmpty()) return;
   link_records_.push_back({target, pos, len, kLinkTag, bold});
   // Once the table is full, measuring further links would find no free entry.
-  if (aLinks.Count() < TLinkTable::kCapacity) AddLinkSegments(target, pos, len);
+  if (links_.Count() < TLinkTable::kCapacity) AddLinkSegments(target, pos, len);
 }
 
 void TSRichEdit::AddLinkSegments(const QString& name, int pos, int len) {
@@ -264,18 +264,18 @@ void TSRichEdit::AddLinkSegments(const QString& name, int pos, int len) {
     entry.CharEnd = static_cast<int>(std::lround(x1)) - horizontalScrollBar()->value();
     entry.posLink = pos;
     entry.lenLink = len;
-    if (!aLinks.Add(entry)) return;  // the table is full
+    if (!links_.Add(entry)) return;  // the table is full
     at = block.position() + seg_end;
   }
 }
 
 void TSRichEdit::RebuildLinkTable() {
-  aLinks.Clear();
+  links_.Clear();
   hovered_.clear();
-  fCurrentLink = -1;
+  current_link_ = -1;
   EnsureLayoutWidth();
   for (const TLinkParserInfo& r : link_records_) {
-    if (aLinks.Count() == TLinkTable::kCapacity) break;
+    if (links_.Count() == TLinkTable::kCapacity) break;
     AddLinkSegments(r.NameHyperlink, r.posLink, r.lenLink);
   }
 }
@@ -285,7 +285,7 @@ void TSRichEdit::resizeEvent(QResizeEvent* event) {
   // The lines wrap anew; the link segments follow them.
   if (!link_records_.empty()) {
     for (int index : hovered_) {
-      if (const TLinkInfo* link = aLinks.At(index)) FormatLink(*link, false);
+      if (const TLinkInfo* link = links_.At(index)) FormatLink(*link, false);
     }
     RebuildLinkTable();
   }
@@ -293,7 +293,7 @@ void TSRichEdit::resizeEvent(QResizeEvent* event) {
 
 void TSRichEdit::SetLinkUnderline(QTextCharFormat* attributes, bool hover) {
   if (attributes == nullptr) return;
-  attributes->setFontUnderline(hover || fShowLinksUnderlines);
+  attributes->setFontUnderline(hover || show_links_underlines_);
 }
 
 // --- positions -----------------------------------------------------------------------
@@ -339,11 +339,11 @@ int TSRichEdit::GetNumLine(int x, int y) const {
 }
 
 bool TSRichEdit::IsMouseOverLink(int x, int y, int link_index, int* start_char, int* link_len) const {
-  const TLinkInfo* link = aLinks.At(link_index);
+  const TLinkInfo* link = links_.At(link_index);
   if (link == nullptr) return false;
   if (start_char) *start_char = link->posLink;
   if (link_len) *link_len = link->lenLink;
-  return aLinks.CoversChar(link_index, PosToChar(x, y));
+  return links_.CoversChar(link_index, PosToChar(x, y));
 }
 
 bool TSRichEdit::OverLink(QPoint point, int index) const {
@@ -357,38 +357,38 @@ void TSRichEdit::FormatLink(const TLinkInfo& link, bool hover) {
   sel.setPosition(link.posLink);
   sel.setPosition(link.posLink + link.lenLink, QTextCursor::KeepAnchor);
   QTextCharFormat format;
-  format.setForeground(Qc(hover ? FHyperlinkHoverColor : FHyperlinkColor));
+  format.setForeground(Qc(hover ? hyperlink_hover_color_ : hyperlink_color_));
   SetLinkUnderline(&format, hover);
   sel.mergeCharFormat(format);
 }
 
 void TSRichEdit::ScanLinks(std::optional<QPoint> point) {
   bool hit = false;
-  const int count = aLinks.Count();
+  const int count = links_.Count();
   for (int i = 0; i < count; ++i) {
-    const TLinkInfo& link = *aLinks.At(i);
+    const TLinkInfo& link = *links_.At(i);
     const bool shown_hovered = std::find(hovered_.begin(), hovered_.end(), i) != hovered_.end();
     if (point && OverLink(*point, i)) {
-      if (!fEnabledText && i != fCurrentLink && !shown_hovered) {
+      if (!enabled_text_ && i != current_link_ && !shown_hovered) {
         FormatLink(link, true);
         hovered_.push_back(i);
       }
-      fCurrentLink = i;
+      current_link_ = i;
       hit = true;
       break;  // links after the hit one keep their colours until a later scan
     }
-    if (!fEnabledText && shown_hovered) {
+    if (!enabled_text_ && shown_hovered) {
       // Every entry of the same link shares the text: reset it once for all of them.
       FormatLink(link, false);
       hovered_.erase(std::remove_if(hovered_.begin(), hovered_.end(),
-                                    [&](int j) { return aLinks.At(j)->posLink == link.posLink; }),
+                                    [&](int j) { return links_.At(j)->posLink == link.posLink; }),
                      hovered_.end());
     }
-    fCurrentLink = -1;
+    current_link_ = -1;
   }
   if (hand_ != hit) {
     hand_ = hit;
-    viewport()->setCursor(hit ? HandRichCursor() : (fEnabledText ? Qt::IBeamCursor : Qt::ArrowCursor));
+    viewport()->setCursor(hit ? HandRichCursor() : (enabled_text_ ? Qt::IBeamCursor : Qt::ArrowCursor));
   }
 }
 
@@ -409,7 +409,7 @@ void TSRichEdit::mousePressEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   ScanLinks(point);  // a press without a move before it still finds its link
   if (!hand_) return;
-  const int count = aLinks.Count();
+  const int count = links_.Count();
   for (int i = 0; i < count; ++i) {
     if (!OverLink(point, i)) continue;
     ActivateLink(i);
@@ -418,10 +418,11 @@ void TSRichEdit::mousePressEvent(QMouseEvent* event) {
 }
 
 bool TSRichEdit::ActivateLink(int index) {
-  const TLinkInfo* link = aLinks.At(index);
+  const TLinkInfo* link = links_.At(index);
   if (link == nullptr || link->NameHyperlink.isEmpty()) return false;
-  if (fLinkClicked) {
-    fLinkClicked(this, CharToPos(link->posLink).x(), CharToPos(link->posLink + link->lenLink).x(), link->NameHyperlink);
+  if (link_clicked_) {
+    link_clicked_(this, CharToPos(link->posLink).x(), CharToPos(link->posLink + link->lenLink).x(),
+                  link->NameHyperlink);
   } else {
     OpenLinkWithDesktop(link->NameHyperlink);
   }
@@ -438,13 +439,13 @@ void TSRichEdit::keyPressEvent(QKeyEvent* event) {
   const bool selecting_move = key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_End ||
                               key == Qt::Key_Home || key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right ||
                               key == Qt::Key_Down;
-  if (!fEnabledText && (event->modifiers() & Qt::ShiftModifier) && selecting_move) return;
+  if (!enabled_text_ && (event->modifiers() & Qt::ShiftModifier) && selecting_move) return;
   if ((event->modifiers() & Qt::ControlModifier) && key == Qt::Key_A) return;
   QTextEdit::keyPressEvent(event);
 }
 
 void TSRichEdit::focusInEvent(QFocusEvent* event) {
-  if (fEnabledText) {
+  if (enabled_text_) {
     QTextEdit::focusInEvent(event);
     return;
   }
@@ -469,9 +470,9 @@ void TSRichEdit::contextMenuEvent(QContextMenuEvent* event) {
 int TSRichEdit::FullHeight() {
   EnsureLayoutWidth();
   const int h = document()->isEmpty() ? 0 : static_cast<int>(std::ceil(document()->size().height()));
-  FTextRect = QRect(0, 0, contentsRect().width(), h);
-  if (FOnResizeRequest) FOnResizeRequest(this, FTextRect);
-  return FTextRect.height() + (height() - contentsRect().height());
+  text_rect_ = QRect(0, 0, contentsRect().width(), h);
+  if (on_resize_request_) on_resize_request_(this, text_rect_);
+  return text_rect_.height() + (height() - contentsRect().height());
 }
 
 void TSRichEdit::AutoFullHeight() {

@@ -79,11 +79,11 @@ class TSRichEdit : public QTextEdit {
   // lines has no entry for it).
   int GetNumLine(int x, int y) const;
 
-  const TLinkTable& Links() const { return aLinks; }
+  const TLinkTable& Links() const { return links_; }
   // Reports the link of table entry `index` as a click on it would (the keyboard's way to
   // follow a link); false for a free entry.
   bool ActivateLink(int index);
-  int CurrentLink() const { return fCurrentLink; }
+  int CurrentLink() const { return current_link_; }
 
   // The height the whole content needs at the current width (0 when empty); also
   // stored as TextRect and reported to OnResizeRequest.
@@ -97,14 +97,14 @@ class TSRichEdit : public QTextEdit {
   // else removes it; nothing without a format.
   virtual void SetLinkUnderline(QTextCharFormat* attributes, bool hover);
 
-  bool EnabledText() const { return fEnabledText; }
+  bool EnabledText() const { return enabled_text_; }
   void SetEnabledText(bool value);
-  bool ShowLinksUnderlines() const { return fShowLinksUnderlines; }
-  void SetShowLinksUnderlines(bool value) { fShowLinksUnderlines = value; }
-  style::TColor HyperlinkColor() const { return FHyperlinkColor; }
-  void SetHyperlinkColor(style::TColor value) { FHyperlinkColor = value; }
-  style::TColor HyperlinkHoverColor() const { return FHyperlinkHoverColor; }
-  void SetHyperlinkHoverColor(style::TColor value) { FHyperlinkHoverColor = value; }
+  bool ShowLinksUnderlines() const { return show_links_underlines_; }
+  void SetShowLinksUnderlines(bool value) { show_links_underlines_ = value; }
+  style::TColor HyperlinkColor() const { return hyperlink_color_; }
+  void SetHyperlinkColor(style::TColor value) { hyperlink_color_ = value; }
+  style::TColor HyperlinkHoverColor() const { return hyperlink_hover_color_; }
+  void SetHyperlinkHoverColor(style::TColor value) { hyperlink_hover_color_ = value; }
   // Background and default text colour as stored values.
   style::TColor Color() const { return color_; }
   void SetColor(style::TColor value);
@@ -116,9 +116,9 @@ class TSRichEdit : public QTextEdit {
   QString DefaultLinkTarget() const { return default_link_target_; }
   void SetDefaultLinkTarget(const QString& target) { default_link_target_ = target; }
 
-  void SetOnHyperlinkClicked(TLinkClicked handler) { fLinkClicked = std::move(handler); }
-  void SetOnResizeRequest(TResizeRequest handler) { FOnResizeRequest = std::move(handler); }
-  QRect TextRect() const { return FTextRect; }
+  void SetOnHyperlinkClicked(TLinkClicked handler) { link_clicked_ = std::move(handler); }
+  void SetOnResizeRequest(TResizeRequest handler) { on_resize_request_ = std::move(handler); }
+  QRect TextRect() const { return text_rect_; }
 
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -147,18 +147,18 @@ class TSRichEdit : public QTextEdit {
   void EnsureLayoutWidth();
   bool OverLink(QPoint point, int index) const;
 
-  TLinkClicked fLinkClicked;
-  bool fEnabledText = true;
-  int fCurrentLink = -1;
-  TResizeRequest FOnResizeRequest;
-  QRect FTextRect;
-  bool fShowLinksUnderlines = false;
-  style::TColor FHyperlinkColor = 13010179;
-  style::TColor FHyperlinkHoverColor = 16492804;
+  TLinkClicked link_clicked_;
+  bool enabled_text_ = true;
+  int current_link_ = -1;
+  TResizeRequest on_resize_request_;
+  QRect text_rect_;
+  bool show_links_underlines_ = false;
+  style::TColor hyperlink_color_ = 13010179;
+  style::TColor hyperlink_hover_color_ = 16492804;
   style::TColor color_;
   style::TColor font_color_;
   QString default_link_target_;
-  TLinkTable aLinks;
+  TLinkTable links_;
   std::vector<TLinkParserInfo> link_records_;  // the links of the last text, for re-wrapping
   std::vector<int> hovered_;                   // table entries shown in the hover colours
   bool hand_ = false;                          // the hand cursor is shown

@@ -6,17 +6,17 @@ namespace tolvex::controls {
 
 void DrawRoundedFrame(QImage* image, style::TColor border, style::TColor face) {
   if (image == nullptr || image->isNull()) return;
-  const int w = image->width();
-  const int h = image->height();
+  const int w = style::LogicalSize(*image).width();
+  const int h = style::LogicalSize(*image).height();
   image->fill(style::FromWindowsColor(face));
   const QRgb pen = style::FromWindowsColor(border).rgba();
   for (int x = 0; x < w; ++x) {
-    image->setPixel(x, 0, pen);
-    image->setPixel(x, h - 1, pen);
+    style::SetLogicalPixel(image, x, 0, pen);
+    style::SetLogicalPixel(image, x, h - 1, pen);
   }
   for (int y = 0; y < h; ++y) {
-    image->setPixel(0, y, pen);
-    image->setPixel(w - 1, y, pen);
+    style::SetLogicalPixel(image, 0, y, pen);
+    style::SetLogicalPixel(image, w - 1, y, pen);
   }
   const QPoint corners[] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1},
                             {1, 1}, {w - 2, 1}, {1, h - 2}, {w - 2, h - 2}};

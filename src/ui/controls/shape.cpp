@@ -1,5 +1,7 @@
 #include "ui/controls/shape.h"
 
+#include "ui/controls/style/painting.h"
+
 namespace tolvex::controls {
 
 TShape::TShape(QWidget* parent) : TOwnerDrawControl(parent) {
@@ -18,17 +20,17 @@ void TShape::SetBrushClear(bool clear) {
 }
 
 void TShape::PaintBuffer(QImage* buffer) {
-  if (!brush_clear_) buffer->fill(style::FromWindowsColor(Color()));
+  if (!brush_clear_) buffer->fill(ColorValue());
   const QRgb pen = style::FromWindowsColor(pen_color_).rgba();
-  const int w = buffer->width();
-  const int h = buffer->height();
+  const int w = style::LogicalSize(*buffer).width();
+  const int h = style::LogicalSize(*buffer).height();
   for (int x = 0; x < w; ++x) {
-    buffer->setPixel(x, 0, pen);
-    buffer->setPixel(x, h - 1, pen);
+    style::SetLogicalPixel(buffer, x, 0, pen);
+    style::SetLogicalPixel(buffer, x, h - 1, pen);
   }
   for (int y = 0; y < h; ++y) {
-    buffer->setPixel(0, y, pen);
-    buffer->setPixel(w - 1, y, pen);
+    style::SetLogicalPixel(buffer, 0, y, pen);
+    style::SetLogicalPixel(buffer, w - 1, y, pen);
   }
 }
 

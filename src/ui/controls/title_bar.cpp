@@ -109,7 +109,7 @@ void TZqTitleBar::PaintBuffer(QImage* buffer) {
     painter.setOpacity(25.0 / 255.0);
     painter.drawImage(QRect(0, 0, width(), height()), background_image_, QRect(0, 0, width(), height()));
   } else {
-    buffer->fill(style::FromWindowsColor(Color()));
+    buffer->fill(ColorValue());
   }
   DrawCaption(buffer);
 }
@@ -128,7 +128,7 @@ void TZqTitleBar::DrawCaption(QImage* buffer) {
   rect.Top -= 1;
   rect.Bottom -= 1;
   caption_rect_ = rect;
-  DrawText(buffer, font(), style::FromWindowsColor(FontColor()), caption_, &rect, 0);
+  DrawText(buffer, font(), FontColorValue(), caption_, &rect, 0);
 }
 
 }  // namespace tolvex::controls

@@ -16,19 +16,17 @@
 #include "ui/forms/open_url.h"
 #include "ui/forms/window_placement.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include <array>
 
 namespace tolvex::forms {
 
 namespace {
-
-// The private "bring to the foreground" message, posted when the dialog is shown.
-const QEvent::Type kForceForegroundEvent = static_cast<QEvent::Type>(QEvent::User + 0x0401);
 
 struct TDefaultMessage {
   const char* id;
@@ -76,27 +74,31 @@ TfrmDumpOptions::TfrmDumpOptions(QWidget* owner) : TNorvaPopupForm(owner, /*disa
   ProtectInput(this);
   // The caption band shows the product's display name; without one (no settings store)
   // it keeps the design's caption rather than showing an empty band.
-  if (labCaption->Caption().isEmpty()) labCaption->SetCaption(QString::fromLatin1(kDumpOptionsBandCaption));
+  if (lab_caption_->Caption().isEmpty()) lab_caption_->SetCaption(QString::fromLatin1(kDumpOptionsBandCaption));
   show_message_ = [](QWidget* owner, const QString& text) { return ShowMessageBox(text, 0, QString(), owner); };
 }
 
 TfrmDumpOptions::~TfrmDumpOptions() {
-  // The worker goes first, while the controls it reports to still exist; its destruction
-  // drops the completion handler and waits for the pipeline to stop.
+  // The worker goes first, while the controls it reports to still exist. A worker still
+  // running was cancelled when the dialog closed; waiting for it cannot dead-lock, as it
+  // never waits for this thread.
   closing_ = true;
-  if (thSend) thSend->CancelOperation();
-  thSend.reset();
+  if (send_thread_) {
+    send_thread_->disconnect(this);
+    send_thread_->CancelOperation();
+  }
+  send_thread_.reset();
   state_ = TDumpOptionsState::Closed;
 }
 
 controls::TSRichEdit* TfrmDumpOptions::Text(int index) const {
   switch (index) {
     case 1:
-      return reText1;
+      return re_text1_;
     case 2:
-      return reText2;
+      return re_text2_;
     case 3:
-      return reText3;
+      return re_text3_;
     default:
       return nullptr;
   }
@@ -112,32 +114,32 @@ bool TfrmDumpOptions::SetDefaultMessages() {
 }
 
 void TfrmDumpOptions::ShowPanel(controls::TPanel* panel) {
-  pnlContent->setVisible(panel == pnlContent);
-  pnlProgress->setVisible(panel == pnlProgress);
+  pnl_content_->setVisible(panel == pnl_content_);
+  pnl_progress_->setVisible(panel == pnl_progress_);
 }
 
 void TfrmDumpOptions::Localize() {
-  ShowPanel(pnlContent);
+  ShowPanel(pnl_content_);
   LocalizeForm(QLatin1String(kDumpOptionsSection), QString());
   if (const QString caption = Lang() ? Lang()->GetMessage(QStringLiteral("Caption"), true, false) : QString();
       !caption.isEmpty()) {
     setWindowTitle(caption);
   }
 
-  const uint32_t code = ReportData ? ReportData->ExCode : 0;
-  const QString exe = ReportData ? ReportData->ExeName : QString();
+  const uint32_t code = report_data_ ? report_data_->ExCode : 0;
+  const QString exe = report_data_ ? report_data_->ExeName : QString();
   const QString exception_text =
       Lang() ? Lang()->GetMessageFmt(QStringLiteral("msgExByCode"), {static_cast<int>(static_cast<int32_t>(code))})
              : QString();
   const QString text1 = Lang() ? Lang()->GetMessageFmt(QStringLiteral("msgText1"), {exe, exception_text}) : QString();
-  reText1->SetLinkText(text1, false, true);
-  reText2->SetLinkText(LangMsg(QStringLiteral("msgText2")), false, true);
-  reText3->SetLinkText(LangMsg(QStringLiteral("msgText3")), false, true);
+  re_text1_->SetLinkText(text1, false, true);
+  re_text2_->SetLinkText(LangMsg(QStringLiteral("msgText2")), false, true);
+  re_text3_->SetLinkText(LangMsg(QStringLiteral("msgText3")), false, true);
 
-  labLangWarn->setVisible(!IsSupportedMessageLanguage(Lang() ? Lang()->Local() : QString()));
+  lab_lang_warn_->setVisible(!IsSupportedMessageLanguage(Lang() ? Lang()->Local() : QString()));
   // Without a product display name the caption band speaks the dialog's language too.
   if (Lang() && Lang()->GetProductDisplayName().isEmpty())
-    labCaption->SetCaption(LangMsg(QStringLiteral("msgCaptionBand")));
+    lab_caption_->SetCaption(LangMsg(QStringLiteral("msgCaptionBand")));
 }
 
 void TfrmDumpOptions::showEvent(QShowEvent* event) {
@@ -148,16 +150,8 @@ void TfrmDumpOptions::showEvent(QShowEvent* event) {
   if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
     PlaceWindow(this, screen->availableGeometry().center());
   }
-  btnEMSend->setFocus(Qt::OtherFocusReason);
-  QCoreApplication::postEvent(this, new QEvent(kForceForegroundEvent));
-}
-
-bool TfrmDumpOptions::event(QEvent* event) {
-  if (event->type() == kForceForegroundEvent) {
-    ForceForegroundWindow(this, true);
-    return true;
-  }
-  return TNorvaPopupForm::event(event);
+  btn_em_send_->setFocus(Qt::OtherFocusReason);
+  BringToFrontLater();
 }
 
 void TfrmDumpOptions::paintEvent(QPaintEvent* event) {
@@ -169,81 +163,120 @@ void TfrmDumpOptions::paintEvent(QPaintEvent* event) {
   }
 }
 
-void TfrmDumpOptions::ShowModal() {
-  QEventLoop loop;
-  modal_loop_ = &loop;
-  setWindowModality(Qt::ApplicationModal);
-  show();
-  if (isVisible()) loop.exec();
-  modal_loop_ = nullptr;
-}
+void TfrmDumpOptions::ShowModal() { RunModal(); }
 
 void TfrmDumpOptions::closeEvent(QCloseEvent* event) {
-  // Once the dialog closes no outcome is shown; a report still being sent is cancelled.
+  // Once the dialog closes no outcome is shown; a report still being sent is cancelled,
+  // and the modal loop runs on until the worker has stopped (bounded).
   closing_ = true;
-  if (thSend && !thSend->Finished()) thSend->CancelOperation();
+  const bool sending = send_thread_ && !send_thread_->isFinished() &&
+                       (state_ == TDumpOptionsState::Sending || state_ == TDumpOptionsState::Cancelling);
   state_ = TDumpOptionsState::Closed;
+  waiting_for_worker_ = sending;
   TNorvaPopupForm::closeEvent(event);
-  if (modal_loop_) modal_loop_->quit();
+  if (sending) {
+    host::LogTrace(QStringLiteral("TfrmDumpOptions: closed while sending; the outcome is not shown"));
+    send_thread_->CancelOperation();
+    // SendThreadTerminated ends the modal loop when the worker has stopped.
+    QTimer::singleShot(kCancelWaitMs, this, [this] { EndModal(); });
+  }
 }
 
 void TfrmDumpOptions::FillReportData() {
-  if (ReportData == nullptr) return;
-  ReportData->EMail = txtEMEmail->Text();
-  ReportData->Description = txtEMMessage->toPlainText();
+  if (report_data_ == nullptr) return;
+  report_data_->EMail = txt_em_email_->Text();
+  report_data_->Description = txt_em_message_->toPlainText();
 }
 
 void TfrmDumpOptions::StartSending() {
   if (state_ != TDumpOptionsState::Input && state_ != TDumpOptionsState::Result) return;
-  thSend.reset();
-  btnEMSend->setEnabled(false);
-  ShowPanel(pnlProgress);
-  btnCancel->setEnabled(true);
-  btnCancel->setFocus(Qt::OtherFocusReason);
+  send_thread_.reset();
+  btn_em_send_->setEnabled(false);
+  ShowPanel(pnl_progress_);
+  btn_cancel_->setEnabled(true);
+  btn_cancel_->setFocus(Qt::OtherFocusReason);
   FillReportData();
 
   auto worker = std::make_unique<TSendReportThread>();
-  worker->ProgressBar = pbProgress;
-  worker->ProgressLabel = labProgress;
-  worker->FReportData = ReportData;
-  worker->FOnReportSendRequest = FOnReportSendRequest;
-  worker->FOnSetDefaultLocals = FOnSetDefaultLocals;
-  // The handler runs on the main thread; the outcome is shown from the event loop, so the
-  // worker's thread is not held while the message box is open.
-  QPointer<TfrmDumpOptions> self(this);
-  worker->SetOnTerminate([self] {
-    if (self)
-      QMetaObject::invokeMethod(
-          self, [self] { self->SendThreadTerminated(); }, Qt::QueuedConnection);
+  worker->SetProgressBar(pb_progress_);
+  // Once "Cancelling..." shows, no later status text of the worker replaces it.
+  connect(worker.get(), &TSendReportThread::ProgressTextChanged, lab_progress_, [this](const QString& text) {
+    if (state_ == TDumpOptionsState::Sending) lab_progress_->SetCaption(text);
   });
-  thSend = std::move(worker);
+  worker->SetReportData(report_data_);
+  worker->SetOnReportSendRequest(on_report_send_request_);
+  worker->SetOnSetDefaultLocals(on_set_default_locals_);
+  // The end arrives as a queued call: the outcome is shown from the event loop, after the
+  // worker's thread has left its work.
+  connect(worker.get(), &QThread::finished, this, &TfrmDumpOptions::SendThreadTerminated, Qt::QueuedConnection);
+  send_thread_ = std::move(worker);
   state_ = TDumpOptionsState::Sending;
   host::LogTrace(QStringLiteral("TfrmDumpOptions: sending the report"));
-  thSend->Start();
+  send_thread_->Start();
 }
 
 void TfrmDumpOptions::CancelClick() {
-  if (!thSend || state_ != TDumpOptionsState::Sending) return;
-  btnCancel->setEnabled(false);
-  thSend->CancelOperation();
-  labProgress->SetCaption(LangMsg(QStringLiteral("msgCancelling")));
+  if (!send_thread_ || state_ != TDumpOptionsState::Sending) return;
+  btn_cancel_->setEnabled(false);
+  send_thread_->CancelOperation();
+  lab_progress_->SetCaption(LangMsg(QStringLiteral("msgCancelling")));
   state_ = TDumpOptionsState::Cancelling;
 }
 
+void TfrmDumpOptions::EndSession(int finish_ms) {
+  const bool sending = state_ == TDumpOptionsState::Sending || state_ == TDumpOptionsState::Cancelling;
+  if (!sending) {
+    // A message box still open ends first; its caller then closes the dialog.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) modal->close();
+    close();
+    return;
+  }
+  if (session_ending_) return;
+  session_ending_ = true;
+  host::LogTrace(QStringLiteral("TfrmDumpOptions: the session ends while sending; the report is finished first"));
+  QTimer::singleShot(finish_ms, this, [this] {
+    if (!send_thread_ || send_thread_->isFinished() || send_thread_->GetCancelled()) return;
+    host::LogTrace(QStringLiteral("TfrmDumpOptions: the report was not finished in time; sending is cancelled"));
+    send_thread_->CancelOperation();
+  });
+}
+
+bool TfrmDumpOptions::FinishWithoutDisplay(int finish_ms, int cancel_ms) {
+  if (!send_thread_ || send_thread_->isFinished()) return true;
+  host::LogTrace(QStringLiteral("TfrmDumpOptions: the display is gone while sending; the report is finished first"));
+  bool ended = send_thread_->WaitForExNR(static_cast<uint32_t>(finish_ms));
+  if (!ended) {
+    host::LogTrace(QStringLiteral("TfrmDumpOptions: the report was not finished in time; sending is cancelled"));
+    send_thread_->CancelOperation();
+    ended = send_thread_->WaitForExNR(static_cast<uint32_t>(cancel_ms));
+  }
+  if (ended)
+    host::LogTraceFmt(QStringLiteral("TfrmDumpOptions: sending ended, success %s, cancelled %s"),
+                      {send_thread_->Success(), send_thread_->GetCancelled()});
+  else
+    host::LogTrace(QStringLiteral("TfrmDumpOptions: sending did not stop; the report is abandoned"));
+  return ended;
+}
+
 void TfrmDumpOptions::SendThreadTerminated() {
-  if (!thSend || closing_) return;
+  if (!send_thread_) return;
+  if (closing_) {
+    EndModal();
+    return;
+  }
   state_ = TDumpOptionsState::Result;
-  btnEMSend->setEnabled(true);
+  btn_em_send_->setEnabled(true);
   QString text;
-  if (thSend->FSuccess) {
+  if (send_thread_->Success()) {
     text = LangMsg(QStringLiteral("msgSuccess"));
-  } else if (!thSend->GetCancelled()) {
-    text = Lang() ? Lang()->GetMessageFmt(QStringLiteral("msgSendError"), {thSend->FErrorMessage}) : QString();
-    if (thSend->FReportData && thSend->FReportData->KeptForLater)
+  } else if (!send_thread_->GetCancelled()) {
+    text = Lang() ? Lang()->GetMessageFmt(QStringLiteral("msgSendError"), {send_thread_->ErrorMessage()}) : QString();
+    if (send_thread_->ReportData() && send_thread_->ReportData()->KeptForLater)
       text += QStringLiteral("\r\r") + LangMsg(QStringLiteral("msgReportKept"));
   }
   host::LogTraceFmt(QStringLiteral("TfrmDumpOptions: sending ended, success %s, cancelled %s"),
-                    {thSend->FSuccess, thSend->GetCancelled()});
+                    {send_thread_->Success(), send_thread_->GetCancelled()});
+  if (session_ending_) text.clear();  // no one is there to read it
   if (!text.isEmpty()) host::LogTraceFmt(QStringLiteral("TfrmDumpOptions: showing '%s'"), {text});
   if (!text.isEmpty() && show_message_) {
     QPointer<TfrmDumpOptions> self(this);

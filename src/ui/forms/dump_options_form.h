@@ -4,10 +4,9 @@
 // pipeline on a send worker; the outcome is shown in a message box and the dialog closes.
 // Closing the dialog without sending sends nothing.
 //
-// Closing while a send runs first asks the worker to cancel; the dialog then waits for
-// the worker when it is destroyed (serving the worker's hand-offs meanwhile) and shows
-// no outcome. Every failure of the pipeline reaches the user only as the "msgSendError"
-// text with the worker's error text in it; a cancelled send shows nothing.
+// Closing while a send runs asks the worker to cancel, writes that the outcome is not
+// shown, and keeps the modal loop running until the worker has stopped (bounded). Every failure of the pipeline reaches
+// the user only as the "msgSendError" text with the worker's error text in it; a cancelled send shows nothing.
 #pragma once
 
 #include "report/report_data.h"
@@ -19,8 +18,6 @@
 
 #include <functional>
 #include <memory>
-
-class QEventLoop;
 
 namespace tolvex::controls {
 class TKvProgressBar;
@@ -41,6 +38,10 @@ namespace tolvex::forms {
 inline constexpr char kDumpOptionsCaption[] = "Application terminated";
 // The caption band's text when the product has no display name.
 inline constexpr char kDumpOptionsBandCaption[] = "Application error - Something went wrong";
+// How long a report being sent may take to finish once the session ends, and how long a
+// cancelled one may take to stop.
+inline constexpr int kSessionEndFinishMs = 60000;
+inline constexpr int kCancelWaitMs = 30000;
 // The dialog's language section (its component name).
 inline constexpr char kDumpOptionsSection[] = "frmDumpOptions";
 
@@ -61,12 +62,13 @@ class TfrmDumpOptions : public TNorvaPopupForm {
   explicit TfrmDumpOptions(QWidget* owner = nullptr);
   ~TfrmDumpOptions() override;
 
-  const TNotifyEvent& OnReportSendRequest() const { return FOnReportSendRequest; }
-  void SetOnReportSendRequest(TNotifyEvent handler) { FOnReportSendRequest = std::move(handler); }
-  const TNotifyEvent& OnSetDefaultLocals() const { return FOnSetDefaultLocals; }
-  void SetOnSetDefaultLocals(TNotifyEvent handler) { FOnSetDefaultLocals = std::move(handler); }
+  const TNotifyEvent& OnReportSendRequest() const { return on_report_send_request_; }
+  void SetOnReportSendRequest(TNotifyEvent handler) { on_report_send_request_ = std::move(handler); }
+  const TNotifyEvent& OnSetDefaultLocals() const { return on_set_default_locals_; }
+  void SetOnSetDefaultLocals(TNotifyEvent handler) { on_set_default_locals_ = std::move(handler); }
   // The report the dialog fills with the e-mail address and description; not owned.
-  report::TReportData* ReportData = nullptr;
+  report::TReportData* ReportData() const { return report_data_; }
+  void SetReportData(report::TReportData* report) { report_data_ = report; }
 
   // Replaces the message box (tests); the default is ShowMessageBox with button set 0.
   void SetShowMessage(TShowMessage show) { show_message_ = std::move(show); }
@@ -77,20 +79,29 @@ class TfrmDumpOptions : public TNorvaPopupForm {
   // The user's actions, as the controls trigger them.
   void StartSending();
   void CancelClick();
+
+  // The session ends under the dialog (a termination request): a report being sent is
+  // finished first, for at most `finish_ms` before it is cancelled; no outcome is shown,
+  // and the dialog (with a message box it shows) closes.
+  void EndSession(int finish_ms = kSessionEndFinishMs);
+  // The window system is gone and no event will run again: waits for a report being
+  // sent to finish (at most `finish_ms`, then cancelled and waited for at most
+  // `cancel_ms` more), writing what happened. True when no worker is left running.
+  bool FinishWithoutDisplay(int finish_ms = kSessionEndFinishMs, int cancel_ms = kCancelWaitMs);
   TDumpOptionsState State() const { return state_; }
-  TSendReportThread* SendThread() const { return thSend.get(); }
+  TSendReportThread* SendThread() const { return send_thread_.get(); }
 
   // The controls, for the tests.
-  controls::TPanel* ContentPanel() const { return pnlContent; }
-  controls::TPanel* ProgressPanel() const { return pnlProgress; }
-  controls::TZqButton* SendButton() const { return btnEMSend; }
-  controls::TZqButton* CancelButton() const { return btnCancel; }
-  controls::TLabel* ProgressLabel() const { return labProgress; }
-  controls::TLabel* LanguageWarning() const { return labLangWarn; }
-  controls::TNorvaEdit* EMailBox() const { return txtEMEmail; }
-  QPlainTextEdit* DescriptionBox() const { return txtEMMessage; }
+  controls::TPanel* ContentPanel() const { return pnl_content_; }
+  controls::TPanel* ProgressPanel() const { return pnl_progress_; }
+  controls::TZqButton* SendButton() const { return btn_em_send_; }
+  controls::TZqButton* CancelButton() const { return btn_cancel_; }
+  controls::TLabel* ProgressLabel() const { return lab_progress_; }
+  controls::TLabel* LanguageWarning() const { return lab_lang_warn_; }
+  controls::TNorvaEdit* EMailBox() const { return txt_em_email_; }
+  QPlainTextEdit* DescriptionBox() const { return txt_em_message_; }
   controls::TSRichEdit* Text(int index) const;
-  controls::TZqSystemButton* CloseButton() const { return sbClose; }
+  controls::TZqSystemButton* CloseButton() const { return sb_close_; }
 
  signals:
   // The first paint of the dialog's window has happened (for the start-up benchmark).
@@ -100,7 +111,7 @@ class TfrmDumpOptions : public TNorvaPopupForm {
   bool SetDefaultMessages() override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  bool event(QEvent* event) override;
+  bool KeepModalOnClose() const override { return waiting_for_worker_; }
   void paintEvent(QPaintEvent* event) override;
 
  private:
@@ -111,41 +122,43 @@ class TfrmDumpOptions : public TNorvaPopupForm {
   void SendThreadTerminated();
   void LinkClicked(const QString& link);
 
-  TNotifyEvent FOnReportSendRequest;
-  std::unique_ptr<TSendReportThread> thSend;
-  TNotifyEvent FOnSetDefaultLocals;
+  report::TReportData* report_data_ = nullptr;
+  TNotifyEvent on_report_send_request_;
+  std::unique_ptr<TSendReportThread> send_thread_;
+  TNotifyEvent on_set_default_locals_;
   TShowMessage show_message_;
   TDumpOptionsState state_ = TDumpOptionsState::Input;
   bool closing_ = false;
+  bool session_ending_ = false;
+  bool waiting_for_worker_ = false;  // closed while sending: the modal loop waits for the worker
   bool painted_ = false;
-  QPointer<QEventLoop> modal_loop_;
 
-  controls::TZqTitleBar* labCaption = nullptr;
-  controls::TZqSystemButton* sbClose = nullptr;
-  controls::TPanel* pnlBackground = nullptr;
-  controls::TPanel* pnlBodyMain = nullptr;
-  controls::TPanel* pnlProgress = nullptr;
-  controls::TLabel* labProgress = nullptr;
-  controls::TKvProgressBar* pbProgress = nullptr;
-  controls::TZqButton* btnCancel = nullptr;
-  controls::TPanel* pnlContent = nullptr;
-  controls::TPanel* pnlEMButtons = nullptr;
-  controls::TLabel* labLangWarn = nullptr;
-  controls::TZqButton* btnEMSend = nullptr;
-  controls::TPanel* pnlEMEmail = nullptr;
-  controls::TLabel* labEMEmail = nullptr;
-  controls::TNorvaEdit* txtEMEmail = nullptr;
-  controls::TPanel* pnlEMMsgContainer = nullptr;
-  controls::TLabel* labEMMessage = nullptr;
-  controls::TPanel* pnlEMMessage = nullptr;
-  controls::TShape* shpActivitiesList = nullptr;
-  QPlainTextEdit* txtEMMessage = nullptr;
-  controls::TSRichEdit* reText1 = nullptr;
-  controls::TSRichEdit* reText2 = nullptr;
-  controls::TSRichEdit* reText3 = nullptr;
-  controls::TPanel* pnlTop = nullptr;
-  controls::TImage* imgStop = nullptr;
-  controls::TLabel* labNeedYourHelp = nullptr;
+  controls::TZqTitleBar* lab_caption_ = nullptr;
+  controls::TZqSystemButton* sb_close_ = nullptr;
+  controls::TPanel* pnl_background_ = nullptr;
+  controls::TPanel* pnl_body_main_ = nullptr;
+  controls::TPanel* pnl_progress_ = nullptr;
+  controls::TLabel* lab_progress_ = nullptr;
+  controls::TKvProgressBar* pb_progress_ = nullptr;
+  controls::TZqButton* btn_cancel_ = nullptr;
+  controls::TPanel* pnl_content_ = nullptr;
+  controls::TPanel* pnl_em_buttons_ = nullptr;
+  controls::TLabel* lab_lang_warn_ = nullptr;
+  controls::TZqButton* btn_em_send_ = nullptr;
+  controls::TPanel* pnl_em_email_ = nullptr;
+  controls::TLabel* lab_em_email_ = nullptr;
+  controls::TNorvaEdit* txt_em_email_ = nullptr;
+  controls::TPanel* pnl_em_msg_container_ = nullptr;
+  controls::TLabel* lab_em_message_ = nullptr;
+  controls::TPanel* pnl_em_message_ = nullptr;
+  controls::TShape* shp_activities_list_ = nullptr;
+  QPlainTextEdit* txt_em_message_ = nullptr;
+  controls::TSRichEdit* re_text1_ = nullptr;
+  controls::TSRichEdit* re_text2_ = nullptr;
+  controls::TSRichEdit* re_text3_ = nullptr;
+  controls::TPanel* pnl_top_ = nullptr;
+  controls::TImage* img_stop_ = nullptr;
+  controls::TLabel* lab_need_your_help_ = nullptr;
 };
 
 }  // namespace tolvex::forms

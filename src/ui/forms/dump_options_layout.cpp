@@ -16,6 +16,7 @@
 #include "ui/controls/style/windows_color.h"
 #include "ui/controls/system_button.h"
 #include "ui/controls/title_bar.h"
+#include "ui/forms/design_colors.h"
 #include "ui/forms/dump_options_form.h"
 
 namespace tolvex::forms {
@@ -27,11 +28,6 @@ using controls::TPanel;
 using controls::TZqButton;
 
 namespace {
-
-constexpr style::TColor kWhite = 16777215;
-constexpr style::TColor kTextDark = 2960685;    // #2D2D2D
-constexpr style::TColor kTextGrey = 7039851;    // #6B6B6B
-constexpr style::TColor kMemoFrame = 12557695;  // #7F9DBF
 
 const QString kSegoe = QStringLiteral("Segoe UI");
 
@@ -58,11 +54,11 @@ void StyleActionButton(TZqButton* button, const char* name, const QString& capti
   button->SetDefault(true);
   button->setFont(FontFromHeight(kSegoe, -13));
   button->SetFontColor(0);
-  button->SetBorderColorDefault(14330112);
-  button->SetColorClick(16051678);
+  button->SetBorderColorDefault(kButtonBorderDefault);
+  button->SetColorClick(kButtonColorClick);
   button->SetFontColorHover(0);
   button->SetFontColorClick(0);
-  button->SetFontColorDisabled(10921638);
+  button->SetFontColorDisabled(kButtonFontDisabled);
   button->SetGlyphPos(0, 16);
   button->SetGlyphPos(1, 12);
   button->SetBorderEnabled(true);
@@ -88,170 +84,171 @@ void TfrmDumpOptions::BuildLayout() {
   setFixedSize(720, 555);
   auto* root = new controls::TAlignLayout(this);
 
-  labCaption = new controls::TZqTitleBar;
-  labCaption->setObjectName(QStringLiteral("labCaption"));
-  labCaption->resize(718, 39);
-  labCaption->SetCaption(QString::fromLatin1(kDumpOptionsBandCaption));
-  labCaption->SetColor(kWhite);
-  labCaption->setFont(FontFromHeight(kSegoe, -19));
-  labCaption->SetFontColor(kTextDark);
-  labCaption->SetBarStyle(controls::TZqTitleBarStyle::tbsV9);
-  labCaption->SetCaptionLeft(20);
-  root->AddWidget(labCaption, TAlign::alTop, QMargins(1, 1, 1, 0));
+  lab_caption_ = new controls::TZqTitleBar;
+  lab_caption_->setObjectName(QStringLiteral("labCaption"));
+  lab_caption_->resize(718, 39);
+  lab_caption_->SetCaption(QString::fromLatin1(kDumpOptionsBandCaption));
+  lab_caption_->SetColor(kDesignWhite);
+  lab_caption_->setFont(FontFromHeight(kSegoe, -19));
+  lab_caption_->SetFontColor(kTextDark);
+  lab_caption_->SetBarStyle(controls::TZqTitleBarStyle::tbsV9);
+  lab_caption_->SetCaptionLeft(20);
+  root->AddWidget(lab_caption_, TAlign::alTop, QMargins(1, 1, 1, 0));
 
-  pnlBackground = NewPanel("pnlBackground", 13010179);
-  pnlBackground->setFont(FontFromHeight(kSegoe, -12));
-  root->AddWidget(pnlBackground, TAlign::alClient, QMargins(1, 0, 1, 1));
+  pnl_background_ = NewPanel("pnlBackground", kPopupBackgroundColor);
+  pnl_background_->setFont(FontFromHeight(kSegoe, -12));
+  root->AddWidget(pnl_background_, TAlign::alClient, QMargins(1, 0, 1, 1));
 
-  pnlBodyMain = NewPanel("pnlBodyMain", kWhite);
-  pnlBodyMain->setFont(FontFromHeight(kSegoe, -12));
-  pnlBodyMain->SetFontColor(kTextDark);
-  pnlBackground->AddAligned(pnlBodyMain, TAlign::alClient, QMargins(0, 4, 0, 4));
+  pnl_body_main_ = NewPanel("pnlBodyMain", kDesignWhite);
+  pnl_body_main_->setFont(FontFromHeight(kSegoe, -12));
+  pnl_body_main_->SetFontColor(kTextDark);
+  pnl_background_->AddAligned(pnl_body_main_, TAlign::alClient, QMargins(0, 4, 0, 4));
 
   // The progress panel, shown while a report is sent.
-  pnlProgress = NewPanel("pnlProgress", kWhite);
-  pnlProgress->setVisible(false);
-  pnlBodyMain->AddAligned(pnlProgress, TAlign::alClient, QMargins(48, 30, 43, 24));
-  labProgress = NewLabel("labProgress", QStringLiteral("Sending report..."), -13, false, kTextGrey);
-  pnlProgress->AddAligned(labProgress, TAlign::alNone);
-  labProgress->setGeometry(157, 178, 97, 17);
-  pbProgress = new controls::TKvProgressBar;
-  pbProgress->setObjectName(QStringLiteral("pbProgress"));
-  pbProgress->setFont(FontFromHeight(kSegoe, -13, true));
-  pbProgress->SetFontColor(13010177);
-  pbProgress->SetSmoothProgressEdge(false);
-  pnlProgress->AddAligned(pbProgress, TAlign::alNone);
-  pbProgress->setGeometry(157, 200, 313, 10);
-  btnCancel = new TZqButton;
-  StyleActionButton(btnCancel, "btnCancel", QStringLiteral("Cancel"));
-  pnlProgress->AddAligned(btnCancel, TAlign::alNone);
-  btnCancel->setGeometry(492, 412, 100, 25);
+  pnl_progress_ = NewPanel("pnlProgress", kDesignWhite);
+  pnl_progress_->setVisible(false);
+  pnl_body_main_->AddAligned(pnl_progress_, TAlign::alClient, QMargins(48, 30, 43, 24));
+  lab_progress_ = NewLabel("labProgress", QStringLiteral("Sending report..."), -13, false, kTextGrey);
+  pnl_progress_->AddAligned(lab_progress_, TAlign::alNone);
+  lab_progress_->setGeometry(157, 178, 97, 17);
+  pb_progress_ = new controls::TKvProgressBar;
+  pb_progress_->setObjectName(QStringLiteral("pbProgress"));
+  pb_progress_->setFont(FontFromHeight(kSegoe, -13, true));
+  pb_progress_->SetFontColor(kProgressFontColor);
+  pb_progress_->SetSmoothProgressEdge(false);
+  pnl_progress_->AddAligned(pb_progress_, TAlign::alNone);
+  pb_progress_->setGeometry(157, 200, 313, 10);
+  btn_cancel_ = new TZqButton;
+  StyleActionButton(btn_cancel_, "btnCancel", QStringLiteral("Cancel"));
+  pnl_progress_->AddAligned(btn_cancel_, TAlign::alNone);
+  btn_cancel_->setGeometry(492, 412, 100, 25);
 
   // The content panel: what happened, the e-mail address and the description.
-  pnlContent = NewPanel("pnlContent", kWhite);
-  pnlBodyMain->AddAligned(pnlContent, TAlign::alClient, QMargins(48, 30, 43, 24));
+  pnl_content_ = NewPanel("pnlContent", kDesignWhite);
+  pnl_body_main_->AddAligned(pnl_content_, TAlign::alClient, QMargins(48, 30, 43, 24));
 
-  pnlTop = NewPanel("pnlTop", kWhite);
-  pnlTop->resize(624, 172);
+  pnl_top_ = NewPanel("pnlTop", kDesignWhite);
+  pnl_top_->resize(624, 172);
   auto* stop = new controls::TImage;
   stop->setObjectName(QStringLiteral("imgStop"));
   stop->SetAutoSize(true);
   QImage picture;
   if (style::LoadImageTo(QStringLiteral("IMGSTOP"), &picture)) stop->SetPicture(picture);
-  imgStop = stop;
-  pnlTop->AddAligned(imgStop, TAlign::alNone);
-  imgStop->move(536, 0);
-  labNeedYourHelp = NewLabel("labNeedYourHelp", QStringLiteral("We need your help to fix this"), -15, true, kTextDark);
-  labNeedYourHelp->SetAutoSize(false);
-  labNeedYourHelp->resize(524, 32);
-  pnlTop->AddAligned(labNeedYourHelp, TAlign::alTop, QMargins(0, 0, 100, 0));
-  reText1 = NewRichText("reText1");
+  img_stop_ = stop;
+  pnl_top_->AddAligned(img_stop_, TAlign::alNone);
+  img_stop_->move(536, 0);
+  lab_need_your_help_ =
+      NewLabel("labNeedYourHelp", QStringLiteral("We need your help to fix this"), -15, true, kTextDark);
+  lab_need_your_help_->SetAutoSize(false);
+  lab_need_your_help_->resize(524, 32);
+  pnl_top_->AddAligned(lab_need_your_help_, TAlign::alTop, QMargins(0, 0, 100, 0));
+  re_text1_ = NewRichText("reText1");
   // Four lines with the descenders of the last one ("Error source: ..."); the space below
   // gives up what the text takes, so the texts below keep their places.
-  reText1->resize(524, 68);
-  pnlTop->AddAligned(reText1, TAlign::alTop, QMargins(0, 0, 100, 21));
-  reText2 = NewRichText("reText2");
-  pnlTop->AddAligned(reText2, TAlign::alClient);
-  pnlContent->AddAligned(pnlTop, TAlign::alTop, QMargins(0, 0, 3, 17));
+  re_text1_->resize(524, 68);
+  pnl_top_->AddAligned(re_text1_, TAlign::alTop, QMargins(0, 0, 100, 21));
+  re_text2_ = NewRichText("reText2");
+  pnl_top_->AddAligned(re_text2_, TAlign::alClient);
+  pnl_content_->AddAligned(pnl_top_, TAlign::alTop, QMargins(0, 0, 3, 17));
 
-  pnlEMEmail = NewPanel("pnlEMEmail", kWhite);
-  pnlEMEmail->resize(624, 34);
-  txtEMEmail = new controls::TNorvaEdit;
-  txtEMEmail->setObjectName(QStringLiteral("txtEMEmail"));
-  txtEMEmail->resize(220, 34);
-  txtEMEmail->setFont(FontFromHeight(kSegoe, -13));
-  txtEMEmail->SetInlineFontColor(style::SystemColor(8));  // the window-text colour
-  txtEMEmail->SetNumbersOnly(false);
-  txtEMEmail->SetDefaultValue(60);
-  txtEMEmail->SetMinValue(1);
-  txtEMEmail->SetMaxValue(86400);
-  pnlEMEmail->AddAligned(txtEMEmail, TAlign::alRight);
-  labEMEmail = NewLabel("labEMEmail", QStringLiteral("Your email so we can contact you if required (optional): "), -15,
-                        false, kTextDark);
-  labEMEmail->SetAutoSize(false);
-  pnlEMEmail->AddAligned(labEMEmail, TAlign::alClient, QMargins(0, 6, 0, 3));
-  pnlContent->AddAligned(pnlEMEmail, TAlign::alTop, QMargins(0, 15, 3, 17));
+  pnl_em_email_ = NewPanel("pnlEMEmail", kDesignWhite);
+  pnl_em_email_->resize(624, 34);
+  txt_em_email_ = new controls::TNorvaEdit;
+  txt_em_email_->setObjectName(QStringLiteral("txtEMEmail"));
+  txt_em_email_->resize(220, 34);
+  txt_em_email_->setFont(FontFromHeight(kSegoe, -13));
+  txt_em_email_->SetInlineFontColor(style::SystemColor(8));  // the window-text colour
+  txt_em_email_->SetNumbersOnly(false);
+  txt_em_email_->SetDefaultValue(60);
+  txt_em_email_->SetMinValue(1);
+  txt_em_email_->SetMaxValue(86400);
+  pnl_em_email_->AddAligned(txt_em_email_, TAlign::alRight);
+  lab_em_email_ = NewLabel("labEMEmail", QStringLiteral("Your email so we can contact you if required (optional): "),
+                           -15, false, kTextDark);
+  lab_em_email_->SetAutoSize(false);
+  pnl_em_email_->AddAligned(lab_em_email_, TAlign::alClient, QMargins(0, 6, 0, 3));
+  pnl_content_->AddAligned(pnl_em_email_, TAlign::alTop, QMargins(0, 15, 3, 17));
 
-  pnlEMMsgContainer = NewPanel("pnlEMMsgContainer", kWhite);
-  pnlEMMsgContainer->resize(624, 102);
-  labEMMessage = NewLabel("labEMMessage",
-                          QStringLiteral("Would you mind telling us what happened just before the crash? (optional)"),
-                          -15, false, kTextDark);
-  labEMMessage->SetAutoSize(false);
-  labEMMessage->resize(624, 24);
-  pnlEMMsgContainer->AddAligned(labEMMessage, TAlign::alTop);
-  pnlEMMessage = NewPanel("pnlEMMessage", kWhite);
-  pnlEMMessage->setLayoutDirection(Qt::LeftToRight);
-  pnlEMMessage->resize(624, 78);
+  pnl_em_msg_container_ = NewPanel("pnlEMMsgContainer", kDesignWhite);
+  pnl_em_msg_container_->resize(624, 102);
+  lab_em_message_ = NewLabel(
+      "labEMMessage", QStringLiteral("Would you mind telling us what happened just before the crash? (optional)"), -15,
+      false, kTextDark);
+  lab_em_message_->SetAutoSize(false);
+  lab_em_message_->resize(624, 24);
+  pnl_em_msg_container_->AddAligned(lab_em_message_, TAlign::alTop);
+  pnl_em_message_ = NewPanel("pnlEMMessage", kDesignWhite);
+  pnl_em_message_->setLayoutDirection(Qt::LeftToRight);
+  pnl_em_message_->resize(624, 78);
   // The memo's one-pixel frame: a rectangle filling the panel, the memo one pixel inside it.
-  shpActivitiesList = new controls::TShape;
-  shpActivitiesList->setObjectName(QStringLiteral("shpActivitiesList"));
-  shpActivitiesList->SetPenColor(kMemoFrame);
-  pnlEMMessage->AddAligned(shpActivitiesList, TAlign::alNone);
-  shpActivitiesList->setGeometry(0, 0, 624, 78);
-  txtEMMessage = new QPlainTextEdit;
-  txtEMMessage->setObjectName(QStringLiteral("txtEMMessage"));
-  txtEMMessage->setFrameShape(QFrame::NoFrame);
-  txtEMMessage->setFont(FontFromHeight(kSegoe, -13));
-  txtEMMessage->setTabChangesFocus(true);
-  pnlEMMessage->AddAligned(txtEMMessage, TAlign::alClient, QMargins(1, 1, 1, 1));
-  controls::ShowFocusOnFrame(txtEMMessage, shpActivitiesList);
-  pnlEMMsgContainer->AddAligned(pnlEMMessage, TAlign::alClient);
-  pnlContent->AddAligned(pnlEMMsgContainer, TAlign::alTop, QMargins(0, 0, 3, 0));
+  shp_activities_list_ = new controls::TShape;
+  shp_activities_list_->setObjectName(QStringLiteral("shpActivitiesList"));
+  shp_activities_list_->SetPenColor(kMemoFrame);
+  pnl_em_message_->AddAligned(shp_activities_list_, TAlign::alNone);
+  shp_activities_list_->setGeometry(0, 0, 624, 78);
+  txt_em_message_ = new QPlainTextEdit;
+  txt_em_message_->setObjectName(QStringLiteral("txtEMMessage"));
+  txt_em_message_->setFrameShape(QFrame::NoFrame);
+  txt_em_message_->setFont(FontFromHeight(kSegoe, -13));
+  txt_em_message_->setTabChangesFocus(true);
+  pnl_em_message_->AddAligned(txt_em_message_, TAlign::alClient, QMargins(1, 1, 1, 1));
+  controls::ShowFocusOnFrame(txt_em_message_, shp_activities_list_);
+  pnl_em_msg_container_->AddAligned(pnl_em_message_, TAlign::alClient);
+  pnl_content_->AddAligned(pnl_em_msg_container_, TAlign::alTop, QMargins(0, 0, 3, 0));
 
-  reText3 = NewRichText("reText3");
-  reText3->resize(627, 46);
-  reText3->SetOnHyperlinkClicked([this](controls::TSRichEdit*, int, int, const QString& link) { LinkClicked(link); });
-  pnlContent->AddAligned(reText3, TAlign::alTop, QMargins(0, 7, 0, 0));
+  re_text3_ = NewRichText("reText3");
+  re_text3_->resize(627, 46);
+  re_text3_->SetOnHyperlinkClicked([this](controls::TSRichEdit*, int, int, const QString& link) { LinkClicked(link); });
+  pnl_content_->AddAligned(re_text3_, TAlign::alTop, QMargins(0, 7, 0, 0));
 
-  pnlEMButtons = NewPanel("pnlEMButtons", kWhite);
-  pnlEMButtons->resize(627, 35);
-  labLangWarn = NewLabel("labLangWarn",
-                         QStringLiteral("Please write your message in one of the following languages: English, "
-                                        "German, French, Italian, Russian"),
-                         -12, false, kTextGrey);
-  labLangWarn->SetAutoSize(false);
-  labLangWarn->SetWordWrap(true);
-  pnlEMButtons->AddAligned(labLangWarn, TAlign::alNone);
-  labLangWarn->setGeometry(1, 0, 482, 35);  // two whole lines
-  btnEMSend = new TZqButton;
-  StyleActionButton(btnEMSend, "btnEMSend", QStringLiteral("Send now"));
-  btnEMSend->SetColorPreset(style::TButtonColorPreset::bcpGeneral);
-  btnEMSend->resize(100, 34);
-  pnlEMButtons->AddAligned(btnEMSend, TAlign::alRight, QMargins(0, 0, 35, 1));
-  pnlContent->AddAligned(pnlEMButtons, TAlign::alBottom, QMargins(0, 3, 0, 0));
+  pnl_em_buttons_ = NewPanel("pnlEMButtons", kDesignWhite);
+  pnl_em_buttons_->resize(627, 35);
+  lab_lang_warn_ = NewLabel("labLangWarn",
+                            QStringLiteral("Please write your message in one of the following languages: English, "
+                                           "German, French, Italian, Russian"),
+                            -12, false, kTextGrey);
+  lab_lang_warn_->SetAutoSize(false);
+  lab_lang_warn_->SetWordWrap(true);
+  pnl_em_buttons_->AddAligned(lab_lang_warn_, TAlign::alNone);
+  lab_lang_warn_->setGeometry(1, 0, 482, 35);  // two whole lines
+  btn_em_send_ = new TZqButton;
+  StyleActionButton(btn_em_send_, "btnEMSend", QStringLiteral("Send now"));
+  btn_em_send_->SetColorPreset(style::TButtonColorPreset::bcpGeneral);
+  btn_em_send_->resize(100, 34);
+  pnl_em_buttons_->AddAligned(btn_em_send_, TAlign::alRight, QMargins(0, 0, 35, 1));
+  pnl_content_->AddAligned(pnl_em_buttons_, TAlign::alBottom, QMargins(0, 3, 0, 0));
 
   // The close button lies over the caption band, in its top-right corner.
-  sbClose = new controls::TZqSystemButton(this);
-  sbClose->setObjectName(QStringLiteral("sbClose"));
-  sbClose->SetButtonType(controls::TButtonType::btClose);
-  sbClose->setGeometry(669, 8, 45, 26);
-  sbClose->raise();
+  sb_close_ = new controls::TZqSystemButton(this);
+  sb_close_->setObjectName(QStringLiteral("sbClose"));
+  sb_close_->SetButtonType(controls::TButtonType::btClose);
+  sb_close_->setGeometry(669, 8, 45, 26);
+  sb_close_->raise();
 
   // Tab order: the controls in visual order, top to bottom. The e-mail box's frame passes
   // the focus to its inner edit and is no stop of its own; read-only texts are stops only
   // while they hold a link.
-  txtEMEmail->setFocusProxy(nullptr);
-  txtEMEmail->setFocusPolicy(Qt::NoFocus);
-  for (controls::TSRichEdit* text : {reText1, reText2, reText3}) controls::EnableLinkKeyboard(text);
-  QWidget::setTabOrder(sbClose, txtEMEmail->EditControl());
-  QWidget::setTabOrder(txtEMEmail->EditControl(), txtEMMessage);
-  QWidget::setTabOrder(txtEMMessage, reText1);
-  QWidget::setTabOrder(reText1, reText2);
-  QWidget::setTabOrder(reText2, reText3);
-  QWidget::setTabOrder(reText3, btnEMSend);
-  QWidget::setTabOrder(btnEMSend, btnCancel);
+  txt_em_email_->setFocusProxy(nullptr);
+  txt_em_email_->setFocusPolicy(Qt::NoFocus);
+  for (controls::TSRichEdit* text : {re_text1_, re_text2_, re_text3_}) controls::EnableLinkKeyboard(text);
+  QWidget::setTabOrder(sb_close_, txt_em_email_->EditControl());
+  QWidget::setTabOrder(txt_em_email_->EditControl(), txt_em_message_);
+  QWidget::setTabOrder(txt_em_message_, re_text1_);
+  QWidget::setTabOrder(re_text1_, re_text2_);
+  QWidget::setTabOrder(re_text2_, re_text3_);
+  QWidget::setTabOrder(re_text3_, btn_em_send_);
+  QWidget::setTabOrder(btn_em_send_, btn_cancel_);
 
   // What screen readers say: a dialog, fields named by their labels, the progress bar
   // named by the status line above it, which is announced as it changes.
   controls::SetAccessibleWindowRole(this, QAccessible::Dialog);
-  controls::SetAccessibleLabel(txtEMEmail->EditControl(), labEMEmail);
-  controls::SetAccessibleLabel(txtEMMessage, labEMMessage);
-  controls::SetAccessibleLabel(pbProgress, labProgress);
-  controls::SetAccessibleStatus(labProgress);
+  controls::SetAccessibleLabel(txt_em_email_->EditControl(), lab_em_email_);
+  controls::SetAccessibleLabel(txt_em_message_, lab_em_message_);
+  controls::SetAccessibleLabel(pb_progress_, lab_progress_);
+  controls::SetAccessibleStatus(lab_progress_);
 
-  connect(btnEMSend, &TZqButton::clicked, this, [this] { StartSending(); });
-  connect(btnCancel, &TZqButton::clicked, this, [this] { CancelClick(); });
+  connect(btn_em_send_, &TZqButton::clicked, this, [this] { StartSending(); });
+  connect(btn_cancel_, &TZqButton::clicked, this, [this] { CancelClick(); });
 }
 
 }  // namespace tolvex::forms

@@ -1,38 +1,38 @@
-// The bring-to-front thread of a window: every `interval` seconds it hands the main
-// thread a step that brings the window to the foreground, until it is stopped. The step
-// is skipped while the application is closing down, once the window is gone or hidden,
-// and once the checker is being destroyed. Destroying the checker sets its stop event,
-// which ends the sleep and the loop at once.
+// The bring-to-front timer of a window: every `interval` seconds it brings the window to
+// the foreground, on the GUI thread, until it is destroyed. The step is skipped while
+// the application is closing down and once the window is gone or hidden.
 #pragma once
 
-#include "ui/forms/thread_ex.h"
-
+#include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
 
 namespace tolvex::forms {
 
-class TFrontChecker : public TThreadEx {
+class TFrontChecker : public QObject {
+  Q_OBJECT
+
  public:
   // Brings the window forward with `bring_to_front` (by default raise and activate).
-  // Starts at once.
+  // Starts at once; an interval of 0 or less repeats nothing.
   TFrontChecker(QWidget* form, int interval_seconds, std::function<void(QWidget*)> bring_to_front = {});
-  ~TFrontChecker() override;
 
-  // How many times the step brought the window forward (main thread).
+  bool IsActive() const { return timer_.isActive(); }
+  int IntervalMs() const { return timer_.interval(); }
+  // How many intervals have passed, and how many of them brought the window forward.
+  int Ticks() const { return ticks_; }
   int BroughtToFront() const { return brought_; }
-
- protected:
-  void DoExecute() override;
 
  private:
   void Step();
 
-  QPointer<QWidget> form_;  // read and cleared on the main thread only
-  const uint32_t interval_ms_;
+  QPointer<QWidget> form_;
   std::function<void(QWidget*)> bring_to_front_;
+  QTimer timer_;
+  int ticks_ = 0;
   int brought_ = 0;
 };
 

@@ -1,8 +1,6 @@
 #include "ui/forms/kv_thread.h"
 
 #include "host/log.h"
-#include "ui/forms/event_handle.h"
-#include "ui/forms/main_thread_call.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -87,109 +85,43 @@ int RegisteredThreadEntries(uint32_t tid) {
   return n;
 }
 
-TKvThread::TKvThread(QString class_name) : class_name_(std::move(class_name)) {
-  finished_event_ = CreateManualResetEvent();
-  thread_ = std::thread([this] { ThreadMain(); });
-  native_handle_ = thread_.native_handle();
-  {
-    std::unique_lock<std::mutex> guard(lock_);
-    gate_changed_.wait(guard, [this] { return tid_known_; });
-  }
-  RegisterThreadName(tid_, class_name_, native_handle_);
-  host::LogTraceFmt(QStringLiteral("TKT+%s:%d"), {class_name_, static_cast<long long>(tid_)});
-}
+TKvThread::TKvThread(QString class_name) : class_name_(std::move(class_name)) { setObjectName(class_name_); }
 
 TKvThread::~TKvThread() {
-  UnregisterThreadName(tid_);
   WaitForEnd();
-  CloseAndZeroHandle(finished_event_);
-  host::LogTraceFmt(QStringLiteral("TKT-%s:%d"), {class_name_, static_cast<long long>(tid_)});
+  if (const uint32_t tid = tid_.load()) {
+    UnregisterThreadName(tid);
+    host::LogTraceFmt(QStringLiteral("TKT-%s:%d"), {class_name_, static_cast<long long>(tid)});
+  }
 }
 
 void TKvThread::Start() {
-  {
-    std::lock_guard<std::mutex> guard(lock_);
-    if (gate_ != Gate::kWaiting) return;
-    has_on_terminate_ = static_cast<bool>(on_terminate_);
-    gate_ = Gate::kRun;
+  if (started_) return;
+  started_ = true;
+  start();
+}
+
+void TKvThread::Terminate() { requestInterruption(); }
+
+std::exception_ptr TKvThread::FatalException() const { return isFinished() ? fatal_ : nullptr; }
+
+void TKvThread::run() {
+  const uint32_t tid = CurrentThreadID();
+  tid_ = tid;
+  RegisterThreadName(tid, class_name_, pthread_self());
+  host::LogTraceFmt(QStringLiteral("TKT+%s:%d"), {class_name_, static_cast<long long>(tid)});
+  try {
+    Execute();
+  } catch (...) {
+    fatal_ = std::current_exception();
+    host::LogCurrentException(class_name_ + QStringLiteral(".Execute"));
   }
-  gate_changed_.notify_all();
-}
-
-void TKvThread::Terminate() { terminate_requested_ = true; }
-
-std::exception_ptr TKvThread::FatalException() const {
-  // Written by the thread before Finished turns true.
-  return finished_.load() ? fatal_ : nullptr;
-}
-
-void TKvThread::SetOnTerminate(std::function<void()> handler) {
-  std::lock_guard<std::mutex> guard(lock_);
-  if (gate_ == Gate::kWaiting) on_terminate_ = std::move(handler);
-}
-
-void TKvThread::ClearOnTerminate() {
-  std::lock_guard<std::mutex> guard(lock_);
-  on_terminate_ = nullptr;
-}
-
-void TKvThread::SynchronizeEx(const std::function<void()>& method) { SynchronizeCall(method); }
-
-void TKvThread::ThreadMain() {
-  Gate gate;
-  {
-    std::unique_lock<std::mutex> guard(lock_);
-    tid_ = CurrentThreadID();
-    tid_known_ = true;
-    gate_changed_.notify_all();
-    gate_changed_.wait(guard, [this] { return gate_ != Gate::kWaiting; });
-    gate = gate_;
-  }
-  if (gate == Gate::kRun) {
-    try {
-      Execute();
-    } catch (...) {
-      fatal_ = std::current_exception();
-      host::LogCurrentException(class_name_ + QStringLiteral(".Execute"));
-    }
-    if (has_on_terminate_) {
-      try {
-        SynchronizeCall([this] {
-          std::function<void()> handler;
-          {
-            std::lock_guard<std::mutex> guard(lock_);
-            handler = on_terminate_;
-          }
-          if (handler) handler();
-        });
-      } catch (...) {
-        host::LogCurrentException(class_name_ + QStringLiteral(".OnTerminate"));
-      }
-    }
-  }
-  finished_ = true;
-  SetEventHandle(finished_event_.load());
 }
 
 void TKvThread::WaitForEnd() {
-  if (!thread_.joinable()) return;
-  {
-    std::lock_guard<std::mutex> guard(lock_);
-    if (gate_ == Gate::kWaiting) gate_ = Gate::kSkip;
-  }
-  gate_changed_.notify_all();
-  if (thread_.get_id() == std::this_thread::get_id()) {
-    thread_.detach();  // destroyed by its own thread: nothing to wait for
-    return;
-  }
-  if (!WaitServingHandOffs(finished_event_.load(), kInfinite)) {
-    // No event to wait on: serve hand-offs until the flag turns.
-    while (!finished_.load()) {
-      CheckSynchronize();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-  thread_.join();
+  if (currentThread() == this) return;  // destroyed by its own thread: nothing to wait for
+  requestInterruption();
+  wait();
 }
 
 }  // namespace tolvex::forms

@@ -1,25 +1,21 @@
-// The base of the program's own worker threads. Each thread object registers its
-// thread under its class name in a process-wide registry, names the thread for
-// debuggers and writes "TKT+<class>:<tid>" when it is created and "TKT-<class>:<tid>"
-// when it is destroyed.
+// The base of the program's own worker threads, on QThread. Each thread registers
+// itself under its class name in a process-wide registry, is named for debuggers and
+// writes "TKT+<class>:<tid>" when it starts and "TKT-<class>:<tid>" when its object is
+// destroyed.
 //
-// The thread exists from construction on but runs Execute only after Start. Its end
-// is waited for on destruction; on the main thread that wait keeps running the
-// thread's pending hand-offs to the main thread, so the two never wait for each other.
-// Creating the thread raises std::system_error when the system refuses one.
+// The object is made suspended and runs Execute only after Start. Results travel to
+// other threads as queued signals (QThread's own `finished` among them); the thread
+// never waits for the GUI thread, so waiting for its end can never dead-lock.
 #pragma once
 
 #include <QString>
+#include <QThread>
 
 #include <pthread.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
-#include <functional>
-#include <mutex>
-#include <thread>
 
 namespace tolvex::forms {
 
@@ -47,65 +43,45 @@ void NameThreadForDebugger(pthread_t handle, const QString& name);
 // The calling thread's system identifier.
 uint32_t CurrentThreadID();
 
-class TKvThread {
+class TKvThread : public QThread {
+  Q_OBJECT
+
  public:
-  // Creates the thread suspended; Start runs Execute on it. `class_name` is the name
-  // registered and traced (the class name of the most derived thread class).
+  // `class_name` is the name registered and traced (the most derived thread class).
   explicit TKvThread(QString class_name);
-  // Unregisters, ends the thread (a thread never started ends without running Execute)
-  // and waits for it, then writes "TKT-<class>:<tid>".
-  virtual ~TKvThread();
+  // Unregisters, asks the thread to end and waits for it, then writes
+  // "TKT-<class>:<tid>" when the thread ran.
+  ~TKvThread() override;
   TKvThread(const TKvThread&) = delete;
   TKvThread& operator=(const TKvThread&) = delete;
 
-  // Lets a suspended thread run Execute; later calls do nothing.
+  // Runs Execute on the thread; later calls do nothing.
   void Start();
-  // The platform's own terminate request; Execute may look at TerminateRequested.
+  // Asks the thread to end; Execute may look at TerminateRequested.
   virtual void Terminate();
-  bool TerminateRequested() const { return terminate_requested_.load(); }
-  // True once Execute and the completion handler are over (or the thread ended unstarted).
-  bool Finished() const { return finished_.load(); }
+  bool TerminateRequested() const { return isInterruptionRequested(); }
 
-  uint32_t ThreadID() const { return tid_; }
+  // The thread's system identifier: 0 until the thread has started.
+  uint32_t ThreadID() const { return tid_.load(); }
   const QString& ClassName() const { return class_name_; }
   // An exception that escaped Execute (it is logged as well); null when none did.
   std::exception_ptr FatalException() const;
 
-  // Called on the main thread, through a hand-off, when Execute is over. Set it before
-  // Start; ClearOnTerminate (main thread) drops it at any time, also while the thread runs.
-  void SetOnTerminate(std::function<void()> handler);
-  void ClearOnTerminate();
-
-  // Runs `method` on the main thread and waits for it (at once when already there).
-  static void SynchronizeEx(const std::function<void()>& method);
-
  protected:
   // The thread's work.
   virtual void Execute() = 0;
-  // Ends the thread and waits for it (serving hand-offs when on the main thread). A most
-  // derived destructor calls it first whenever Execute uses that class's members, so the
-  // thread never sees a half-destroyed object. Calling it again does nothing.
+  // Asks the thread to end and waits for it. A most derived destructor calls it first
+  // whenever Execute uses that class's members, so the thread never sees a
+  // half-destroyed object. Calling it again does nothing.
   void WaitForEnd();
-  pthread_t NativeHandle() { return native_handle_; }
 
  private:
-  enum class Gate { kWaiting, kRun, kSkip };
-  void ThreadMain();
+  void run() final;
 
   const QString class_name_;
-  uint32_t tid_ = 0;
-  pthread_t native_handle_{};
-  std::mutex lock_;
-  std::condition_variable gate_changed_;
-  Gate gate_ = Gate::kWaiting;
-  bool tid_known_ = false;
-  std::atomic<bool> terminate_requested_{false};
-  std::atomic<bool> finished_{false};
-  std::atomic<int> finished_event_{0};
-  bool has_on_terminate_ = false;       // fixed at Start
-  std::function<void()> on_terminate_;  // main thread only once started
-  std::exception_ptr fatal_;
-  std::thread thread_;
+  std::atomic<uint32_t> tid_{0};
+  bool started_ = false;
+  std::exception_ptr fatal_;  // written by the thread before it finishes
 };
 
 }  // namespace tolvex::forms

@@ -1,5 +1,7 @@
 #include "ui/forms/message_box.h"
 
+#include "ui/forms/design_colors.h"
+
 #include "lang/language.h"
 #include "lang/skin_branding.h"
 #include "ui/controls/accessible_parts.h"
@@ -14,7 +16,6 @@
 #include "ui/controls/style/product_folder.h"
 #include "ui/controls/style/windows_color.h"
 #include "ui/controls/system_button.h"
-#include "ui/forms/foreground_window.h"
 #include "ui/forms/front_checker.h"
 #include "ui/forms/input_protector.h"
 #include "ui/forms/open_url.h"
@@ -22,7 +23,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QScreen>
 
@@ -38,7 +38,7 @@ namespace {
 
 bool g_disable_settings_store = false;
 
-// Design values of the box (96 dpi pixels and stored colours).
+// Design values of the box (96 dpi pixels; its colours are in design_colors.h).
 constexpr int kDesignWidth = 403;
 constexpr int kDesignHeight = 268;
 constexpr int kTitleHeight = 39;
@@ -46,11 +46,6 @@ constexpr int kCloseFromRight = kDesignWidth - 352;
 constexpr int kButtonTop = 34;
 constexpr int kButtonWidth = 150;
 constexpr int kButtonHeight = 34;
-constexpr int kWhite = 0xFFFFFF;
-constexpr int kCheckBoxFontColor = 2960685;
-constexpr int kButtonBorderDefault = 14330112;
-constexpr int kButtonColorClick = 16051678;
-constexpr int kButtonFontDisabled = 10921638;
 
 TZqButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
   auto* button = new TZqButton(parent);
@@ -78,12 +73,12 @@ TaMessageBox::TaMessageBox(QWidget* owner, int bring_to_front_interval)
   LayoutLoaded();
   CreationStep();
   ProtectInput(this);
-  if (bring_to_front_interval > 0) fFrontChecker = std::make_unique<TFrontChecker>(this, bring_to_front_interval);
+  if (bring_to_front_interval > 0) front_checker_ = std::make_unique<TFrontChecker>(this, bring_to_front_interval);
 }
 
 TaMessageBox::~TaMessageBox() {
-  fFrontChecker.reset();
-  tmrMessageBox.stop();
+  front_checker_.reset();
+  timer_.stop();
 }
 
 void TaMessageBox::BuildLayout() {
@@ -94,14 +89,14 @@ void TaMessageBox::BuildLayout() {
   lab_caption_background_ = new controls::TLabel(this);
   lab_caption_background_->setObjectName(QStringLiteral("labCaptionBackGround"));
   lab_caption_background_->SetAutoSize(false);
-  lab_caption_background_->SetColor(kWhite);
+  lab_caption_background_->SetColor(kDesignWhite);
   lab_caption_background_->setGeometry(1, 1, kDesignWidth - 2, kTitleHeight);
 
   lab_caption_ = new controls::TLabel(this);
   lab_caption_->setObjectName(QStringLiteral("labCaption"));
   lab_caption_->setFont(FontFromHeight(QStringLiteral("Segoe UI"), -19));
   lab_caption_->SetLayout(controls::TTextLayout::tlCenter);
-  lab_caption_->SetColor(kWhite);
+  lab_caption_->SetColor(kDesignWhite);
   lab_caption_->move(36, 6);
 
   sb_close_ = new controls::TZqSystemButton(this);
@@ -115,7 +110,7 @@ void TaMessageBox::BuildLayout() {
 
   pnl_main_ = new controls::TPanel;
   pnl_main_->setObjectName(QStringLiteral("pnlMain"));
-  pnl_main_->SetColor(kWhite);
+  pnl_main_->SetColor(kDesignWhite);
   pnl_background_->AddAligned(pnl_main_, TAlign::alTop, QMargins(0, 4, 0, 4));
 
   pnl_messages_ = new controls::TPanel;
@@ -141,7 +136,7 @@ void TaMessageBox::BuildLayout() {
   chk_disable_->setObjectName(QStringLiteral("chkDisableMessage"));
   chk_disable_->SetCaption(QStringLiteral("Do not show this again"));
   chk_disable_->setFont(FontFromHeight(QStringLiteral("Segoe UI"), -13));
-  chk_disable_->SetFontColor(kCheckBoxFontColor);
+  chk_disable_->SetFontColor(kTextDark);
   chk_disable_->SetWordWrap(false);
   chk_disable_->SetChecked(false);
   pnl_misc_->AddAligned(chk_disable_, TAlign::alLeft, QMargins(16, 0, 0, 0));
@@ -166,8 +161,8 @@ void TaMessageBox::BuildLayout() {
   // The box's height follows the background panel.
   pnl_background_->installEventFilter(this);
 
-  tmrMessageBox.setInterval(0);
-  connect(&tmrMessageBox, &QTimer::timeout, this, [this] { TimerTick(); });
+  timer_.setInterval(0);
+  connect(&timer_, &QTimer::timeout, this, [this] { TimerTick(); });
 }
 
 void TaMessageBox::CreationStep() {
@@ -175,8 +170,8 @@ void TaMessageBox::CreationStep() {
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive && isMinimized()) showNormal();
   });
-  fHideTaskBarButton = false;
-  fResultStatus = kMessageBoxClosed;
+  hide_task_bar_button_ = false;
+  result_status_ = kMessageBoxClosed;
   LocalizeForm(QStringLiteral("MessageBox"), QString());
   const QString product = Lang() ? Lang()->GetProductDisplayName() : QString();
   // Without a product display name the band shows the box's own text in its language.
@@ -215,7 +210,7 @@ void TaMessageBox::Init(int ButtonsSet, const QString& MessageText, const QStrin
   SetDefaultButton(DefaultButton);
   chk_disable_->setVisible(CheckBoxVisible);
   pnl_misc_->setVisible(CheckBoxVisible);
-  FOnMessageLinkClick = std::move(AOnLink);
+  on_message_link_click_ = std::move(AOnLink);
   CorrectButtonsPositions();
   FitHeight();
 }
@@ -228,7 +223,7 @@ void TaMessageBox::SetButtonCaptionFrom(TZqButton* button, const QString& messag
 void TaMessageBox::SetButtonsSet(int value) {
   btn_four_->hide();
   btn_ok_->hide();
-  fDefaultFormWidth = 500;
+  default_form_width_ = 500;
   const auto yes_no = [this] {
     btn_yes_->show();
     btn_no_->show();
@@ -277,7 +272,7 @@ void TaMessageBox::SetButtonsSet(int value) {
       break;
     case 15:
       yes_no();
-      fDefaultFormWidth = 550;
+      default_form_width_ = 550;
       break;
     case 16:
       btn_yes_->hide();
@@ -292,7 +287,7 @@ void TaMessageBox::SetButtonsSet(int value) {
       break;
   }
   CorrectButtonsPositions();
-  fButtons = value;
+  buttons_ = value;
 }
 
 QString TaMessageBox::Resolve(const QString& value) {
@@ -304,12 +299,12 @@ QString TaMessageBox::Resolve(const QString& value) {
 }
 
 void TaMessageBox::SetMessageText(const QString& value) {
-  if (value == fMessageText) return;
+  if (value == message_text_) return;
   QString text = Resolve(value);
-  if (text.contains(QLatin1String("%s")) && !fMessageArgs.empty()) {
-    if (const auto formatted = platform::TryFormatText(text, fMessageArgs)) text = *formatted;
+  if (text.contains(QLatin1String("%s")) && !message_args_.empty()) {
+    if (const auto formatted = platform::TryFormatText(text, message_args_)) text = *formatted;
   }
-  fMessageText = text;
+  message_text_ = text;
   re_message_->SetLinkText(text, false, false);
   setAccessibleDescription(re_message_->toPlainText().simplified());
   FitHeight();
@@ -317,9 +312,9 @@ void TaMessageBox::SetMessageText(const QString& value) {
 }
 
 void TaMessageBox::SetCaptionText(const QString& value) {
-  if (value.isEmpty() || value == fCaptionText) return;
-  fCaptionText = Resolve(value);
-  lab_caption_->SetCaption(fCaptionText);
+  if (value.isEmpty() || value == caption_text_) return;
+  caption_text_ = Resolve(value);
+  lab_caption_->SetCaption(caption_text_);
 }
 
 bool TaMessageBox::FourExists() const { return Shown(btn_four_); }
@@ -393,30 +388,29 @@ void TaMessageBox::CorrectButtonsPositions() {
 }
 
 void TaMessageBox::SetTimerData(const TMessageBoxTimerData& value) {
-  fTimerData = value;
+  timer_data_ = value;
   if (value.Interval == 0) {
-    tmrMessageBox.stop();
+    timer_.stop();
   } else {
-    tmrMessageBox.start(static_cast<int>(std::min<uint32_t>(value.Interval, 0x7FFFFFFF)));
+    timer_.start(static_cast<int>(std::min<uint32_t>(value.Interval, 0x7FFFFFFF)));
   }
   timer_tag_ = value.StepsNumber > 1 ? 1 : 0;
 }
 
 void TaMessageBox::TimerTick() {
   const int tag = timer_tag_;
-  if (tag > 0 && !fTimerData.MessageId.isEmpty()) {
+  if (tag > 0 && !timer_data_.MessageId.isEmpty()) {
     // The language text of the id: an id without one counts down with an empty message.
-    const QString format = LangMsg(fTimerData.MessageId);
-    SetMessageText(platform::FormatText(format, {static_cast<long long>(fTimerData.StepsNumber) - tag}));
-    QCoreApplication::processEvents();
+    const QString format = LangMsg(timer_data_.MessageId);
+    SetMessageText(platform::FormatText(format, {static_cast<long long>(timer_data_.StepsNumber) - tag}));
     if (tag >= 20) {
-      tmrMessageBox.stop();
+      timer_.stop();
       if (Shown(btn_yes_)) btn_yes_->Click();
     }
     timer_tag_ = tag + 1;
     return;
   }
-  tmrMessageBox.stop();
+  timer_.stop();
   if (Shown(btn_ok_))
     btn_ok_->Click();
   else if (Shown(btn_no_))
@@ -425,19 +419,19 @@ void TaMessageBox::TimerTick() {
 
 void TaMessageBox::ButtonClicked(TZqButton* button) {
   if (button == btn_yes_)
-    fResultStatus = kMessageBoxYes;
+    result_status_ = kMessageBoxYes;
   else if (button == btn_no_)
-    fResultStatus = kMessageBoxNo;
+    result_status_ = kMessageBoxNo;
   else if (button == btn_four_)
-    fResultStatus = kMessageBoxFour;
+    result_status_ = kMessageBoxFour;
   else
-    fResultStatus = FourExists() ? kMessageBoxOkWithFour : kMessageBoxNo;
+    result_status_ = FourExists() ? kMessageBoxOkWithFour : kMessageBoxNo;
   close();
 }
 
 void TaMessageBox::LinkClicked(const QString& link) {
-  if (FOnMessageLinkClick) {
-    FOnMessageLinkClick(this, link);
+  if (on_message_link_click_) {
+    on_message_link_click_(this, link);
   } else if (!link.contains(u'/') || !link.contains(u'.')) {
     OpenLinkTopic(Lang() ? Lang()->Local() : QString(), link);
   } else {
@@ -477,7 +471,7 @@ void TaMessageBox::resizeEvent(QResizeEvent* event) {
 
 void TaMessageBox::showEvent(QShowEvent* event) {
   TNorvaPopupForm::showEvent(event);
-  resize(fDefaultFormWidth, height());
+  resize(default_form_width_, height());
   // The caption keeps 3 pixels before the close button.
   const int room = sb_close_->x() - lab_caption_->x();
   const int needed = lab_caption_->width() + 3;
@@ -487,10 +481,10 @@ void TaMessageBox::showEvent(QShowEvent* event) {
   const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
   const QRect area = owner ? owner->frameGeometry() : (screen() ? screen()->availableGeometry() : QRect());
   if (area.isValid()) PlaceWindow(this, area.center());
-  if (fHideTaskBarButton && owner) const_cast<QWidget*>(owner)->hide();
+  if (hide_task_bar_button_ && owner) const_cast<QWidget*>(owner)->hide();
   const std::vector<TZqButton*> buttons = VisibleButtonsInTabOrder();
   if (!buttons.empty()) buttons.front()->setFocus(Qt::OtherFocusReason);
-  QTimer::singleShot(0, this, [this] { ForceForegroundWindow(this, true); });
+  BringToFrontLater();
 }
 
 void TaMessageBox::keyPressEvent(QKeyEvent* event) {
@@ -505,22 +499,15 @@ void TaMessageBox::keyPressEvent(QKeyEvent* event) {
 void TaMessageBox::closeEvent(QCloseEvent* event) {
   if (!closed_) {
     closed_ = true;
-    tmrMessageBox.stop();
-    if (Shown(chk_disable_) && chk_disable_->Checked()) fResultStatus |= kMessageBoxChecked;
+    timer_.stop();
+    if (Shown(chk_disable_) && chk_disable_->Checked()) result_status_ |= kMessageBoxChecked;
   }
   TNorvaPopupForm::closeEvent(event);
-  if (modal_loop_) modal_loop_->quit();
 }
 
 int TaMessageBox::ShowModal() {
-  if (closed_) return fResultStatus;
-  setWindowModality(Qt::ApplicationModal);
-  QEventLoop loop;
-  modal_loop_ = &loop;
-  show();
-  if (!closed_) loop.exec();
-  modal_loop_ = nullptr;
-  return fResultStatus;
+  if (!closed_) RunModal();
+  return result_status_;
 }
 
 int ShowMessageBox(const QString& Text, int ButtonsSet, const QString& Caption, QWidget* owner) {

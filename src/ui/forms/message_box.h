@@ -29,8 +29,6 @@
 #include <memory>
 #include <vector>
 
-class QEventLoop;
-
 namespace tolvex::controls {
 class TKvCheckbox;
 class TLabel;
@@ -91,33 +89,33 @@ class TaMessageBox : public TNorvaPopupForm {
 
   // Places the visible buttons for the box's width (also run on every resize).
   void CorrectButtonsPositions();
-  void AssignMessageArgs(const TMessageBoxArgs& AArgs) { fMessageArgs = AArgs; }
+  void AssignMessageArgs(const TMessageBoxArgs& AArgs) { message_args_ = AArgs; }
   bool FourExists() const;
   // No, OK or Yes: that button gets the general colours, no Default and the second place
   // in tab order; other values change nothing.
   void SetDefaultButton(TMessageButtonType AType);
 
-  int ResultStatus() const { return fResultStatus; }
-  int ButtonsSet() const { return fButtons; }
+  int ResultStatus() const { return result_status_; }
+  int ButtonsSet() const { return buttons_; }
   void SetButtonsSet(int value);
-  QString CaptionText() const { return fCaptionText; }
+  QString CaptionText() const { return caption_text_; }
   void SetCaptionText(const QString& value);
-  QString MessageText() const { return fMessageText; }
+  QString MessageText() const { return message_text_; }
   void SetMessageText(const QString& value);
-  const TMessageBoxArgs& MessageArgs() const { return fMessageArgs; }
-  bool HideTaskBarButton() const { return fHideTaskBarButton; }
-  void SetHideTaskBarButton(bool value) { fHideTaskBarButton = value; }
-  void SetOnMessageLinkClick(TLinkClickEvent handler) { FOnMessageLinkClick = std::move(handler); }
-  int DefaultFormWidth() const { return fDefaultFormWidth; }
-  void SetDefaultFormWidth(int value) { fDefaultFormWidth = value; }
-  const TMessageBoxTimerData& TimerData() const { return fTimerData; }
+  const TMessageBoxArgs& MessageArgs() const { return message_args_; }
+  bool HideTaskBarButton() const { return hide_task_bar_button_; }
+  void SetHideTaskBarButton(bool value) { hide_task_bar_button_ = value; }
+  void SetOnMessageLinkClick(TLinkClickEvent handler) { on_message_link_click_ = std::move(handler); }
+  int DefaultFormWidth() const { return default_form_width_; }
+  void SetDefaultFormWidth(int value) { default_form_width_ = value; }
+  const TMessageBoxTimerData& TimerData() const { return timer_data_; }
   void SetTimerData(const TMessageBoxTimerData& value);
   // One step of the count-down (what each timer tick runs).
   void TimerTick();
   // The count-down's step counter (the timer's tag) and whether it runs.
   int TimerTag() const { return timer_tag_; }
-  bool TimerActive() const { return tmrMessageBox.isActive(); }
-  TFrontChecker* FrontChecker() const { return fFrontChecker.get(); }
+  bool TimerActive() const { return timer_.isActive(); }
+  TFrontChecker* FrontChecker() const { return front_checker_.get(); }
 
   // Shows the box modally and returns its result once it has closed.
   int ShowModal();
@@ -157,20 +155,19 @@ class TaMessageBox : public TNorvaPopupForm {
   void SetButtonCaptionFrom(controls::TZqButton* button, const QString& message_id);
   bool Shown(const QWidget* widget) const;
 
-  int fButtons = 0;
-  int fResultStatus = kMessageBoxClosed;
-  QString fMessageText;
-  QString fCaptionText;
-  bool fHideTaskBarButton = false;
-  TLinkClickEvent FOnMessageLinkClick;
-  TMessageBoxArgs fMessageArgs;
-  int fDefaultFormWidth = 500;
-  std::unique_ptr<TFrontChecker> fFrontChecker;
-  TMessageBoxTimerData fTimerData;
-  QTimer tmrMessageBox;
+  int buttons_ = 0;
+  int result_status_ = kMessageBoxClosed;
+  QString message_text_;
+  QString caption_text_;
+  bool hide_task_bar_button_ = false;
+  TLinkClickEvent on_message_link_click_;
+  TMessageBoxArgs message_args_;
+  int default_form_width_ = 500;
+  std::unique_ptr<TFrontChecker> front_checker_;
+  TMessageBoxTimerData timer_data_;
+  QTimer timer_;
   int timer_tag_ = 0;
   bool closed_ = false;
-  QEventLoop* modal_loop_ = nullptr;
   std::vector<controls::TZqButton*> tab_order_;
 
   controls::TLabel* lab_caption_background_ = nullptr;

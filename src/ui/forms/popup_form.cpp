@@ -6,6 +6,10 @@
 #include "ui/forms/popup_hit_test.h"
 #include "ui/forms/rebranding.h"
 
+#include "ui/forms/foreground_window.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -69,6 +73,29 @@ void TNorvaPopupForm::LayoutLoaded() {
   if (QWidget* caption = findChild<QWidget*>(QStringLiteral("labCaption")); caption != nullptr && lang_) {
     caption->setProperty("Caption", lang_->GetProductDisplayName());
   }
+}
+
+void TNorvaPopupForm::RunModal() {
+  QEventLoop loop;
+  modal_loop_ = &loop;
+  setWindowModality(Qt::ApplicationModal);
+  show();
+  if (isVisible()) loop.exec();
+  modal_loop_ = nullptr;
+}
+
+void TNorvaPopupForm::EndModal() {
+  if (modal_loop_) modal_loop_->quit();
+}
+
+void TNorvaPopupForm::BringToFrontLater() {
+  QMetaObject::invokeMethod(
+      this, [this] { ForceForegroundWindow(this, true); }, Qt::QueuedConnection);
+}
+
+void TNorvaPopupForm::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  if (event->isAccepted() && !KeepModalOnClose()) EndModal();
 }
 
 void TNorvaPopupForm::showEvent(QShowEvent* event) {

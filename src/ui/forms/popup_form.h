@@ -11,13 +11,21 @@
 // matching edges (presses no child used reach the window). The "layout loaded" step is
 // LayoutLoaded(): a subclass calls it at the end of its constructor, once its components
 // exist; a window shown without it runs it then. It runs once.
+//
+// The one modal path of the windows is RunModal: the window is shown application-modal
+// and a local event loop runs until the window closes. BringToFrontLater is the one way
+// a window asks to come to the foreground once it is on the screen (a queued call).
 #pragma once
 
 #include "lang/language.h"
+#include "ui/forms/design_colors.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
+
+class QEventLoop;
 
 namespace tolvex::forms {
 
@@ -60,6 +68,12 @@ class TNorvaPopupForm : public QWidget {
   void LayoutLoaded();
   bool IsLayoutLoaded() const { return layout_loaded_; }
 
+  // Shows the window application-modal and returns once it has closed (at once when
+  // it closed while being shown).
+  void RunModal();
+  // True while RunModal's loop runs.
+  bool InModalLoop() const { return !modal_loop_.isNull(); }
+
  protected:
   // Installs the window's built-in texts in Lang(); the base installs nothing.
   virtual bool SetDefaultMessages() { return true; }
@@ -73,7 +87,17 @@ class TNorvaPopupForm : public QWidget {
   // answer is none of these or the window system refused.
   virtual bool StartWindowDrag(int answer);
 
+  // Brings the window to the foreground once the event loop runs again.
+  void BringToFrontLater();
+  // Ends RunModal's loop; a subclass that keeps its window open while it waits for
+  // something calls it itself.
+  void EndModal();
+
   void showEvent(QShowEvent* event) override;
+  // Ends the modal loop unless KeepModalOnClose says otherwise.
+  void closeEvent(QCloseEvent* event) override;
+  // Whether a close should leave RunModal's loop running (the subclass ends it later).
+  virtual bool KeepModalOnClose() const { return false; }
   void mousePressEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
@@ -84,10 +108,7 @@ class TNorvaPopupForm : public QWidget {
   bool first_show_ = true;
   bool layout_loaded_ = false;
   std::unique_ptr<lang::TLanguage> lang_;
+  QPointer<QEventLoop> modal_loop_;
 };
-
-// The frame colour of the windows and the background panel's colour (Windows values).
-inline constexpr int kPopupFrameColor = 5855577;        // #595959
-inline constexpr int kPopupBackgroundColor = 13010179;  // #0385C6
 
 }  // namespace tolvex::forms

@@ -9,34 +9,32 @@
 
 namespace tolvex::forms {
 
-class TKvThread;
+class TSendReportThread;
 
-// An event with the calling object as its argument (a handler that does not know the
-// sender's kind does nothing).
-using TNotifyEvent = std::function<void(TKvThread* Sender)>;
+// An event with the calling worker as its argument.
+using TNotifyEvent = std::function<void(TSendReportThread& sender)>;
 
 class IReportSendHandlers {
  public:
   virtual ~IReportSendHandlers() = default;
   // On the worker's thread: runs the pipeline with the worker as progress, cancel and
-  // language provider, then sets the worker's FSuccess or FErrorMessage. Does nothing
-  // unless Sender is a send worker. May raise; the worker turns that into its error text.
-  virtual void DoReportSendRequest(TKvThread* Sender) = 0;
+  // language provider, then sets the worker's success or error text. May raise; the
+  // worker turns that into its error text.
+  virtual void DoReportSendRequest(TSendReportThread& sender) = 0;
   // On the worker's thread, before the worker loads its language section: installs the
-  // built-in English texts in the worker's language object. Does nothing unless Sender is
-  // a send worker whose language object exists.
-  virtual void SetDefLocals(TKvThread* Sender) = 0;
+  // built-in English texts in the worker's language object (when it has one).
+  virtual void SetDefLocals(TSendReportThread& sender) = 0;
 };
 
 // The two events of a worker bound to `handlers` (null: events that are not set).
 // `handlers` must outlive every worker that gets them.
 inline TNotifyEvent ReportSendRequestEvent(IReportSendHandlers* handlers) {
   if (!handlers) return {};
-  return [handlers](TKvThread* sender) { handlers->DoReportSendRequest(sender); };
+  return [handlers](TSendReportThread& sender) { handlers->DoReportSendRequest(sender); };
 }
 inline TNotifyEvent SetDefaultLocalsEvent(IReportSendHandlers* handlers) {
   if (!handlers) return {};
-  return [handlers](TKvThread* sender) { handlers->SetDefLocals(sender); };
+  return [handlers](TSendReportThread& sender) { handlers->SetDefLocals(sender); };
 }
 
 }  // namespace tolvex::forms

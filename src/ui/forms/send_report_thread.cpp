@@ -5,7 +5,6 @@
 #include "report/pipeline_messages.h"
 #include "ui/controls/progress_bar.h"
 #include "ui/controls/style/product_folder.h"
-#include "ui/forms/main_thread_call.h"
 
 #include <exception>
 
@@ -36,76 +35,66 @@ class LanguageScope {
 
 TSendReportThread::TSendReportThread() : TThreadEx(QStringLiteral("TSendReportThread")) {}
 
-TSendReportThread::~TSendReportThread() {
-  // A completion handler must not run for a worker that is being destroyed.
-  ClearOnTerminate();
-  TerminateAndWait();
-}
+TSendReportThread::~TSendReportThread() { TerminateAndWait(); }
 
 void TSendReportThread::CancelOperation() {
-  std::lock_guard<std::mutex> guard(FCancelCS);
-  FCancelled = true;
+  std::lock_guard<std::mutex> guard(cancel_lock_);
+  cancelled_ = true;
 }
 
 bool TSendReportThread::GetCancelled() const {
-  std::lock_guard<std::mutex> guard(FCancelCS);
-  return FCancelled;
+  std::lock_guard<std::mutex> guard(cancel_lock_);
+  return cancelled_;
 }
 
-void TSendReportThread::SetProgressMax(int32_t AMax) {
-  if (IsMainThread() ? ProgressBar.isNull() : !has_progress_bar_.load()) return;
-  SynchronizeCall([this, AMax] {
-    if (controls::TKvProgressBar* bar = ProgressBar.data()) bar->SetMax(AMax);
-  });
+void TSendReportThread::SetProgressMax(int32_t max) { emit ProgressMaxChanged(max); }
+
+void TSendReportThread::SetProgress(int32_t progress) { emit ProgressChanged(progress); }
+
+void TSendReportThread::SetProgressText(const QString& text) { emit ProgressTextChanged(text); }
+
+void TSendReportThread::SetProgressBar(controls::TKvProgressBar* bar) {
+  if (!bar) return;
+  connect(this, &TSendReportThread::ProgressMaxChanged, bar, [bar](int max) { bar->SetMax(max); });
+  connect(this, &TSendReportThread::ProgressChanged, bar, [bar](int progress) { bar->SetPosition(progress); });
 }
 
-void TSendReportThread::SetProgress(int32_t AProgress) {
-  if (IsMainThread() ? ProgressBar.isNull() : !has_progress_bar_.load()) return;
-  SynchronizeCall([this, AProgress] {
-    if (controls::TKvProgressBar* bar = ProgressBar.data()) bar->SetPosition(AProgress);
-  });
-}
-
-void TSendReportThread::SetProgressText(const QString& AText) {
-  if (IsMainThread() ? ProgressLabel.isNull() : !has_progress_label_.load()) return;
-  SynchronizeCall([this, &AText] {
-    if (QWidget* label = ProgressLabel.data()) ShowCaption(label, AText);
-  });
+void TSendReportThread::SetProgressLabel(QWidget* label) {
+  if (!label) return;
+  connect(this, &TSendReportThread::ProgressTextChanged, label,
+          [label](const QString& text) { ShowCaption(label, text); });
 }
 
 QString TSendReportThread::GetMessage(const QString& id) const {
-  return FLang ? FLang->GetMessage(id, true, true) : QString();
+  return lang_ ? lang_->GetMessage(id, true, true) : QString();
 }
 
 QString TSendReportThread::Text(const QString& id) const { return report::WorkerMessage(*this, id); }
 
 void TSendReportThread::DoExecute() {
   try {
-    // The targets are fixed before Start; the main thread keeps them while this runs.
-    has_progress_bar_ = !ProgressBar.isNull();
-    has_progress_label_ = !ProgressLabel.isNull();
-    LanguageScope language_scope(FLang);
-    FLang = std::make_unique<lang::TLanguage>(nullptr, true, QString());
-    FLang->SetFolder(style::ProductFolder());
-    if (FOnSetDefaultLocals) FOnSetDefaultLocals(this);
+    LanguageScope language_scope(lang_);
+    lang_ = std::make_unique<lang::TLanguage>(nullptr, true, QString());
+    lang_->SetFolder(style::ProductFolder());
+    if (on_set_default_locals_) on_set_default_locals_(*this);
     // A missing language file keeps the built-in texts.
-    FLang->LocalForm(QLatin1String(kPipelineMessagesSection), QString());
+    lang_->LocalForm(QLatin1String(kPipelineMessagesSection), QString());
     RunRequest();
   } catch (...) {
     host::LogCurrentException(QStringLiteral("TSendReportThread.DoExecute"));
-    FErrorMessage = QLatin1String(kWorkerInternalError);
+    error_message_ = QLatin1String(kWorkerInternalError);
   }
 }
 
 void TSendReportThread::RunRequest() {
   try {
-    if (FOnReportSendRequest)
-      FOnReportSendRequest(this);
+    if (on_report_send_request_)
+      on_report_send_request_(*this);
     else
-      FErrorMessage = Text(QStringLiteral("mgsIntError3"));
+      error_message_ = Text(QStringLiteral("mgsIntError3"));
   } catch (const std::exception& error) {
     host::LogCurrentException(QStringLiteral("TSendReportThread.RunRequest"));
-    FErrorMessage =
+    error_message_ =
         Text(QStringLiteral("mgsIntError2")) + QLatin1Char('(') + QString::fromUtf8(error.what()) + QLatin1Char(')');
   }
 }

@@ -1,19 +1,15 @@
 // TSendReportThread: the dialog's send worker. On its own thread it creates its own
-// language object (built-in texts through FOnSetDefaultLocals, then the section
-// "ExceptCatcherMsgs" of the language file), runs the pipeline through
-// FOnReportSendRequest with itself as progress, cancel and language provider, and leaves
-// the outcome in FSuccess / FErrorMessage for the dialog to read once it has ended.
+// language object (built-in texts through the set-defaults event, then the section
+// "ExceptCatcherMsgs" of the language file), runs the pipeline through the request
+// event with itself as progress, cancel and language provider, and leaves the outcome
+// (Success / ErrorMessage) for the dialog to read once it has ended.
 //
-// Progress values and status texts reach ProgressBar and ProgressLabel through
-// synchronous hand-offs to the main thread (the worker blocks until the value is
-// applied; on the main thread itself a hand-off runs at once). Destroying the worker on
-// the main thread waits for its thread body and keeps serving its pending hand-offs
-// meanwhile, so the two threads never wait for each other. The completion handler
-// (SetOnTerminate) is dropped when the destruction begins: it never runs for a worker
-// that is going away.
+// Progress values and status texts leave the worker as queued signals: the worker
+// never waits for the GUI thread, and the GUI thread applies them in the order they
+// were sent. The end is QThread's `finished` signal, queued to whoever listens.
 //
-// Failure behaviour (FSuccess stays false in each case):
-// - no request handler: FErrorMessage = the text of "mgsIntError3";
+// Failure behaviour (Success stays false in each case):
+// - no request handler: ErrorMessage = the text of "mgsIntError3";
 // - the pipeline failed with result N: the text of "msgMakeDumpError" + N;
 // - the handler raised a std::exception with message M: the text of "mgsIntError2"
 //   followed by "(M)";
@@ -28,11 +24,9 @@
 #include "ui/forms/report_send_handlers.h"
 #include "ui/forms/thread_ex.h"
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -52,10 +46,12 @@ inline constexpr char kPipelineMessagesSection[] = "ExceptCatcherMsgs";
 inline constexpr char kWorkerInternalError[] = "Internal error (1)";
 
 class TSendReportThread : public TThreadEx, public report::ISendReportWorker {
+  Q_OBJECT
+
  public:
-  // Created suspended on the main thread; Start() runs it.
+  // Made suspended on the GUI thread; Start() runs it.
   TSendReportThread();
-  // Drops the completion handler, then waits for the thread body (serving hand-offs).
+  // Waits for the thread body (which never waits for the GUI thread).
   ~TSendReportThread() override;
 
   // Sets the cancel flag (any thread); the pipeline stops at its next check and an
@@ -64,31 +60,40 @@ class TSendReportThread : public TThreadEx, public report::ISendReportWorker {
   // The cancel flag (any thread).
   bool GetCancelled() const override;
 
-  // Worker thread (run at once when called on the main thread). Without a target control
-  // nothing is handed over and the call returns at once.
-  void SetProgressMax(int32_t AMax) override;
-  void SetProgress(int32_t AProgress) override;
-  void SetProgressText(const QString& AText) override;
+  // Any thread: the value goes out as a queued signal; without a listener nothing happens.
+  void SetProgressMax(int32_t max) override;
+  void SetProgress(int32_t progress) override;
+  void SetProgressText(const QString& text) override;
   // The text of `id` in the worker's language object, markup processed; empty while the
   // worker has no language object (before and after its thread body).
   QString GetMessage(const QString& id) const override;
 
+  // GUI thread, before Start: the controls that show the progress (the bar's position
+  // and maximum, the label's "Caption" property or Qt's "text" without one). A control
+  // that goes away first simply stops receiving.
+  void SetProgressBar(controls::TKvProgressBar* bar);
+  void SetProgressLabel(QWidget* label);
+
+  // Set before Start, never changed while the thread runs.
+  report::TReportData* ReportData() const { return report_data_; }
+  void SetReportData(report::TReportData* report) { report_data_ = report; }  // not owned
+  void SetOnReportSendRequest(TNotifyEvent handler) { on_report_send_request_ = std::move(handler); }
+  void SetOnSetDefaultLocals(TNotifyEvent handler) { on_set_default_locals_ = std::move(handler); }
+
   // The worker's own language object: exists only while the thread body runs, and only
   // on the worker's thread.
-  lang::TLanguage* Lang() const { return FLang.get(); }
+  lang::TLanguage* Lang() const { return lang_.get(); }
 
-  // Filled by the dialog before Start, never changed while the thread runs; the controls
-  // outlive the worker (a control that is gone by the time a hand-off runs is skipped).
-  QPointer<controls::TKvProgressBar> ProgressBar;  // position and maximum
-  QPointer<QWidget> ProgressLabel;                 // its "Caption" property (Qt's "text" without one)
-  report::TReportData* FReportData = nullptr;      // not owned
-  TNotifyEvent FOnReportSendRequest;
-  TNotifyEvent FOnSetDefaultLocals;
+  // Written on the worker's thread (by the request handler), read once it has ended.
+  bool Success() const { return success_; }
+  void SetSuccess() { success_ = true; }
+  const QString& ErrorMessage() const { return error_message_; }
+  void SetErrorMessage(const QString& text) { error_message_ = text; }
 
-  // Written by the worker's thread (the request handler), read by the dialog once the
-  // thread body has ended.
-  QString FErrorMessage;
-  bool FSuccess = false;
+ signals:
+  void ProgressMaxChanged(int max);
+  void ProgressChanged(int progress);
+  void ProgressTextChanged(const QString& text);
 
  protected:
   void DoExecute() override;
@@ -97,12 +102,14 @@ class TSendReportThread : public TThreadEx, public report::ISendReportWorker {
   void RunRequest();
   QString Text(const QString& id) const;
 
-  mutable std::mutex FCancelCS;
-  bool FCancelled = false;
-  std::unique_ptr<lang::TLanguage> FLang;
-  // Whether the targets were set when the thread body began.
-  std::atomic<bool> has_progress_bar_{false};
-  std::atomic<bool> has_progress_label_{false};
+  mutable std::mutex cancel_lock_;
+  bool cancelled_ = false;
+  std::unique_ptr<lang::TLanguage> lang_;
+  report::TReportData* report_data_ = nullptr;
+  TNotifyEvent on_report_send_request_;
+  TNotifyEvent on_set_default_locals_;
+  QString error_message_;
+  bool success_ = false;
 };
 
 }  // namespace tolvex::forms

@@ -4,6 +4,7 @@
 #include "ui/controls/edit_box.h"
 #include "ui/controls/flat_button.h"
 #include "ui/controls/label.h"
+#include "ui/controls/shape.h"
 #include "ui/controls/system_button.h"
 #include "ui/controls/title_bar.h"
 
@@ -62,6 +63,40 @@ TEST(OwnerDrawControlTest, ControlsTellAccessibilityToolsRoleNameAndState) {
   EXPECT_EQ(clicks.count(), 1);
   QAccessible::queryAccessibleInterface(again)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
   EXPECT_FALSE(again->Checked());
+}
+
+// On a high-density screen the face is composed at the device pixel ratio: text is
+// drawn with the finer pixels, and a design pixel (a frame line) covers its square.
+TEST(OwnerDrawControlTest, TheFaceIsComposedAtTheDevicePixelRatio) {
+  TLabel label;
+  label.SetTransparent(false);
+  label.SetCaption("Sharp text");
+  label.resize(90, 20);
+  const QImage one = label.Render(1.0);
+  const QImage two = label.Render(2.0);
+  EXPECT_EQ(one.size(), QSize(90, 20));
+  EXPECT_EQ(two.size(), QSize(180, 40));
+  EXPECT_EQ(two.devicePixelRatio(), 2.0);
+  EXPECT_EQ(label.Render(), one) << "a ratio of 1 draws what it always drew";
+  bool finer = false;  // some 2 x 2 square holds more than one colour: not a doubled copy
+  for (int y = 0; y + 1 < two.height() && !finer; y += 2) {
+    for (int x = 0; x + 1 < two.width() && !finer; x += 2) {
+      const QRgb p = two.pixel(x, y);
+      finer = two.pixel(x + 1, y) != p || two.pixel(x, y + 1) != p || two.pixel(x + 1, y + 1) != p;
+    }
+  }
+  EXPECT_TRUE(finer);
+
+  TShape shape;
+  shape.resize(10, 10);
+  shape.SetPenColor(style::RgbToWindows(0xFF0000));
+  shape.SetColor(style::RgbToWindows(0xFFFFFF));
+  const QImage frame = shape.Render(2.0);
+  ASSERT_EQ(frame.size(), QSize(20, 20));
+  for (const QPoint p : {QPoint(0, 0), QPoint(1, 1), QPoint(19, 18), QPoint(10, 1)})
+    EXPECT_EQ(frame.pixel(p), qRgb(255, 0, 0)) << p.x() << "," << p.y();
+  for (const QPoint p : {QPoint(2, 2), QPoint(17, 17), QPoint(10, 2)})
+    EXPECT_EQ(frame.pixel(p), qRgb(255, 255, 255)) << p.x() << "," << p.y();
 }
 
 }  // namespace

@@ -212,7 +212,7 @@ TEST(ProgressBar, CompactAlertShowsThePopUpForNarrowSegments) {
   EXPECT_EQ(bar.CurHint(), 1);
   ASSERT_TRUE(hint->isVisible());
   EXPECT_EQ(hint->Caption(), QStringLiteral("2% Excluded"));
-  EXPECT_EQ(hint->Status, 1);
+  EXPECT_EQ(hint->Status(), 1);
   const QPoint origin = bar.mapToGlobal(QPoint(0, 0));
   EXPECT_EQ(hint->geometry().bottom(), origin.y() - 2) << "directly above the bar";
   EXPECT_EQ(hint->geometry().height(), bar.height());
@@ -233,38 +233,31 @@ TEST(ProgressBar, CompactAlertShowsThePopUpForNarrowSegments) {
   EXPECT_EQ(bar.CurHint(), 0);
 }
 
-TEST(ProgressBar, MarqueeThreadIsCreatedOnceAndEndsOnTypeChange) {
+TEST(ProgressBar, MarqueeTimerRunsOnlyWhileTheTypeIsMarqueeAuto) {
   QWidget window;
   TKvProgressBar bar(&window);
   bar.resize(150, 10);
   window.show();
   bar.SetProgressBarType(TProgressBarType::ptMarqueeAuto);
-  const TAnimateThread* thread = bar.AnimateThread();
-  ASSERT_NE(thread, nullptr);
-  QSignalSpy finished(thread, &QThread::finished);
+  ASSERT_TRUE(bar.IsAnimating());
   bar.SetProgressBarType(TProgressBarType::ptMarqueeAuto);  // same type: nothing happens
-  EXPECT_EQ(bar.AnimateThread(), thread);
+  EXPECT_TRUE(bar.IsAnimating());
 
-  // The phase moves and the repaint request arrives on this thread.
-  QElapsedTimer timer;
-  timer.start();
+  // The phase moves and the bar repaints on this thread.
   const QImage first = bar.Render();
   bool moved = false;
-  while (!moved && timer.elapsed() < 5000) {
+  for (int round = 0; round < 500 && !moved; ++round) {
     QTest::qWait(15);
     moved = bar.Render() != first;
   }
   EXPECT_TRUE(moved) << "the stripes move";
-  EXPECT_TRUE(thread->isRunning());
 
   bar.SetProgressBarType(TProgressBarType::ptNormal);
-  EXPECT_EQ(bar.AnimateThread(), nullptr);
-  EXPECT_EQ(finished.count(), 1) << "ended before the type changed";
+  EXPECT_FALSE(bar.IsAnimating());
 
   bar.SetProgressBarType(TProgressBarType::ptMarqueeAuto);
-  EXPECT_NE(bar.AnimateThread(), nullptr);
-  EXPECT_EQ(bar.MarqueePhase() < 20, true);
-  // Destroying the bar with a running thread ends it (bounded by one step).
+  EXPECT_TRUE(bar.IsAnimating());
+  EXPECT_EQ(bar.MarqueePhase(), 0);
 }
 
 TEST(ProgressBar, StripesLeanAndRepeatEveryTwentyPixels) {

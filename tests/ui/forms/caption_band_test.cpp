@@ -36,7 +36,7 @@ TEST(CaptionBand, SpeaksTheLanguageOfTheWindowInEveryShippedLanguage) {
     test::EnvGuard lang{"LANG", c.locale};
     report::TReportData report;
     TfrmDumpOptions dialog;
-    dialog.ReportData = &report;
+    dialog.SetReportData(&report);
     dialog.show();
     QApplication::processEvents();
     auto* band = dialog.findChild<controls::TZqTitleBar*>(QStringLiteral("labCaption"));

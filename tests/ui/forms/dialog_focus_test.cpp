@@ -31,7 +31,7 @@ TEST(DialogFocus, EveryFocusedControlShowsItInTheAccentColour) {
 
   report::TReportData report;
   TfrmDumpOptions dialog;
-  dialog.ReportData = &report;
+  dialog.SetReportData(&report);
   dialog.show();
   QApplication::setActiveWindow(&dialog);
   QApplication::processEvents();

@@ -27,6 +27,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
 #include <QUrl>
 
 #include <atomic>
@@ -69,7 +70,7 @@ class DumpOptionsTest : public testing::Test {
   // A dialog whose message box records its texts; `handler` stands for the pipeline.
   std::unique_ptr<TfrmDumpOptions> MakeDialog(TNotifyEvent handler) {
     auto dialog = std::make_unique<TfrmDumpOptions>();
-    dialog->ReportData = &report_;
+    dialog->SetReportData(&report_);
     dialog->SetOnReportSendRequest(std::move(handler));
     dialog->SetShowMessage([this](QWidget*, const QString& text) {
       boxes_ << text;
@@ -200,9 +201,9 @@ TEST_F(DumpOptionsTest, FocusStartsOnSendAndTabGoesOnInVisualOrderToTheEmailThen
 
 TEST_F(DumpOptionsTest, EnterInTheEmailBoxPressesSendAndTheFieldsGoIntoTheReport) {
   std::atomic<int> calls{0};
-  auto dialog = MakeDialog([&](TKvThread* sender) {
+  auto dialog = MakeDialog([&](TSendReportThread& worker) {
     ++calls;
-    static_cast<TSendReportThread*>(sender)->FSuccess = true;
+    worker.SetSuccess();
   });
   dialog->DescriptionBox()->setPlainText(QStringLiteral("Grüße, Привет\nsecond line"));
   dialog->EMailBox()->EditControl()->setFocus();
@@ -218,9 +219,8 @@ TEST_F(DumpOptionsTest, EnterInTheEmailBoxPressesSendAndTheFieldsGoIntoTheReport
 
 TEST_F(DumpOptionsTest, EmptyFieldsAreSentEmptyAndAFailureShowsTheErrorText) {
   report_.EMail = QStringLiteral("stale");
-  auto dialog = MakeDialog([](TKvThread* sender) {
-    static_cast<TSendReportThread*>(sender)->FErrorMessage = QStringLiteral("Sending report failed");
-  });
+  auto dialog =
+      MakeDialog([](TSendReportThread& worker) { worker.SetErrorMessage(QStringLiteral("Sending report failed")); });
   dialog->SendButton()->Click();
   EXPECT_EQ(dialog->State(), TDumpOptionsState::Sending);
   EXPECT_FALSE(dialog->SendButton()->isEnabled());
@@ -232,10 +232,9 @@ TEST_F(DumpOptionsTest, EmptyFieldsAreSentEmptyAndAFailureShowsTheErrorText) {
 
 // A failed report the pipeline kept to send later: the box says so after the error.
 TEST_F(DumpOptionsTest, AReportKeptForLaterSaysItWillBeSentLater) {
-  auto dialog = MakeDialog([](TKvThread* sender) {
-    auto* worker = static_cast<TSendReportThread*>(sender);
-    worker->FErrorMessage = QStringLiteral("Sending report failed");
-    worker->FReportData->KeptForLater = true;
+  auto dialog = MakeDialog([](TSendReportThread& worker) {
+    worker.SetErrorMessage(QStringLiteral("Sending report failed"));
+    worker.ReportData()->KeptForLater = true;
   });
   dialog->SendButton()->Click();
   ASSERT_TRUE(WaitFor([&] { return dialog->State() == TDumpOptionsState::Closed; }));
@@ -246,11 +245,11 @@ TEST_F(DumpOptionsTest, AReportKeptForLaterSaysItWillBeSentLater) {
 
 TEST_F(DumpOptionsTest, CancelShowsCancellingTwiceHasNoEffectAndTheDialogClosesSilently) {
   std::atomic<bool> started{false};
-  auto dialog = MakeDialog([&](TKvThread* sender) {
-    auto* worker = static_cast<TSendReportThread*>(sender);
+  auto dialog = MakeDialog([&](TSendReportThread& worker) {
     started = true;
-    while (!worker->GetCancelled()) QThread::msleep(5);
-    worker->FErrorMessage = QStringLiteral("Cancelled");
+    while (!worker.GetCancelled()) QThread::msleep(5);
+    worker.SetProgressText(QStringLiteral("Preparing report..."));  // too late: "Cancelling..." stays
+    worker.SetErrorMessage(QStringLiteral("Cancelled"));
   });
   dialog->SendButton()->Click();
   ASSERT_TRUE(WaitFor([&] { return started.load(); }));
@@ -265,29 +264,96 @@ TEST_F(DumpOptionsTest, CancelShowsCancellingTwiceHasNoEffectAndTheDialogClosesS
   EXPECT_EQ(dialog->State(), TDumpOptionsState::Cancelling);
   ASSERT_TRUE(WaitFor([&] { return dialog->State() == TDumpOptionsState::Closed; }));
   EXPECT_TRUE(boxes_.isEmpty());
+  EXPECT_EQ(dialog->ProgressLabel()->Caption(), QStringLiteral("Cancelling..."));
 }
 
 TEST_F(DumpOptionsTest, ClosingWhileSendingCancelsAndShowsNoOutcome) {
   std::atomic<bool> started{false};
   std::atomic<bool> saw_cancel{false};
-  auto dialog = MakeDialog([&](TKvThread* sender) {
-    auto* worker = static_cast<TSendReportThread*>(sender);
+  auto dialog = MakeDialog([&](TSendReportThread& worker) {
     started = true;
-    for (int i = 0; i < 2000 && !worker->GetCancelled(); ++i) {
-      worker->SetProgressText(QStringLiteral("working %1").arg(i));  // a hand-off the closing dialog must serve
+    for (int i = 0; i < 2000 && !worker.GetCancelled(); ++i) {
+      worker.SetProgressText(QStringLiteral("working %1").arg(i));  // queued to a dialog that closes
       QThread::msleep(2);
     }
-    saw_cancel = worker->GetCancelled();
-    worker->FSuccess = true;  // even a late success is not shown for a closed dialog
+    saw_cancel = worker.GetCancelled();
+    worker.SetSuccess();  // even a late success is not shown for a closed dialog
   });
   dialog->SendButton()->Click();
   ASSERT_TRUE(WaitFor([&] { return started.load(); }));
   dialog->CloseButton()->Click();
   EXPECT_EQ(dialog->State(), TDumpOptionsState::Closed);
-  dialog.reset();  // waits for the worker while serving its hand-offs
+  dialog.reset();  // waits for the cancelled worker, which never waits for this thread
   EXPECT_TRUE(saw_cancel.load());
   QApplication::processEvents();
   EXPECT_TRUE(boxes_.isEmpty());
+}
+
+TEST_F(DumpOptionsTest, ClosedDuringTheModalLoopItReturnsOnlyOnceTheWorkerHasStopped) {
+  std::atomic<bool> started{false};
+  std::atomic<bool> ended{false};
+  auto dialog = MakeDialog([&](TSendReportThread& worker) {
+    started = true;
+    while (!worker.GetCancelled()) QThread::msleep(2);
+    ended = true;
+  });
+  dialog->hide();
+  QTimer::singleShot(0, dialog.get(), [&] { dialog->SendButton()->Click(); });
+  QTimer::singleShot(0, dialog.get(), [&] {
+    WaitFor([&] { return started.load(); });
+    dialog->CloseButton()->Click();
+  });
+  dialog->ShowModal();
+  EXPECT_TRUE(ended.load()) << "the modal loop ended before the worker";
+  EXPECT_EQ(dialog->State(), TDumpOptionsState::Closed);
+  EXPECT_TRUE(boxes_.isEmpty());
+}
+
+// The session ends (a termination request) after "Send now": the report is finished
+// first and no outcome is shown; one that takes too long is cancelled.
+TEST_F(DumpOptionsTest, AnEndingSessionLetsTheReportFinishOrCancelsItAfterTheBound) {
+  for (const bool in_time : {true, false}) {
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> saw_cancel{false};
+    auto dialog = MakeDialog([&](TSendReportThread& worker) {
+      started = true;
+      while (!release && !worker.GetCancelled()) QThread::msleep(2);
+      saw_cancel = worker.GetCancelled();
+      if (!saw_cancel) worker.SetSuccess();
+    });
+    dialog->SendButton()->Click();
+    ASSERT_TRUE(WaitFor([&] { return started.load(); }));
+    dialog->EndSession(in_time ? 60000 : 10);
+    EXPECT_EQ(dialog->State(), TDumpOptionsState::Sending) << in_time;
+    if (in_time) release = true;
+    ASSERT_TRUE(WaitFor([&] { return dialog->State() == TDumpOptionsState::Closed; })) << in_time;
+    EXPECT_EQ(saw_cancel.load(), !in_time);
+    EXPECT_EQ(dialog->SendThread()->Success(), in_time);
+    EXPECT_TRUE(boxes_.isEmpty()) << "no outcome is shown once the session ends";
+  }
+  auto idle = MakeDialog({});
+  idle->EndSession();  // nothing sent yet: the dialog closes as with its close button
+  EXPECT_EQ(idle->State(), TDumpOptionsState::Closed);
+  EXPECT_EQ(idle->SendThread(), nullptr);
+}
+
+// The window system is gone: no event runs again, the wait for the worker is bounded.
+TEST_F(DumpOptionsTest, WithoutADisplayTheWorkerIsWaitedForAndCancelledAfterTheBound) {
+  for (const bool in_time : {true, false}) {
+    std::atomic<bool> started{false};
+    std::atomic<bool> saw_cancel{false};
+    auto dialog = MakeDialog([&](TSendReportThread& worker) {
+      started = true;
+      for (int i = 0; (in_time ? i < 5 : true) && !worker.GetCancelled(); ++i) QThread::msleep(2);
+      saw_cancel = worker.GetCancelled();
+    });
+    dialog->SendButton()->Click();
+    ASSERT_TRUE(WaitFor([&] { return started.load(); }));
+    EXPECT_TRUE(dialog->FinishWithoutDisplay(in_time ? 60000 : 10, 60000)) << in_time;
+    EXPECT_TRUE(dialog->SendThread()->isFinished() || dialog->SendThread()->WaitForExNR(0)) << in_time;
+    EXPECT_EQ(saw_cancel.load(), !in_time);
+  }
 }
 
 TEST_F(DumpOptionsTest, SupportLinkOpensTheRedirectAddressWithTheTopicCc) {
@@ -316,7 +382,7 @@ TEST_F(DumpOptionsTest, SupportLinkOpensTheRedirectAddressWithTheTopicCc) {
 }
 
 TEST_F(DumpOptionsTest, CloseButtonWithoutSendingStartsNoWorker) {
-  auto dialog = MakeDialog([](TKvThread*) { ADD_FAILURE() << "nothing may be sent"; });
+  auto dialog = MakeDialog([](TSendReportThread&) { ADD_FAILURE() << "nothing may be sent"; });
   dialog->CloseButton()->Click();
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_EQ(dialog->SendThread(), nullptr);

@@ -1,9 +1,9 @@
-// The bring-to-front thread: it brings a shown window forward through the main thread
-// at its interval, never a hidden or destroyed one, and ends at once when freed.
+// The bring-to-front timer: it brings a shown window forward on the GUI thread at its
+// interval, never a hidden or destroyed one.
 #include "ui/forms/front_checker.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QTest>
 #include <QThread>
 #include <QWidget>
 
@@ -22,36 +22,29 @@ QApplication& App() {
   return *app;
 }
 
-// Runs the event loop until `done` or the time runs out.
+// Runs the event loop until `done` (bounded by a generous limit).
 template <typename Done>
-bool SpinUntil(Done done, int timeout_ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < timeout_ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
+bool SpinUntil(Done done) {
+  return QTest::qWaitFor(done, 30000);
 }
 
-TEST(FrontChecker, BringsAShownWindowForwardOnTheMainThreadAtItsInterval) {
+TEST(FrontChecker, BringsAShownWindowForwardOnTheGuiThreadAtItsInterval) {
   App();
   QWidget window;
   window.show();
   int calls = 0;
   bool on_main = false;
-  QElapsedTimer timer;
-  timer.start();
   auto checker = std::make_unique<TFrontChecker>(&window, 1, [&](QWidget* form) {
     on_main = QThread::currentThread() == App().thread();
     EXPECT_EQ(form, &window);
     ++calls;
   });
-  ASSERT_TRUE(SpinUntil([&] { return calls >= 2; }, 10000));
-  EXPECT_GE(timer.elapsed(), 1900) << "one interval is one second";
+  EXPECT_EQ(checker->IntervalMs(), 1000) << "one interval is one second";
+  ASSERT_TRUE(SpinUntil([&] { return calls >= 2; }));
   EXPECT_TRUE(on_main);
   EXPECT_EQ(checker->BroughtToFront(), calls);
-  QElapsedTimer stop;
-  stop.start();
-  checker.reset();  // ends the sleep at once
-  EXPECT_LT(stop.elapsed(), 900);
+  EXPECT_EQ(checker->Ticks(), calls);
+  EXPECT_FALSE(TFrontChecker(&window, 0).IsActive()) << "no interval: nothing repeats";
 }
 
 TEST(FrontChecker, LeavesHiddenAndDestroyedWindowsAlone) {
@@ -59,12 +52,12 @@ TEST(FrontChecker, LeavesHiddenAndDestroyedWindowsAlone) {
   auto window = std::make_unique<QWidget>();  // never shown
   int calls = 0;
   TFrontChecker checker(window.get(), 1, [&](QWidget*) { ++calls; });
-  SpinUntil([] { return false; }, 1300);
+  ASSERT_TRUE(SpinUntil([&] { return checker.Ticks() >= 1; }));
   EXPECT_EQ(calls, 0);
   window.reset();
-  SpinUntil([] { return false; }, 1200);
+  ASSERT_TRUE(SpinUntil([&] { return checker.Ticks() >= 2; }));
   EXPECT_EQ(calls, 0);
-  EXPECT_TRUE(checker.Running());
+  EXPECT_TRUE(checker.IsActive());
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 
 #include <pthread.h>
 
+#include <QDeadlineTimer>
+
 #include <atomic>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -22,12 +25,14 @@ class NamedThread : public TKvThread {
   ~NamedThread() override { WaitForEnd(); }
   std::atomic<bool> ran{false};
   QByteArray seen_name;
+  QString registered_name;
 
  protected:
   void Execute() override {
     char name[64] = {};
     pthread_getname_np(pthread_self(), name, sizeof name);
     seen_name = name;
+    registered_name = RegisteredThreadName(CurrentThreadID());
     ran = true;
   }
 };
@@ -59,15 +64,17 @@ TEST(KvThread, RegistersNamesAndTracesTheLifeOfTheThread) {
   uint32_t tid = 0;
   {
     NamedThread thread(QStringLiteral("TSendReportThread"));
+    EXPECT_EQ(thread.ThreadID(), 0u) << "no thread before Start";
+    thread.Start();
+    thread.Start();  // a second start does nothing
+    ASSERT_TRUE(thread.wait(QDeadlineTimer(20000)));
     tid = thread.ThreadID();
     ASSERT_NE(tid, 0u);
     EXPECT_NE(tid, CurrentThreadID());
-    EXPECT_EQ(RegisteredThreadName(tid), QStringLiteral("TSendReportThread"));
-    thread.Start();
-    thread.Start();  // a second start does nothing
-    while (!thread.Finished()) std::this_thread::yield();
     EXPECT_TRUE(thread.ran);
+    EXPECT_EQ(thread.registered_name, QStringLiteral("TSendReportThread"));
     EXPECT_EQ(thread.seen_name, QByteArray("TSendReportThre"));
+    EXPECT_EQ(RegisteredThreadName(tid), QStringLiteral("TSendReportThread")) << "registered until destroyed";
   }
   host::SetLoggingEnabled(false, false);
   EXPECT_EQ(RegisteredThreadEntries(tid), 0);
@@ -78,11 +85,15 @@ TEST(KvThread, RegistersNamesAndTracesTheLifeOfTheThread) {
   EXPECT_GT(minus, plus) << entries.join(u'\n').toStdString();
 }
 
-TEST(KvThread, AThreadNeverStartedEndsWithoutRunningItsWork) {
-  NamedThread* thread = new NamedThread(QStringLiteral("Unstarted"));
-  EXPECT_FALSE(thread->Finished());
-  delete thread;  // must not hang and must not run Execute on a dying object
-  SUCCEED();
+TEST(KvThread, AThreadNeverStartedEndsWithoutRunningItsWorkOrTraceLines) {
+  test::TempDir logs;
+  test::LoggingOnMachine logging(logs.Path());
+  host::ApplyLoggingSwitchFromRegistry();
+  auto thread = std::make_unique<NamedThread>(QStringLiteral("Unstarted"));
+  EXPECT_FALSE(thread->isRunning());
+  thread.reset();  // must not hang and must not run Execute on a dying object
+  host::SetLoggingEnabled(false, false);
+  EXPECT_TRUE(logging.Entries().filter(QStringLiteral("TKT")).isEmpty()) << logging.Entries().join(u'\n').toStdString();
 }
 
 }  // namespace

@@ -357,8 +357,9 @@ TEST_F(MessageBoxTest, ABringToFrontIntervalStartsAFrontCheckerThatEndsWithTheBo
   EXPECT_EQ(plain.FrontChecker(), nullptr);
   auto box = std::make_unique<TaMessageBox>(nullptr, 60);
   ASSERT_NE(box->FrontChecker(), nullptr);
-  EXPECT_TRUE(box->FrontChecker()->Running() || !box->FrontChecker()->Finished());
-  box.reset();  // the stop event ends the minute-long sleep at once
+  EXPECT_TRUE(box->FrontChecker()->IsActive());
+  EXPECT_EQ(box->FrontChecker()->IntervalMs(), 60000);
+  box.reset();
 }
 
 TEST_F(MessageBoxTest, ShowMessageBoxReturnsTheResultOfTheOkOnlyBox) {

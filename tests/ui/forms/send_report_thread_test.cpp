@@ -1,6 +1,6 @@
 // The send worker: its outcome texts when the request fails in each way, progress and
-// status handed to the controls on the main thread, and the hand-offs that must never
-// dead-lock (the main thread waiting for or destroying a worker that is handing off).
+// status reaching the controls on the main thread in order, and a worker that never
+// waits for the main thread (so waiting for or destroying it cannot dead-lock).
 #include "ui/forms/send_report_thread.h"
 
 #include "lang/language.h"
@@ -9,23 +9,18 @@
 #include "ui/controls/label.h"
 #include "ui/controls/progress_bar.h"
 #include "ui/controls/style/product_folder.h"
-#include "ui/forms/main_thread_call.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <atomic>
-#include <chrono>
 #include <stdexcept>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 namespace tolvex::forms {
 namespace {
-
-using namespace std::chrono_literals;
 
 QApplication& App() {
   static int argc = 1;
@@ -36,11 +31,11 @@ QApplication& App() {
 }
 
 // Runs the worker to its end with the main thread in its event loop (at most 20 s), the
-// way the dialog does; true when the completion handler ran.
+// way the dialog does; true when its end arrived.
 bool RunToEnd(TSendReportThread& worker) {
   QEventLoop loop;
   bool completed = false;
-  worker.SetOnTerminate([&] {
+  QObject::connect(&worker, &QThread::finished, &loop, [&] {
     completed = true;
     loop.quit();
   });
@@ -68,8 +63,8 @@ TEST(SendReportThread, EachFailureLeavesItsTextAndNoSuccess) {
     TNotifyEvent defaults;
     QString expected;
   };
-  const TNotifyEvent raises_standard = [](TKvThread*) { throw std::runtime_error("disk gone"); };
-  const TNotifyEvent raises_other = [](TKvThread*) { throw 42; };
+  const TNotifyEvent raises_standard = [](TSendReportThread&) { throw std::runtime_error("disk gone"); };
+  const TNotifyEvent raises_other = [](TSendReportThread&) { throw 42; };
   const Case cases[] = {
       {"no request handler", "en_US.UTF-8", {}, {}, "Internal error 3"},
       {"no request handler, German", "de_DE.UTF-8", {}, {}, "Interner Fehler 3"},
@@ -81,11 +76,11 @@ TEST(SendReportThread, EachFailureLeavesItsTextAndNoSuccess) {
   for (const Case& c : cases) {
     ShippedLanguages languages(c.locale);
     TSendReportThread worker;
-    worker.FOnReportSendRequest = c.request;
-    worker.FOnSetDefaultLocals = c.defaults;
+    worker.SetOnReportSendRequest(c.request);
+    worker.SetOnSetDefaultLocals(c.defaults);
     ASSERT_TRUE(RunToEnd(worker)) << c.what;
-    EXPECT_EQ(worker.FErrorMessage, c.expected) << c.what;
-    EXPECT_FALSE(worker.FSuccess) << c.what;
+    EXPECT_EQ(worker.ErrorMessage(), c.expected) << c.what;
+    EXPECT_FALSE(worker.Success()) << c.what;
     EXPECT_EQ(worker.Lang(), nullptr) << c.what;
     EXPECT_TRUE(worker.GetMessage(QStringLiteral("mgsIntError3")).isEmpty()) << c.what;
   }
@@ -98,56 +93,77 @@ TEST(SendReportThread, WithoutAnyLanguageTextTheBuiltInTextIsShown) {
   TSendReportThread worker;
   ASSERT_TRUE(RunToEnd(worker));
   style::SetProductFolder(QString());
-  EXPECT_EQ(worker.FErrorMessage, QStringLiteral("Internal error 3"));
+  EXPECT_EQ(worker.ErrorMessage(), QStringLiteral("Internal error 3"));
 }
 
-TEST(SendReportThread, ProgressAndStatusAreAppliedOnTheMainThreadBeforeTheWorkerGoesOn) {
+TEST(SendReportThread, ProgressAndStatusReachTheControlsInTheOrderSent) {
   ShippedLanguages languages("en_US.UTF-8");
   controls::TKvProgressBar bar;
   controls::TLabel label;
   TSendReportThread worker;
-  worker.ProgressBar = &bar;
-  worker.ProgressLabel = &label;
-  std::vector<QString> seen;  // written on the worker thread, read after its end
-  worker.FOnReportSendRequest = [&](TKvThread* sender) {
-    auto* self = dynamic_cast<TSendReportThread*>(sender);
-    self->SetProgressText(self->GetMessage(QStringLiteral("msgSending")));
-    seen.push_back(label.Caption());
-    self->SetProgressMax(2000);
-    self->SetProgress(1500);
-    seen.push_back(QStringLiteral("%1/%2").arg(bar.GetPosition()).arg(bar.GetMax()));
-    self->FSuccess = true;
-  };
+  worker.SetProgressBar(&bar);
+  worker.SetProgressLabel(&label);
+  QStringList seen;  // what the controls showed, in order, on the main thread
+  QObject::connect(&worker, &TSendReportThread::ProgressTextChanged, &label, [&] { seen << label.Caption(); });
+  QObject::connect(&worker, &TSendReportThread::ProgressChanged, &bar,
+                   [&] { seen << QStringLiteral("%1/%2").arg(bar.GetPosition()).arg(bar.GetMax()); });
+  worker.SetOnReportSendRequest([](TSendReportThread& self) {
+    self.SetProgressText(self.GetMessage(QStringLiteral("msgSending")));
+    self.SetProgressMax(2000);
+    self.SetProgress(1500);
+    self.SetProgressText(QStringLiteral("later"));
+    self.SetProgress(2000);
+    self.SetSuccess();
+  });
   ASSERT_TRUE(RunToEnd(worker));
-  EXPECT_TRUE(worker.FSuccess);
-  EXPECT_TRUE(worker.FErrorMessage.isEmpty());
-  EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("Sending..."), QStringLiteral("1500/2000")}));
+  EXPECT_TRUE(worker.Success());
+  EXPECT_TRUE(worker.ErrorMessage().isEmpty());
+  EXPECT_EQ(seen, (QStringList{QStringLiteral("Sending..."), QStringLiteral("1500/2000"), QStringLiteral("later"),
+                               QStringLiteral("2000/2000")}));
 }
 
-TEST(SendReportThread, WithoutTargetControlsTheSettersReturnWithoutTheMainThread) {
+TEST(SendReportThread, TheWorkerNeverWaitsForTheMainThread) {
+  App();
+  controls::TKvProgressBar bar;
+  bar.SetMax(1000);
+  controls::TLabel label;
+  TSendReportThread worker;
+  worker.SetProgressBar(&bar);
+  worker.SetProgressLabel(&label);
+  worker.SetOnReportSendRequest([](TSendReportThread& self) {
+    for (int i = 1; i <= 200; ++i) self.SetProgress(i);
+    self.SetProgressText(QStringLiteral("text"));
+  });
+  worker.Start();
+  // The main thread runs no events while it waits: the worker ends all the same.
+  ASSERT_TRUE(worker.WaitForExNR(20000));
+  EXPECT_EQ(bar.GetPosition(), 0) << "nothing is applied before the main thread runs its events";
+  QApplication::processEvents();
+  EXPECT_EQ(bar.GetPosition(), 200);
+  EXPECT_EQ(label.Caption(), QStringLiteral("text"));
+}
+
+TEST(SendReportThread, WithoutTargetControlsTheSettersDoNothing) {
   App();
   TSendReportThread worker;
-  std::atomic<bool> done{false};
-  worker.FOnReportSendRequest = [&](TKvThread* sender) {
-    auto* self = dynamic_cast<TSendReportThread*>(sender);
-    self->SetProgressMax(10);
-    self->SetProgress(5);
-    self->SetProgressText(QStringLiteral("text"));
-    done = true;
-  };
+  worker.SetOnReportSendRequest([](TSendReportThread& self) {
+    self.SetProgressMax(10);
+    self.SetProgress(5);
+    self.SetProgressText(QStringLiteral("text"));
+    self.SetSuccess();
+  });
   worker.Start();
-  // The main thread serves nothing here: a hand-off would keep the worker blocked.
-  for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_TRUE(done);
+  ASSERT_TRUE(worker.WaitForExNR(20000));
+  EXPECT_TRUE(worker.Success());
 }
 
-TEST(SendReportThread, OnTheMainThreadAHandOffRunsAtOnce) {
+TEST(SendReportThread, OnTheMainThreadTheSettersApplyAtOnce) {
   App();
   controls::TKvProgressBar bar;
   controls::TLabel label;
   TSendReportThread worker;  // never started
-  worker.ProgressBar = &bar;
-  worker.ProgressLabel = &label;
+  worker.SetProgressBar(&bar);
+  worker.SetProgressLabel(&label);
   worker.SetProgressMax(40);
   worker.SetProgress(30);
   worker.SetProgressText(QStringLiteral("at once"));
@@ -156,43 +172,25 @@ TEST(SendReportThread, OnTheMainThreadAHandOffRunsAtOnce) {
   EXPECT_EQ(label.Caption(), QStringLiteral("at once"));
 }
 
-// A worker whose request hands `count` progress values to the main thread.
-void HandOffMany(TSendReportThread& worker, int count) {
-  worker.FOnReportSendRequest = [count](TKvThread* sender) {
-    auto* self = dynamic_cast<TSendReportThread*>(sender);
-    for (int i = 1; i <= count; ++i) self->SetProgress(i);
-  };
-}
-
-TEST(SendReportThread, DestroyingAWorkerBlockedInAHandOffServesItAndSkipsTheCompletionHandler) {
+TEST(SendReportThread, DestroyingARunningWorkerWaitsForItsEnd) {
   App();
   controls::TKvProgressBar bar;
   bar.SetMax(1000);
-  int completions = 0;
+  std::atomic<bool> started{false};
+  std::atomic<bool> ended{false};
   auto worker = std::make_unique<TSendReportThread>();
-  worker->ProgressBar = &bar;
-  HandOffMany(*worker, 200);
-  worker->SetOnTerminate([&] { ++completions; });
+  worker->SetProgressBar(&bar);
+  worker->SetOnReportSendRequest([&](TSendReportThread& self) {
+    started = true;
+    for (int i = 1; i <= 200; ++i) self.SetProgress(i);
+    ended = true;
+  });
   worker->Start();
-  std::this_thread::sleep_for(100ms);  // the worker now waits in its first hand-off
-  EXPECT_EQ(bar.GetPosition(), 0);
-  worker.reset();  // must serve the hand-offs, or both threads wait forever
-  EXPECT_EQ(bar.GetPosition(), 200);
+  while (!started) QThread::yieldCurrentThread();
+  worker.reset();  // no events served meanwhile: the worker ends on its own
+  EXPECT_TRUE(ended);
   QApplication::processEvents();
-  EXPECT_EQ(completions, 0);
-}
-
-TEST(SendReportThread, WaitingForAWorkerThatHandsOffServesItsHandOffs) {
-  App();
-  controls::TKvProgressBar bar;
-  bar.SetMax(1000);
-  TSendReportThread worker;
-  worker.ProgressBar = &bar;
-  HandOffMany(worker, 100);
-  worker.Start();
-  std::this_thread::sleep_for(50ms);
-  EXPECT_TRUE(worker.WaitForExNR(20000));
-  EXPECT_EQ(bar.GetPosition(), 100);
+  EXPECT_EQ(bar.GetPosition(), 200) << "the values sent before the end still arrive, in order";
 }
 
 TEST(SendReportThread, ACancelRequestStaysSet) {
@@ -201,9 +199,7 @@ TEST(SendReportThread, ACancelRequestStaysSet) {
   EXPECT_FALSE(worker.GetCancelled());
   worker.CancelOperation();
   std::atomic<bool> seen_by_worker{false};
-  worker.FOnReportSendRequest = [&](TKvThread* sender) {
-    seen_by_worker = dynamic_cast<TSendReportThread*>(sender)->GetCancelled();
-  };
+  worker.SetOnReportSendRequest([&](TSendReportThread& self) { seen_by_worker = self.GetCancelled(); });
   ASSERT_TRUE(RunToEnd(worker));
   EXPECT_TRUE(seen_by_worker);
   EXPECT_TRUE(worker.GetCancelled());

@@ -1,5 +1,5 @@
-// The worker-thread base: manual-reset events with handle values, the interruptible
-// sleep, the waits on the "done" event and the handle closing.
+// The worker-thread base: the interruptible sleep, the waits on the "done" event and
+// the handle closing.
 #include "ui/forms/thread_ex.h"
 
 #include "host/log.h"
@@ -8,8 +8,7 @@
 #include "support/temp_dir.h"
 
 #include <QCoreApplication>
-
-#include <fcntl.h>
+#include <QDeadlineTimer>
 
 #include <chrono>
 #include <future>
@@ -28,55 +27,18 @@ long long MsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-bool IsOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
-
-TEST(ManualResetEvent, StaysSetUntilResetAndOneWaitWatchesTwoEvents) {
-  THandle a = CreateManualResetEvent();
-  THandle b = CreateManualResetEvent();
-  ASSERT_GT(a, 0);
-  ASSERT_GT(b, 0);
-  EXPECT_EQ(WaitForEvents({a, b}, 0), kWaitTimeout);
-  ASSERT_TRUE(SetEventHandle(b));
-  ASSERT_TRUE(SetEventHandle(b));  // setting twice is still one set state
-  EXPECT_EQ(WaitForEvents({a, b}, kInfinite), 1);
-  EXPECT_EQ(WaitForEvents({a, b}, kInfinite), 1) << "a wait does not consume the event";
-  ASSERT_TRUE(ResetEventHandle(b));
-  EXPECT_FALSE(IsEventSet(b));
-  EXPECT_TRUE(ResetEventHandle(b)) << "resetting an event that is not set is fine";
-  SetEventHandle(a);
-  SetEventHandle(b);
-  EXPECT_EQ(WaitForEvents({a, b}, 0), 0) << "the first set event in the list wins";
-  EXPECT_EQ(WaitForEvents({a, 0}, 0), kWaitFailed);
-  EXPECT_FALSE(SetEventHandle(0));
-
-  const auto start = Clock::now();
-  ResetEventHandle(a);
-  ResetEventHandle(b);
-  EXPECT_EQ(WaitForEvents({a, b}, 50), kWaitTimeout);
-  EXPECT_GE(MsSince(start), 45);
-  std::atomic<THandle> va{a}, vb{b};
-  CloseAndZeroHandle(va);
-  CloseAndZeroHandle(vb);
-}
-
 TEST(CloseAndZeroHandle, ClosesOnceAndWritesOneTraceLine) {
   test::TempDir logs;
   test::LoggingOnMachine logging(logs.Path());
   host::ApplyLoggingSwitchFromRegistry();
-  const THandle event = CreateManualResetEvent();
-  std::atomic<THandle> variable{event};
+  std::atomic<THandle> variable{4711};
   CloseAndZeroHandle(variable);
   EXPECT_EQ(variable.load(), 0);
-  EXPECT_FALSE(IsOpen(event));
-  // A descriptor reusing the number must survive the second call.
-  const THandle reused = CreateManualResetEvent();
   CloseAndZeroHandle(variable);
-  EXPECT_TRUE(IsOpen(reused));
   host::SetLoggingEnabled(false, false);
-  EXPECT_EQ(logging.Entries().count(QStringLiteral("CloseAndZeroHandle %1").arg(event)), 1)
+  EXPECT_EQ(logging.Entries().filter(QStringLiteral("CloseAndZeroHandle")),
+            QStringList{QStringLiteral("CloseAndZeroHandle 4711")})
       << logging.Entries().join(u'\n').toStdString();
-  std::atomic<THandle> r{reused};
-  CloseAndZeroHandle(r);
 }
 
 // A thread whose body sleeps once and records how the sleep ended.
@@ -98,10 +60,9 @@ class SleepyThread : public TThreadEx {
   std::promise<bool> promise_;
 };
 
+// Waits until the body is inside its SleepEx.
 void WaitUntilSleeping(SleepyThread& thread) {
-  const auto start = Clock::now();
-  while (!thread.entered && MsSince(start) < 5000) std::this_thread::sleep_for(1ms);
-  std::this_thread::sleep_for(20ms);  // into the wait
+  while (!thread.Sleeping()) std::this_thread::yield();
 }
 
 TEST(SleepEx, EndsFalseOnTerminateTrueOnTimeOutAndOnWakeUp) {
@@ -209,8 +170,7 @@ TEST(ThreadEx, ABodyThatRaisesStillSetsDoneClearsRunningAndKeepsTheException) {
   thread.Release();
   ASSERT_TRUE(thread.WaitForExNR(5000));
   EXPECT_FALSE(thread.Running());
-  const auto start = Clock::now();
-  while (!thread.Finished() && MsSince(start) < 5000) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(thread.wait(QDeadlineTimer(5000)));
   ASSERT_TRUE(thread.FatalException());
   EXPECT_THROW(std::rethrow_exception(thread.FatalException()), std::runtime_error);
 }
@@ -227,9 +187,12 @@ TEST(ThreadEx, DestroyingClosesTheThreeEventsOnce) {
   }
   host::SetLoggingEnabled(false, false);
   const QStringList entries = logging.Entries();
-  EXPECT_EQ(entries.filter(QStringLiteral("CloseAndZeroHandle ")).size(), 4)
-      << entries.join(u'\n').toStdString();  // three events + the end event
-  EXPECT_EQ(entries.count(QStringLiteral("CloseAndZeroHandle %1").arg(done)), 1) << entries.join(u'\n').toStdString();
+  // The wake-up, stop and done events, in that order: three lines, no more.
+  EXPECT_EQ(entries.filter(QStringLiteral("CloseAndZeroHandle ")),
+            (QStringList{QStringLiteral("CloseAndZeroHandle %1").arg(done + 1),
+                         QStringLiteral("CloseAndZeroHandle %1").arg(done - 1),
+                         QStringLiteral("CloseAndZeroHandle %1").arg(done)}))
+      << entries.join(u'\n').toStdString();
 }
 
 }  // namespace

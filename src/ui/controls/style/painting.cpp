@@ -8,10 +8,11 @@ namespace {
 
 bool Inside(const QImage& image, int x, int y) { return x >= 0 && y >= 0 && x < image.width() && y < image.height(); }
 
-}  // namespace
+int Ratio(const QImage& image) { return std::max(1, qRound(image.devicePixelRatio())); }
 
-void SmoothPixel(QImage* canvas, QPoint point, int width, int height) {
-  if (!canvas || canvas->isNull() || !Inside(*canvas, point.x(), point.y())) return;
+// Smooths one device pixel among its device neighbours inside width x height.
+void SmoothDevicePixel(QImage* canvas, QPoint point, int width, int height) {
+  if (!Inside(*canvas, point.x(), point.y())) return;
   const QRgb centre = canvas->pixel(point);
   int red = 0, green = 0, blue = 0;
   for (int dy = -1; dy <= 1; ++dy) {
@@ -28,20 +29,42 @@ void SmoothPixel(QImage* canvas, QPoint point, int width, int height) {
   canvas->setPixel(point, qRgba(red / 9, green / 9, blue / 9, qAlpha(centre)));
 }
 
+}  // namespace
+
+QSize LogicalSize(const QImage& image) { return image.size() / Ratio(image); }
+
+void SetLogicalPixel(QImage* image, int x, int y, QRgb value) {
+  ChangeLogicalPixel(image, x, y, [value](QRgb) { return value; });
+}
+
+QRgb LogicalPixel(const QImage& image, int x, int y) {
+  const int ratio = Ratio(image);
+  return Inside(image, x * ratio, y * ratio) ? image.pixel(x * ratio, y * ratio) : 0;
+}
+
+void SmoothPixel(QImage* canvas, QPoint point, int width, int height) {
+  if (!canvas || canvas->isNull()) return;
+  const int ratio = Ratio(*canvas);
+  for (int dy = 0; dy < ratio; ++dy)
+    for (int dx = 0; dx < ratio; ++dx)
+      SmoothDevicePixel(canvas, point * ratio + QPoint(dx, dy), width * ratio, height * ratio);
+}
+
 void FillVerticalGradient(QImage* canvas, const TRect& rect, TColor top, TColor bottom) {
   if (!canvas || canvas->isNull()) return;
   const int n = rect.Bottom - rect.Top;
   if (n <= 0) return;
   const QColor c0 = FromWindowsColor(top);
   const QColor c1 = FromWindowsColor(bottom);
+  const QSize size = LogicalSize(*canvas);
   const int left = std::max(rect.Left, 0);
-  const int right = std::min(rect.Right, canvas->width());
-  for (int y = std::max(rect.Top, 0); y < std::min(rect.Bottom, canvas->height()); ++y) {
+  const int right = std::min(rect.Right, size.width());
+  for (int y = std::max(rect.Top, 0); y < std::min(rect.Bottom, size.height()); ++y) {
     const int d = y - rect.Top;
     auto channel = [&](int from, int to) { return (from + d * (to - from) / n) & 0xFF; };
     const QRgb value =
         qRgb(channel(c0.red(), c1.red()), channel(c0.green(), c1.green()), channel(c0.blue(), c1.blue()));
-    for (int x = left; x < right; ++x) canvas->setPixel(x, y, value);
+    for (int x = left; x < right; ++x) SetLogicalPixel(canvas, x, y, value);
   }
 }
 

@@ -68,16 +68,15 @@ int main(int argc, char** argv) {
   QTimer::singleShot(120000, [] { std::_Exit(3); });
 
   forms::TfrmDumpOptions dialog;
-  dialog.ReportData = &report;
-  dialog.SetOnReportSendRequest([&report, send_ms](forms::TKvThread* sender) {
+  dialog.SetReportData(&report);
+  dialog.SetOnReportSendRequest([&report, send_ms](forms::TSendReportThread& worker) {
     Say(QStringLiteral("send ") + report.EMail);
-    auto* worker = static_cast<forms::TSendReportThread*>(sender);
     // Half-way progress, with a status text, while the stand-in send takes its time.
-    worker->SetProgressMax(100);
-    worker->SetProgress(50);
-    worker->SetProgressText(QStringLiteral("Sending the report..."));
+    worker.SetProgressMax(100);
+    worker.SetProgress(50);
+    worker.SetProgressText(QStringLiteral("Sending the report..."));
     if (send_ms > 0) QThread::msleep(static_cast<unsigned long>(send_ms));
-    worker->FSuccess = true;
+    worker.SetSuccess();
   });
   QObject::connect(&dialog, &forms::TfrmDumpOptions::firstPainted, [&dialog] {
     const QPoint at = dialog.mapToGlobal(QPoint(0, 0));
