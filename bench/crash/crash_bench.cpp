@@ -2,8 +2,12 @@
 // catcher) crashes, the real Tolvex next to it dumps, packs and uploads the report to
 // the project's HTTPS collector on loopback. Prints, from the moment of the fault:
 // - when the product is gone (reaped) and when the collector has stored the report,
-//   median and 95th percentile over crashes one after another, with logging off (as
-//   shipped) and with logging on;
+//   median and 95th percentile over crashes one after another with logging off (as
+//   shipped), each beside its floor measured in the same run, in paired rounds: the
+//   same product and catcher starting a trivial reporter that only ends the product
+//   ("fault->gone ... floor"), and one that ends it and becomes curl posting the same
+//   archive to the same collector with the same trust ("fault->stored ... floor");
+// - the same with logging on;
 // - from the logging-on series, where the time goes: each pipeline step's trace line
 //   against the fault (the log stamps lines to the millisecond);
 // - the time until the last of several simultaneous crashes is stored.
@@ -52,6 +56,8 @@ constexpr char kArchivePassword[] = "made-up-pw12";
 constexpr double kCrashDeadlineMs = 60000;
 
 std::string g_product = TOLVEX_PRODUCT_DIR;
+// The folder of the product that crashes in the series being run (Tolvex's or a floor's).
+std::string g_crashing = TOLVEX_PRODUCT_DIR;
 
 double NowMs() {
   timespec t{};
@@ -85,7 +91,7 @@ bool Start(Crash* crash, const std::vector<std::string>& extra) {
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string program = g_product + "/crashing_product", mode = "silent";
+  std::string program = g_crashing + "/crashing_product", mode = "silent";
   char* argv[] = {program.data(), mode.data(), nullptr};
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return false;
@@ -115,7 +121,9 @@ int ReportersLeft() {
     const std::string text = stat.readAll().toStdString();
     // "<pid> (<comm>) <state> <ppid> ...": a zombie is as good as gone (reaped next).
     const size_t close = text.rfind(')');
-    if (text.find("(Tolvex)") == std::string::npos || close == std::string::npos) continue;
+    if ((text.find("(Tolvex)") == std::string::npos && text.find("(curl)") == std::string::npos) ||
+        close == std::string::npos)
+      continue;
     if (text.compare(close + 2, 1, "Z") != 0 && text.compare(close + 3, me.size(), me) == 0) ++left;
   }
   return left;
@@ -125,7 +133,7 @@ int ReportersLeft() {
 // counted in the collector's folder; the n-th new stored request is credited to the
 // n-th crash still waiting, which is exact for one crash at a time. Orphaned reporters
 // are reaped here too (this process is their subreaper).
-void Follow(std::vector<Crash>& crashes, const Collector& collector, int stored_before) {
+void Follow(std::vector<Crash>& crashes, const Collector& collector, int stored_before, bool stores = true) {
   const double deadline = NowMs() + kCrashDeadlineMs;
   int credited = stored_before;
   for (;;) {
@@ -157,7 +165,8 @@ void Follow(std::vector<Crash>& crashes, const Collector& collector, int stored_
           c.stored = now;
           break;
         }
-    const bool all = std::all_of(crashes.begin(), crashes.end(), [](const Crash& c) { return c.stored >= 0; });
+    const bool all =
+        !stores || std::all_of(crashes.begin(), crashes.end(), [](const Crash& c) { return c.stored >= 0; });
     if ((all && std::all_of(crashes.begin(), crashes.end(), [](const Crash& c) { return c.gone >= 0; })) ||
         now > deadline)
       break;
@@ -220,6 +229,20 @@ std::vector<std::string> Environment(const Setup& s, const QString& tag, bool lo
           "DISPLAY=",
           "WAYLAND_DISPLAY=",
           "LD_PRELOAD=" FAULT_STAMP_LIBRARY};
+}
+
+std::vector<double> Since(const std::vector<Crash>& crashes, double Crash::*until) {
+  std::vector<double> out;
+  for (const Crash& c : crashes)
+    if (c.fault >= 0 && c.*until >= 0) out.push_back(c.*until - c.fault);
+  return out;
+}
+
+// One figure against its floor: "<name> p50 X ms p95 Y ms floor Z ms ratio R".
+void PrintRatio(const char* name, const std::vector<double>& values, const std::vector<double>& floor) {
+  const double p50 = Percentile(values, 0.5), floor_p50 = Percentile(floor, 0.5);
+  std::printf("%s p50 %.1f ms p95 %.1f ms floor %.1f ms ratio %.2f  (%zu and %zu crashes)\n", name, p50,
+              Percentile(values, 0.95), floor_p50, p50 / floor_p50, values.size(), floor.size());
 }
 
 void PrintSeries(const char* title, const std::vector<Crash>& crashes) {
@@ -320,19 +343,90 @@ int main(int argc, char** argv) {
   std::printf(
       "crash benchmark: %s/crashing_product through the catcher and Tolvex to the HTTPS collector on loopback\n",
       g_product.c_str());
+  // The floors' product folder: the same product and catcher, the trivial reporter as "Tolvex".
+  const QString floor_folder = s.root + "floor/";
+  QDir().mkpath(floor_folder);
+  for (const char* file : {"crashing_product", "libtolvexcatcher.so"})
+    QFile::copy(QString::fromStdString(g_product) + "/" + file, floor_folder + file);
+  QFile::copy(QStringLiteral(FLOOR_REPORTER), floor_folder + "Tolvex");
+  const QString archive = s.root + "report.kvrep";
+  const QString curl_args = s.root + "curl-args.txt";
+  // curl posts the archive Tolvex sent first, with the same headers and form fields, over
+  // HTTP/1.1 and TLS up to 1.2, trusting the system's hashed folder and the test root.
+  const auto write_curl_args = [&](int request) {
+    if (!QFile::copy(collector.RequestFolder(request) + "part-1.bin", archive)) return false;
+    const QStringList args = {"/usr/bin/curl",
+                              "-s",
+                              "-o",
+                              "/dev/null",
+                              "--http1.1",
+                              "--tls-max",
+                              "1.2",
+                              "--capath",
+                              "/etc/ssl/certs",
+                              "--cacert",
+                              certificates.ca,
+                              "-H",
+                              QStringLiteral("Auth-Key: ") + kUploadKey,
+                              "-H",
+                              "Api-Version: 2.5",
+                              "-H",
+                              "Expect:",
+                              "-F",
+                              "File=@" + archive + ";type=multipart/form-data",
+                              "-F",
+                              "IssueDescription=",
+                              "-F",
+                              "UserEmail=",
+                              "-F",
+                              "ExceptionCode=11",
+                              "-F",
+                              "BinaryName=/opt/sample/crashing_product",
+                              "-F",
+                              "BinaryVersion=1.0.0.0",
+                              "-F",
+                              "DateTime=0",
+                              QStringLiteral("https://127.0.0.1:%1/support/faultdumps").arg(collector.port())};
+    WriteFileBytes(curl_args, (args.join(u'\n') + u'\n').toUtf8());
+    return true;
+  };
+
   int stored = 0;
+  bool have_archive = false;
   for (const bool logging : {false, true}) {
-    std::vector<Crash> crashes(static_cast<size_t>(sequential));
+    std::vector<Crash> crashes, floor_gone, floor_stored;
     for (int i = 0; i < sequential; ++i) {
       const QString tag = QStringLiteral("%1-%2").arg(logging ? "on" : "off").arg(i);
       std::vector<Crash> one(1);
       one[0].log = s.root + "trace-" + tag + ".log";
+      g_crashing = g_product;
       if (!Start(&one[0], Environment(s, tag, logging))) return 1;
       Follow(one, collector, stored);
       stored = collector.Received();
-      crashes[static_cast<size_t>(i)] = one[0];
+      crashes.push_back(one[0]);
+      if (logging) continue;
+      // The paired floors, right after Tolvex's crash, under the same load.
+      if (!have_archive && one[0].stored >= 0) have_archive = write_curl_args(stored);
+      g_crashing = floor_folder.toStdString();
+      std::vector<Crash> gone(1);
+      if (!Start(&gone[0], Environment(s, tag + "-floor-gone", false))) return 1;
+      Follow(gone, collector, stored, false);
+      floor_gone.push_back(gone[0]);
+      if (!have_archive) continue;
+      std::vector<Crash> post(1);
+      std::vector<std::string> env = Environment(s, tag + "-floor-stored", false);
+      env.push_back("TOLVEX_BENCH_FLOOR_ARGS=" + curl_args.toStdString());
+      if (!Start(&post[0], env)) return 1;
+      Follow(post, collector, stored);
+      stored = collector.Received();
+      floor_stored.push_back(post[0]);
     }
+    g_crashing = g_product;
     PrintSeries(logging ? "logging on" : "logging off (as shipped)", crashes);
+    if (!logging) {
+      PrintRatio("fault->gone", Since(crashes, &Crash::gone), Since(floor_gone, &Crash::gone));
+      PrintRatio("fault->stored", Since(crashes, &Crash::stored), Since(floor_stored, &Crash::stored));
+    }
     if (logging) PrintBreakdown(crashes);
     std::fflush(stdout);
   }

@@ -1,34 +1,44 @@
-// Usage: bench_dialog [runs]   (default 7, after one warm-up run)
-// Starts an Xvfb of its own, then starts Tolvex with the dialog action from a shell that
-// stands for the crashed process, and measures the time from starting it to the dialog's
-// first paint (the trace line "TfrmDumpOptions: first paint") and Tolvex's peak resident
-// memory (VmHWM) while the dialog is shown. Prints the median, minimum and maximum.
+// Usage: bench_dialog [--runs N] [--product FOLDER]   (default 9 paired rounds after one
+// warm-up; the product folder of this build)
+// Starts an Xvfb of its own and listens on it for the map notifications of top-level
+// windows. Each round starts Tolvex with the dialog action from a shell that stands for
+// the crashed process, then the floor (a minimal Qt Widgets window, dialog_floor, started
+// from the same kind of shell), and takes for each the time from starting the shell to
+// the X server's map notification of its first window. The window's owner (_NET_WM_PID)
+// is then ended by its own pid, after its peak resident memory (VmHWM) is read.
+// Prints "first map p50 X ms floor Z ms ratio R" and the spread of both.
 #include "support/registry_fixture.h"
 #include "support/temp_dir.h"
 #include "support/xvfb_server.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QThread>
 
+#include <poll.h>
 #include <signal.h>
+#include <time.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace tolvex;
 
 namespace {
 
-struct Run {
-  qint64 first_paint_ms = -1;
-  long peak_kb = -1;
-};
+QString g_product = QStringLiteral(TOLVEX_PRODUCT_DIR);
+
+double NowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 QByteArray ReadAll(const QString& path) {
   QFile file(path);
@@ -42,8 +52,67 @@ long VmHwmKb(qint64 pid) {
   return -1;
 }
 
-Run MeasureOnce(const test::TempDir& dir, const test::XvfbServer& x, int index) {
-  const QString log = dir.File(QStringLiteral("trace-%1.log").arg(index));
+// The X server's side: map notifications of the root window's children.
+class MapListener {
+ public:
+  explicit MapListener(const QString& display) : c_(xcb_connect(display.toLocal8Bit().constData(), nullptr)) {
+    if (xcb_connection_has_error(c_)) return;
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, 11, "_NET_WM_PID"), nullptr);
+    if (atom) pid_atom_ = atom->atom;
+    free(atom);
+    xcb_flush(c_);
+  }
+  ~MapListener() { xcb_disconnect(c_); }
+  bool ok() const { return !xcb_connection_has_error(c_) && pid_atom_ != XCB_NONE; }
+
+  // Drops the notifications that arrived so far.
+  void Drain() {
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) free(e);
+  }
+  // Waits for the next map notification; the monotonic ms of its arrival and the window, or -1.
+  double WaitForMap(int timeout_ms, xcb_window_t* window) {
+    const double deadline = NowMs() + timeout_ms;
+    for (;;) {
+      while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+        const bool map = (e->response_type & 0x7f) == XCB_MAP_NOTIFY;
+        const double at = NowMs();
+        if (map) *window = reinterpret_cast<xcb_map_notify_event_t*>(e)->window;
+        free(e);
+        if (map) return at;
+      }
+      const double left = deadline - NowMs();
+      if (left <= 0 || xcb_connection_has_error(c_)) return -1;
+      pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
+      poll(&p, 1, static_cast<int>(left) + 1);
+    }
+  }
+  // The window's _NET_WM_PID, or 0.
+  qint64 OwnerPid(xcb_window_t window) {
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, pid_atom_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    qint64 pid = 0;
+    if (r && xcb_get_property_value_length(r) >= 4) pid = *static_cast<uint32_t*>(xcb_get_property_value(r));
+    free(r);
+    return pid;
+  }
+
+ private:
+  xcb_connection_t* c_;
+  xcb_window_t root_ = 0;
+  xcb_atom_t pid_atom_ = XCB_NONE;
+};
+
+struct Run {
+  double map_ms = -1;
+  long peak_kb = -1;
+};
+
+// Starts `script` under /bin/sh ($0 = program) and waits for the first map notification.
+Run MeasureOnce(const test::TempDir& dir, const test::XvfbServer& x, MapListener& listener, const QString& program,
+                const QString& script, int index) {
   QProcess shell;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("DISPLAY"), x.Display());
@@ -52,73 +121,79 @@ Run MeasureOnce(const test::TempDir& dir, const test::XvfbServer& x, int index) 
   env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
   env.insert(QStringLiteral("TMPDIR"), dir.Path());
   env.insert(QStringLiteral("NORVA_HKLM_FILE"), dir.File(QStringLiteral("hklm.reg")));
-  env.insert(QStringLiteral("NORVA_LOG_FILE"), log);
+  env.insert(QStringLiteral("NORVA_LOG_FILE"), dir.File(QStringLiteral("trace-%1.log").arg(index)));
   shell.setProcessEnvironment(env);
-  // The shell stands for the crashed process: Tolvex only serves its own parent.
-  const QStringList args{QStringLiteral("-c"),
-                         QStringLiteral("\"$0\" Action=sendreportgui ProcessID=$$ ThreadID=1 ExCode=11 "
-                                        "exename=/opt/sample/bin/sample FileName=%1report.kvrep; exit 0")
-                             .arg(dir.Path()),
-                         QStringLiteral(TOLVEX_PRODUCT_DIR "/Tolvex")};
-  const qint64 started = QDateTime::currentMSecsSinceEpoch();
-  shell.start(QStringLiteral("/bin/sh"), args);
+  listener.Drain();
+  const double started = NowMs();
+  shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, program});
   Run run;
-  static const QRegularExpression kPaint(
-      QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}) \\[(\\d+)\\] TfrmDumpOptions: first paint"),
-      QRegularExpression::MultilineOption);
-  const QDeadlineTimer deadline(20000);
-  QRegularExpressionMatch match;
-  while (!deadline.hasExpired()) {
-    match = kPaint.match(QString::fromUtf8(ReadAll(log)));
-    if (match.hasMatch()) break;
-    QThread::msleep(2);
-  }
-  if (match.hasMatch()) {
-    const QDateTime painted = QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    run.first_paint_ms = painted.toMSecsSinceEpoch() - started;
-    const qint64 pid = match.captured(2).toLongLong();
-    QThread::msleep(300);  // the dialog settles (fonts, pictures, the foreground request)
-    run.peak_kb = VmHwmKb(pid);
-    kill(static_cast<pid_t>(pid), SIGKILL);  // Tolvex, by its own pid
+  xcb_window_t window = 0;
+  const double mapped = listener.WaitForMap(20000, &window);
+  if (mapped >= 0) {
+    run.map_ms = mapped - started;
+    const qint64 pid = listener.OwnerPid(window);
+    QThread::msleep(300);  // the window settles (fonts, pictures, the foreground request)
+    if (pid > 0) {
+      run.peak_kb = VmHwmKb(pid);
+      kill(static_cast<pid_t>(pid), SIGKILL);  // the window's owner, by its own pid
+    }
   }
   if (!shell.waitForFinished(20000)) shell.kill();
   return run;
 }
 
-template <typename T>
-T Median(std::vector<T> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+  int runs = 9;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--product") == 0) g_product = QString::fromLocal8Bit(argv[i + 1]);
+  }
   test::TempDir dir;
   QFile registry(dir.File(QStringLiteral("hklm.reg")));
   if (!registry.open(QIODevice::WriteOnly) || registry.write(test::LoggingOnRegistryText()) < 0) return 1;
   registry.close();
   const test::XvfbServer x;
-  std::printf("dialog benchmark on Xvfb %s, %d runs after one warm-up\n", qPrintable(x.Display()), runs);
-  MeasureOnce(dir, x, 0);
-  std::vector<qint64> times;
-  std::vector<long> peaks;
+  MapListener listener(x.Display());
+  if (!listener.ok()) return 1;
+  // The shell stands for the crashed process: Tolvex only serves its own parent.
+  const QString tolvex_script = QStringLiteral(
+                                    "\"$0\" Action=sendreportgui ProcessID=$$ ThreadID=1 ExCode=11 "
+                                    "exename=/opt/sample/bin/sample FileName=%1report.kvrep; exit 0")
+                                    .arg(dir.Path());
+  const QString floor_script = QStringLiteral("\"$0\"; exit 0");
+  const QString tolvex = g_product + QStringLiteral("/Tolvex");
+  std::printf("dialog benchmark on Xvfb %s: %s against the floor %s, %d paired rounds after one warm-up\n",
+              qPrintable(x.Display()), qPrintable(tolvex), DIALOG_FLOOR, runs);
+  MeasureOnce(dir, x, listener, tolvex, tolvex_script, 0);
+  MeasureOnce(dir, x, listener, QStringLiteral(DIALOG_FLOOR), floor_script, 0);
+  std::vector<double> times, floors, peaks, floor_peaks;
   for (int i = 1; i <= runs; ++i) {
-    const Run run = MeasureOnce(dir, x, i);
-    if (run.first_paint_ms < 0) {
-      std::printf("run %d: the dialog was not painted within 20 s\n", i);
+    const Run run = MeasureOnce(dir, x, listener, tolvex, tolvex_script, i);
+    const Run floor = MeasureOnce(dir, x, listener, QStringLiteral(DIALOG_FLOOR), floor_script, i);
+    if (run.map_ms < 0 || floor.map_ms < 0) {
+      std::printf("round %d: no window was mapped within 20 s\n", i);
       return 1;
     }
-    times.push_back(run.first_paint_ms);
-    peaks.push_back(run.peak_kb);
+    times.push_back(run.map_ms);
+    floors.push_back(floor.map_ms);
+    peaks.push_back(static_cast<double>(run.peak_kb) / 1024.0);
+    floor_peaks.push_back(static_cast<double>(floor.peak_kb) / 1024.0);
   }
-  const qint64 median = Median(times);
-  std::printf("start to first paint: median %lld ms, min %lld ms, max %lld ms (goal <= 300 ms: %s)\n",
-              static_cast<long long>(median), static_cast<long long>(*std::min_element(times.begin(), times.end())),
-              static_cast<long long>(*std::max_element(times.begin(), times.end())), median <= 300 ? "met" : "missed");
-  std::printf("peak resident memory while the dialog is shown: median %.1f MiB, max %.1f MiB\n", Median(peaks) / 1024.0,
-              *std::max_element(peaks.begin(), peaks.end()) / 1024.0);
+  const double p50 = Percentile(times, 0.5), floor_p50 = Percentile(floors, 0.5);
+  std::printf("first map p50 %.1f ms floor %.1f ms ratio %.2f\n", p50, floor_p50, p50 / floor_p50);
+  std::printf("  Tolvex: min %.1f ms, max %.1f ms; floor: min %.1f ms, max %.1f ms\n",
+              *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()),
+              *std::min_element(floors.begin(), floors.end()), *std::max_element(floors.begin(), floors.end()));
+  std::printf("  peak resident memory once mapped: Tolvex median %.1f MiB, floor median %.1f MiB\n",
+              Percentile(peaks, 0.5), Percentile(floor_peaks, 0.5));
   return 0;
 }

@@ -32,6 +32,7 @@ extern char** environ;
 namespace {
 
 constexpr double kFreezeGoalMsAt64 = 5.0;
+constexpr double kFreezeGoalMsAt1024 = 50.0;
 
 double NowSeconds() {
   timespec t{};
@@ -191,6 +192,12 @@ double RunOne(const std::string& dir, int thread_count, int heap_mib, int runs, 
       dump_ok ? "ok" : "FAILED", freeze, total.size(), *std::min_element(total.begin(), total.end()),
       *std::max_element(total.begin(), total.end()), Median(attach), Median(write), Median(detach),
       static_cast<double>(dump_size) / 1e6, peak_mib);
+  if (thread_count == 1024)
+    std::printf(
+        "size:    dump %.2f MB at 1024 threads (goal <= 4 MB %s): %zu thread contexts of %zu bytes, "
+        "the stacks' tops, modules and data segments\n",
+        static_cast<double>(dump_size) / 1e6, dump_size >= 0 && dump_size <= 4000000 ? "met" : "MISSED",
+        static_cast<size_t>(thread_count + 2), sizeof(tolvex::minidump::ContextAmd64));
   if (with_gcore) {
     const double ratio = freeze > 0 ? gcore_seconds * 1000 / freeze : 0;
     std::printf("gcore:   %.1f ms, core %.1f MB\n", gcore_seconds * 1000, static_cast<double>(core_size) / 1e6);
@@ -240,9 +247,15 @@ int main(int argc, char** argv) {
     if (count == 64 && freeze >= 0)
       std::printf("goal:    frozen <= %.0f ms at 64 threads %s\n", kFreezeGoalMsAt64,
                   freeze <= kFreezeGoalMsAt64 ? "met" : "MISSED");
+    if (count == 1024 && freeze >= 0)
+      std::printf("goal:    frozen <= %.0f ms at 1024 threads %s\n", kFreezeGoalMsAt1024,
+                  freeze <= kFreezeGoalMsAt1024 ? "met" : "MISSED");
     std::printf("\n");
   }
   rmdir(dir.c_str());
+  std::printf("freeze per thread count:");
+  for (const auto& [n, f] : freezes) std::printf("  %d threads %.2f ms", n, f);
+  std::printf("\n");
   // Growth: the freeze may grow at most in proportion to the thread count.
   for (size_t i = 1; i < freezes.size(); ++i) {
     const auto& [n0, f0] = freezes[i - 1];
@@ -251,6 +264,14 @@ int main(int argc, char** argv) {
     const double grown = f1 / f0, threads = static_cast<double>(n1) / n0;
     std::printf("growth:  %d -> %d threads: freeze x%.1f for threads x%.1f, %s\n", n0, n1, grown, threads,
                 grown <= threads ? "no faster than the thread count (met)" : "faster than the thread count (MISSED)");
+  }
+  // Linear growth: the freeze per thread at the largest count against the smallest.
+  if (freezes.size() > 1 && freezes.front().second > 0 && freezes.back().second > 0) {
+    const auto& [n0, f0] = freezes.front();
+    const auto& [n1, f1] = freezes.back();
+    const double per_thread = (f1 / n1) / (f0 / n0);
+    std::printf("growth:  freeze per thread at %d threads x%.2f of that at %d (goal <= x1.0: %s)\n", n1, per_thread, n0,
+                per_thread <= 1.0 ? "met" : "MISSED");
   }
   return ok ? 0 : 1;
 }

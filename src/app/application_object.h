@@ -1,6 +1,7 @@
-// The program's one application object. The silent action runs with the core object only,
-// so no window system is loaded; the dialog action swaps it for the widget application,
-// which is made only when a display can be opened.
+// The program's one application object, made once for the action the command line asks
+// for: the silent program makes the core object only, so no window system is loaded; the
+// dialog program makes the widget application once a display is known to answer, and
+// names that display's platform to Qt on Qt's own command line, never in the environment.
 #pragma once
 
 class QCoreApplication;
@@ -9,17 +10,32 @@ namespace tolvex::app {
 
 // Creates the core application object; `argc` and `argv` must outlive it.
 void CreateCoreApplication(int& argc, char** argv);
-// Replaces the core object with a QApplication on `platform` (an empty text keeps Qt's
-// own choice). A second call keeps the object there is.
+// Makes the widget application on `platform` (an empty text keeps Qt's own choice) with
+// the program name of the arguments the scope remembered; a second call keeps the object
+// there is. Only the dialog program links it.
 void SwitchToWidgetApplication(const char* platform);
-// The object there is (null before CreateCoreApplication and after DestroyApplication).
+// The object there is (null before it is made and after DestroyApplication).
 QCoreApplication* ApplicationObject();
 void DestroyApplication();
 
-// Creates the core object on construction and destroys whatever object there is at the end.
+// The arguments the objects are made from (argv[0] names the program to Qt).
+void RememberApplicationArguments(int& argc, char** argv);
+int& ApplicationArgc();
+char** ApplicationArgv();
+// Takes ownership of the object made (used by SwitchToWidgetApplication).
+void AdoptApplicationObject(QCoreApplication* application);
+
+// What the scope makes at once: the core object (silent program), or nothing until the
+// dialog makes the widget application (dialog program).
+enum class TApplicationKind { kCore, kWidgetOnDemand };
+
+// Makes the object the kind asks for and destroys whatever object there is at the end.
 class TApplicationScope {
  public:
-  TApplicationScope(int& argc, char** argv) { CreateCoreApplication(argc, argv); }
+  TApplicationScope(int& argc, char** argv, TApplicationKind kind) {
+    RememberApplicationArguments(argc, argv);
+    if (kind == TApplicationKind::kCore) CreateCoreApplication(argc, argv);
+  }
   ~TApplicationScope() { DestroyApplication(); }
   TApplicationScope(const TApplicationScope&) = delete;
   TApplicationScope& operator=(const TApplicationScope&) = delete;

@@ -23,12 +23,13 @@ uint32_t ReadUInt32Param(const QString& name) { return static_cast<uint32_t>(Rea
 
 uint32_t GetParentProcessId(uint32_t pid) { return platform::ParentProcessId(pid); }
 
-void RunFromCommandLine() {
+void RunFromCommandLine(TDialogAction show_dialog) {
   TReportData report;
   const QString action = GetParamValue(QStringLiteral(TOLVEX_ARG_ACTION));
   // Sending what earlier runs kept touches no process: no parent to check.
   if (AsciiLower(action) == QLatin1String(TOLVEX_ACTION_PENDING)) {
     report::SendPendingReports();
+    host::LogDeferredApplicationHash();
     return;
   }
   report.ProcessID = ReadUInt32Param(QStringLiteral(TOLVEX_ARG_PROCESS_ID));
@@ -50,9 +51,11 @@ void RunFromCommandLine() {
   if (mode == QLatin1String(TOLVEX_ACTION_SILENT)) {
     PrepareAndSendReport(report, nullptr);
     platform::TerminateParentProcess(report.ProcessID);
+    host::LogDeferredApplicationHash();
   } else if (mode == QLatin1String(TOLVEX_ACTION_DIALOG)) {
-    ShowReportDialog(report);
+    show_dialog(report);
     platform::TerminateParentProcess(report.ProcessID);
+    host::LogDeferredApplicationHash();
   } else {
     return;
   }

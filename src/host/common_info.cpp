@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <memory>
 
 namespace tolvex::host {
@@ -55,9 +56,24 @@ QString HashFileSha1(const QString& path) {
   return hex;
 }
 
+// Set while a header has left out the hash lines.
+std::atomic<bool> g_hash_deferred{false};
+
+void LogApplicationHash() {
+  LogTraceFmt(QStringLiteral("App.hash(SHA1): %s"), {HashFileSha1(platform::ExecutablePath())});
+}
+
 }  // namespace
 
-void LogApplicationCommonInfo() {
+void LogDeferredApplicationHash() {
+  if (!g_hash_deferred.exchange(false) || !IsLoggingEnabled()) return;
+  try {
+    LogApplicationHash();
+  } catch (...) {
+  }
+}
+
+void LogApplicationCommonInfo(bool defer_hash) {
   if (!IsLoggingEnabled()) return;
   try {
     LogTrace(QStringLiteral("-> LogApplicationCommonInfo()"));
@@ -66,7 +82,11 @@ void LogApplicationCommonInfo() {
     LogTraceFmt(QStringLiteral("App.CmdLine   : %s"),
                 {platform::ProcessCommandLine(static_cast<uint32_t>(::getpid()))});
     const QString exe = platform::ExecutablePath();
-    LogTraceFmt(QStringLiteral("App.hash(SHA1): %s"), {HashFileSha1(exe)});
+    if (defer_hash) {
+      g_hash_deferred = true;
+    } else {
+      LogApplicationHash();
+    }
     LogTraceFmt(QStringLiteral("App.version   : %s"), {GetFileVersionString(exe, 4)});
     const QString config = QString::fromLatin1(kBuildConfiguration);
     LogTraceFmt(QStringLiteral("Config        : %s"), {config.isEmpty() ? QStringLiteral("UNKNOWN") : config});

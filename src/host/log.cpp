@@ -203,7 +203,7 @@ void ApplyLoggingSwitchFromRegistry() {
 
 void InitializeLogging() {
   ApplyLoggingSwitchFromRegistry();
-  LogApplicationCommonInfo();
+  LogApplicationCommonInfo(true);
   LogTrace(QStringLiteral("OsUnit.Initialization finished"));
 }
 

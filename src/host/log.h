@@ -53,10 +53,16 @@ void LogTraceOnChannelForTest(const QString& text, qint64 channel);
 // HKEY_LOCAL_MACHINE registry file and sets the switch and the filter.
 void ApplyLoggingSwitchFromRegistry();
 // The start-up step: the switch, then the header block and "OsUnit.Initialization finished".
+// The header leaves out the executable's hash: reading the whole executable serves only
+// the log and must not delay the dump; LogDeferredApplicationHash writes it later.
 void InitializeLogging();
 
 // The header block: OS, user, command line, hash and version of the executable, parent.
-void LogApplicationCommonInfo();
+// With `defer_hash` the hash lines are left out and kept for LogDeferredApplicationHash.
+void LogApplicationCommonInfo(bool defer_hash = false);
+// Writes the hash lines a header left out ("-> TLbSHA1.HashFile(...)", its result and
+// "App.hash(SHA1): ..."), once; nothing when none were left out or logging is off.
+void LogDeferredApplicationHash();
 
 // Loads a run-time module with the restricted search, writing its trace lines.
 platform::ModuleHandle LoadLibrarySecured(const QString& name);

@@ -9,6 +9,7 @@
 #include "report/kept_trace_lines.h"
 #include "report/progress_text.h"
 #include "report/server_answer.h"
+#include "report/system_trust.h"
 #include "report/work_events.h"
 
 #include <curl/curl.h>
@@ -278,6 +279,7 @@ void Configure(Transfer& t) {
   t.Set(CURLOPT_SSLVERSION, (long)CURL_SSLVERSION_TLSv1_0 | (long)CURL_SSLVERSION_MAX_TLSv1_2, "TLS versions");
   t.Set(CURLOPT_SSL_VERIFYPEER, 1L, "peer verification");
   t.Set(CURLOPT_SSL_VERIFYHOST, 2L, "host verification");
+  Check(ApplySystemTrust(t.curl()), "system roots");
   const QString extra_roots = host::ReadTolvexSetting(QStringLiteral("TrustedCAFile"));
   if (!extra_roots.isEmpty()) {
     QFile file(extra_roots);

@@ -41,13 +41,17 @@ class EndToEndTest : public ::testing::Test {
   }
   QString Working() const { return dir_.Path() + "tmp/kvCrReps/"; }
   QStringList Trace() const { return ReadLogEntries(dir_.File("trace.log")); }
-  // The entries outside the start-up blocks the log facade writes at every start.
+  // The entries outside the start-up blocks the log facade writes at every start, and
+  // outside the executable's hash lines the header leaves for the end.
   QStringList EntriesAfterStartUp() const {
     QStringList rest;
     bool in_start_up = false;
     for (const QString& entry : Trace()) {
       if (entry == QLatin1String("-> LogApplicationCommonInfo()")) in_start_up = true;
-      if (!in_start_up) rest << entry;
+      const bool hash_line = entry.startsWith(QLatin1String("-> TLbSHA1.HashFile(")) ||
+                             entry.startsWith(QLatin1String("<- TLbSHA1.HashFile(")) ||
+                             entry.startsWith(QLatin1String("App.hash(SHA1): "));
+      if (!in_start_up && !hash_line) rest << entry;
       if (entry == QLatin1String("OsUnit.Initialization finished")) in_start_up = false;
     }
     return rest;
@@ -221,6 +225,53 @@ TEST_F(EndToEndTest, DialogActionWithoutADisplaySendsNothingButEndsTheCrashedPro
     EXPECT_TRUE(rest[0].startsWith(QStringLiteral("ShowReportDialog: no display to open"))) << rest[0].toStdString();
     EXPECT_FALSE(QFileInfo::exists(Working() + "report.kvrep"));
   }
+}
+
+// The silent action maps no window-system library: the loader's own record of every
+// object it maps (also those loaded on demand) over a crash reported silently; the
+// dialog action maps them, in the dialog program Tolvex becomes.
+TEST_F(EndToEndTest, OnlyTheDialogActionLoadsTheWindowSystem) {
+  static const QRegularExpression window_system(
+      QStringLiteral("file=[^ ]*(libQt6Gui|libQt6Widgets|libxcb|libEGL|libfontconfig|libX11)"));
+  for (const bool dialog : {false, true}) {
+    const QString folder = dir_.Path() + (dialog ? "ld-dialog/" : "ld-silent/");
+    QDir().mkpath(folder);
+    Child product({kProduct, QString::fromLatin1(dialog ? "dialog" : "silent")},
+                  Environment() << QStringLiteral("LD_DEBUG=files") << "LD_DEBUG_OUTPUT=" + folder + "ld");
+    EXPECT_TRUE(KilledBySigkill(product.Wait(60000))) << dialog;
+    bool tolvex_seen = false, window_system_seen = false;
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+      QFile file(folder + name);
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+      const QString text = QString::fromUtf8(file.readAll());
+      // Only the reporter's own record: the product's is the catcher's business.
+      if (!text.contains(QLatin1String(dialog ? "/TolvexDialog" : "/Tolvex"))) continue;
+      tolvex_seen = true;
+      const QRegularExpressionMatch found = window_system.match(text);
+      window_system_seen = window_system_seen || found.hasMatch();
+      if (!dialog) {
+        EXPECT_FALSE(found.hasMatch()) << found.captured(0).toStdString();
+      }
+    }
+    EXPECT_TRUE(tolvex_seen) << dialog;
+    EXPECT_EQ(window_system_seen, dialog);
+  }
+}
+
+// Without its dialog program Tolvex still ends the crashed process and says why no
+// report was sent.
+TEST_F(EndToEndTest, DialogActionWithoutTheDialogProgramEndsTheCrashedProcess) {
+  const QString folder = dir_.Path() + "no-dialog/";
+  QDir().mkpath(folder);
+  for (const char* file : {"crashing_product", "libtolvexcatcher.so", "Tolvex", "logging.so"})
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVEX_PRODUCT_DIR "/") + file, folder + file));
+  Child product({folder + "crashing_product", QStringLiteral("dialog")}, Environment());
+  EXPECT_TRUE(KilledBySigkill(product.Wait(60000)));
+  const QStringList rest = EntriesAfterStartUp();
+  ASSERT_EQ(rest.size(), 1) << rest.join(u'\n').toStdString();
+  EXPECT_TRUE(rest[0].startsWith(QStringLiteral("ShowReportDialog: the dialog program cannot be started (") + folder +
+                                 QStringLiteral("TolvexDialog: ")))
+      << rest[0].toStdString();
 }
 
 TEST_F(EndToEndTest, WithoutTolvexTheCrashTakesItsDefaultCourse) {

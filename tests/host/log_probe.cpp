@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
   const QString action = QString::fromLocal8Bit(argv[1]);
   const QString arg = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
   if (action == QLatin1String("trace")) {
+    LogDeferredApplicationHash();
+    LogDeferredApplicationHash();  // written once
     LogTrace(arg);
     LogTraceFmt(QStringLiteral("fmt %s %d %s"), {arg, 42, true});
   } else if (action == QLatin1String("exception")) {

@@ -131,14 +131,15 @@ TEST(LogFacade, HeaderBlockAndTraceLines) {
   EXPECT_TRUE(e[1].endsWith(QStringLiteral(" x64")));
   EXPECT_TRUE(e[2].startsWith(QStringLiteral("Os user       : ")) && e[2].contains(u'\\'));
   EXPECT_EQ(e[3], QStringLiteral("App.CmdLine   : ") + run.probe_path + QStringLiteral(" trace hello ü€"));
-  EXPECT_EQ(e[4], QStringLiteral("-> TLbSHA1.HashFile(") + run.probe_path + u')');
-  EXPECT_EQ(e[5], QStringLiteral("<- TLbSHA1.HashFile(...): ") + first_five);
-  EXPECT_EQ(e[6], QStringLiteral("App.hash(SHA1): ") + QString::fromLatin1(sha1.toHex().toUpper()));
-  EXPECT_EQ(e[7], QStringLiteral("App.version   : "));  // the probe carries no version
-  EXPECT_EQ(e[8], QStringLiteral("Config        : RELEASE "));
-  EXPECT_EQ(e[9], QStringLiteral("Parent process: host_tests (%1)").arg(::getpid()));
-  EXPECT_EQ(e[10], QStringLiteral("<- LogApplicationCommonInfo()"));
-  EXPECT_EQ(e[11], QStringLiteral("OsUnit.Initialization finished"));
+  EXPECT_EQ(e[4], QStringLiteral("App.version   : "));  // the probe carries no version
+  EXPECT_EQ(e[5], QStringLiteral("Config        : RELEASE "));
+  EXPECT_EQ(e[6], QStringLiteral("Parent process: host_tests (%1)").arg(::getpid()));
+  EXPECT_EQ(e[7], QStringLiteral("<- LogApplicationCommonInfo()"));
+  EXPECT_EQ(e[8], QStringLiteral("OsUnit.Initialization finished"));
+  // The start-up header leaves the executable's hash for later, written once.
+  EXPECT_EQ(e[9], QStringLiteral("-> TLbSHA1.HashFile(") + run.probe_path + u')');
+  EXPECT_EQ(e[10], QStringLiteral("<- TLbSHA1.HashFile(...): ") + first_five);
+  EXPECT_EQ(e[11], QStringLiteral("App.hash(SHA1): ") + QString::fromLatin1(sha1.toHex().toUpper()));
   EXPECT_EQ(e.mid(12), (QStringList{QStringLiteral("hello ü€"), QStringLiteral("fmt hello ü€ 42 True")}));
 }
 

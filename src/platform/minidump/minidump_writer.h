@@ -28,6 +28,12 @@ struct DumpRequest {
   // Bounds that keep the dump small whatever the process does.
   size_t crashed_stack_limit = 512 * 1024;
   size_t stack_limit = 128 * 1024;
+  // Threads after the first `full_stack_threads` ones (in /proc order; the crashed one is
+  // never among them) keep only the top of their stacks, which holds the frames a reader
+  // needs to tell what a waiting thread waits for: a process of a thousand threads still
+  // gives a dump of a few megabytes.
+  size_t full_stack_threads = 16;
+  size_t extra_thread_stack_limit = 2 * 1024;
   size_t data_segment_limit = 4 * 1024 * 1024;  // per module
   size_t data_total_limit = 16 * 1024 * 1024;
 };

@@ -10,7 +10,11 @@ constexpr size_t kMissingStackSize = 16;
 }  // namespace
 
 void CollectThreads(DumpContext& dump, const ThreadStopper& stopper) {
-  for (pid_t tid : stopper.StoppedThreads()) {
+  const std::vector<pid_t> tids = stopper.StoppedThreads();
+  // Each entry holds two register sets (about 2 KB): growing the list while every thread
+  // is stopped would copy them again and again.
+  dump.threads.reserve(tids.size() + 1);  // one more for a crashed thread that could not be stopped
+  for (pid_t tid : tids) {
     ThreadEntry t;
     t.tid = tid;
     if (!ReadThreadRegisters(tid, &t.registers)) continue;  // ended meanwhile
@@ -20,13 +24,16 @@ void CollectThreads(DumpContext& dump, const ThreadStopper& stopper) {
 }
 
 void PlaceStacks(DumpContext& dump) {
+  size_t others = 0;  // threads other than the crashed one placed so far
   for (ThreadEntry& t : dump.threads) {
     const uint64_t sp = t.context.rsp;
     const Mapping* m = FindMapping(dump.maps, sp);
     if (!m || !m->readable) continue;
     t.stack_map = {m->start, m->end};
-    const size_t limit =
-        t.tid == dump.request.crashed_thread ? dump.request.crashed_stack_limit : dump.request.stack_limit;
+    const bool crashed = t.tid == dump.request.crashed_thread;
+    const size_t limit = crashed                                      ? dump.request.crashed_stack_limit
+                         : others++ < dump.request.full_stack_threads ? dump.request.stack_limit
+                                                                      : dump.request.extra_thread_stack_limit;
     const uint64_t low = sp > kRedZone ? (sp - kRedZone) & ~uint64_t{7} : 0;
     t.stack.start = std::max(m->start, low);
     t.stack.end = std::min<uint64_t>(m->end, t.stack.start + limit);
@@ -40,6 +47,9 @@ void WriteThreadMemory(DumpContext& dump) {
   for (const ThreadEntry& t : dump.threads) keep.push_back(t.stack_map);
   const StackFilter filter(std::move(keep));
   const bool filter_stacks = (dump.request.dump_type & kFilterMemory) != 0;
+  dump.stacks.reserve(dump.threads.size());
+  dump.contexts.reserve(dump.threads.size());
+  dump.memory_list.reserve(dump.memory_list.size() + dump.threads.size());
 
   for (const ThreadEntry& t : dump.threads) {
     MemoryDescriptor d{};

@@ -57,7 +57,10 @@ void ThreadStopper::Attach(pid_t pid) {
   // that runs can still start another one until it is stopped itself.
   for (int round = 0; round < 1000; ++round) {
     bool added = false;
-    for (pid_t tid : ListThreads(pid)) {
+    const std::vector<pid_t> listed = ListThreads(pid);
+    tracees_.reserve(tracees_.size() + listed.size());
+    held.reserve(held.size() + listed.size());
+    for (pid_t tid : listed) {
       if (held.count(tid)) continue;
       if (::ptrace(PTRACE_SEIZE, tid, nullptr, nullptr) != 0) {
         if (!first_error) first_error = errno;
@@ -133,6 +136,7 @@ void ThreadStopper::Detach() {
 
 std::vector<pid_t> ThreadStopper::StoppedThreads() const {
   std::vector<pid_t> tids;
+  tids.reserve(tracees_.size());
   for (const Tracee& t : tracees_)
     if (t.stopped && !t.gone) tids.push_back(t.tid);
   return tids;

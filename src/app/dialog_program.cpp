@@ -1,0 +1,29 @@
+#include "app/dialog_program.h"
+
+#include "app/command_line.h"
+#include "platform/paths.h"
+#include "tolvex_handoff.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace tolvex::app {
+
+bool DialogActionRequested() {
+  return AsciiLower(GetParamValue(QStringLiteral(TOLVEX_ARG_ACTION))) == QLatin1String(TOLVEX_ACTION_DIALOG);
+}
+
+QString DialogProgramPath() { return platform::ExecutableFolder() + QStringLiteral("TolvexDialog"); }
+
+int ExecDialogProgram(char** argv) {
+  QByteArray path = platform::NativePath(DialogProgramPath());
+  std::vector<char*> arguments{path.data()};
+  for (char** a = argv + 1; *a != nullptr; ++a) arguments.push_back(*a);
+  arguments.push_back(nullptr);
+  ::execv(path.constData(), arguments.data());
+  return errno;
+}
+
+}  // namespace tolvex::app
