@@ -314,7 +314,9 @@ SendResult SendOne(const Entry& listed, const QString& server) {
   if (!parsed) return SendResult::kSkipped;
   TPendingRecord record = *parsed;
   record.Form.Archive = listed.archive_path;
-  if (Now() < record.NextTry) return SendResult::kSkipped;
+  // A wait longer than its tries ask for was written before the clock went back: over now.
+  const int64_t wait = record.NextTry - Now();
+  if (wait > 0 && wait <= PendingRetryDelay(record.Tries)) return SendResult::kSkipped;
   if (record.Server != server) {
     Trace(QStringLiteral("Pending report %1 was made for another server; not sent").arg(listed.id));
     return SendResult::kSkipped;

@@ -360,7 +360,11 @@ void Post(const TUploadForm& form, ISendReportWorker* worker, const TProxy* prox
       message = QStringLiteral("Connection closed by a cancel request");
     } else {
       outcome = IsLocalFailure(code) ? TSendOutcome::kFailed : TSendOutcome::kNoConnection;
-      if (code == CURLE_OPERATION_TIMEDOUT && deadline && std::chrono::steady_clock::now() >= *deadline)
+      // The client's timer counts whole milliseconds on a clock of its own, so it may
+      // end a little before the deadline by this clock: a time-out within a second of
+      // the deadline is the deadline's.
+      if (code == CURLE_OPERATION_TIMEDOUT && deadline &&
+          std::chrono::steady_clock::now() + std::chrono::seconds(1) >= *deadline)
         outcome = TSendOutcome::kOutOfTime;
       if (details[0]) message += QLatin1String(": ") + QString::fromUtf8(details);
     }

@@ -354,6 +354,12 @@ TEST_F(HardeningTest, ASilentUploadToADrippingServerIsAbandonedInBoundedTime) {
   const QStringList left = FilesUnder(dir_.Path() + "tmp/");
   EXPECT_TRUE(left.filter(QRegularExpression(QStringLiteral("/run-|Dump\\.dmp|ExtraData\\.xml"))).isEmpty())
       << left.join(u' ').toStdString();
+  // The report is not lost: running out of time may pass, so its archive waits to be sent.
+  EXPECT_EQ(
+      trace.filter(QRegularExpression(QStringLiteral("^KeepPendingReport: Report kept to be sent later "))).size(), 1)
+      << trace.join(u'\n').toStdString();
+  EXPECT_EQ(QDir(dir_.Path() + "state/Tolvex/pending/").entryList({QStringLiteral("*.kvpending")}, QDir::Files).size(),
+            1);
 }
 
 // A Tolvex killed in the middle of a report leaves the crashed process's memory on disk;

@@ -135,6 +135,37 @@ TEST_F(PendingReportsTest, AFailureThatMayPassIsKeptAndSentOnceWhenTheProductSta
   EXPECT_TRUE(limit.contains("Count=3\r\n")) << limit.data();
 }
 
+// A later crash's run sends what is pending once its own report is out. The product
+// started before anything was kept, so its catcher started no sender.
+TEST_F(PendingReportsTest, ALaterCrashsRunSendsWhatIsPendingAfterItsOwnReport) {
+  StartCollector(QStringLiteral("down"));
+  const QString go = dir_.File("go");
+  Child later({kProduct, QStringLiteral("silent"), QStringLiteral("segv"), "after=" + go}, Environment());
+  // Installed once its threads run (they start after install); the crash waits for "go".
+  const QDir tasks(QStringLiteral("/proc/%1/task").arg(later.Pid()));
+  for (int waited = 0; waited < 30000 && tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() < 5; waited += 10)
+    QThread::msleep(10);
+
+  ASSERT_TRUE(Crash());
+  ASSERT_EQ(PendingRecords().size(), 1) << Trace().join(u'\n').toStdString();
+  const QString id = PendingRecords().first().chopped(10);
+  const QByteArray kept = ReadFileBytes(Pending() + id + ".kvrep");
+
+  StartCollector(QStringLiteral("ok"));
+  const qsizetype before = ResultEntries(dir_.File("trace.log")).size();
+  WriteFileBytes(go, "");
+  ASSERT_TRUE(later.Wait(120000).has_value());
+  ASSERT_EQ(WaitForResultEntries(dir_.File("trace.log"), before + 1, 60000).size(), before + 1);
+  ASSERT_TRUE(WaitForDelivery(2)) << Trace().join(u'\n').toStdString();
+  EXPECT_EQ(collector_->Received(), 2);
+  EXPECT_TRUE(StoredArchives().contains(kept));
+  const QStringList trace = Trace();
+  const qsizetype own = FindEntry(trace, QStringLiteral("PrepareAndSendReport: Result = 0"));
+  const qsizetype pending = FindEntry(trace, QStringLiteral("PendingReports: Pending report %1 sent").arg(id));
+  EXPECT_GE(own, 0) << trace.join(u'\n').toStdString();
+  EXPECT_GT(pending, own) << trace.join(u'\n').toStdString();
+}
+
 // A report that failed waits its time: the product started again at once sends nothing yet.
 TEST_F(PendingReportsTest, ARetryWaitsItsTime) {
   Configure({}, false);

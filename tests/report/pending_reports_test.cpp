@@ -217,6 +217,38 @@ TEST_F(PendingStore, AnotherUsersFolderOrRecordIsNeverUsed) {
   EXPECT_EQ(Records(), QStringList{QStringLiteral("1-other.kvpending")});
 }
 
+// A record is sent only to the server it was made for; one made for another stays as it is.
+// One whose next try lies further ahead than any wait was written before the clock went
+// back: it is due now, not when the clock has caught up (it would never age out till then).
+TEST_F(PendingStore, ARecordGoesOnlyToItsServerAndAWaitBeyondTheLongestIsOver) {
+  const int64_t now = std::time(nullptr);
+  TPendingRecord elsewhere = SampleRecord();
+  elsewhere.Server = QStringLiteral("reports.elsewhere.invalid");
+  elsewhere.Made = elsewhere.NextTry = now;
+  Place(QStringLiteral("1-elsewhere"), elsewhere);
+  const QByteArray before = ReadFileBytes(Pending() + "1-elsewhere.kvpending");
+  EXPECT_EQ(SendPendingReports(), 0);
+  EXPECT_TRUE(
+      Traced(QStringLiteral("PendingReports: Pending report 1-elsewhere was made for another server; not sent")))
+      << Trace().join(u'\n').toStdString();
+  EXPECT_FALSE(Traced(QStringLiteral("PendingReports: Sending pending report 1-elsewhere")));
+  EXPECT_EQ(ReadFileBytes(Pending() + "1-elsewhere.kvpending"), before);
+  QDir(Pending()).removeRecursively();
+
+  // The settings' server (a closed port): the report is tried and waits its next turn.
+  TPendingRecord ahead = SampleRecord();
+  ahead.Made = now;
+  ahead.NextTry = now + 10LL * 365 * 24 * 3600;
+  Place(QStringLiteral("2-ahead"), ahead);
+  EXPECT_EQ(SendPendingReports(), 0);
+  EXPECT_TRUE(Traced(QStringLiteral("PendingReports: Sending pending report 2-ahead (try 3)")))
+      << Trace().join(u'\n').toStdString();
+  const auto retried = ParsePendingRecord(ReadFileBytes(Pending() + "2-ahead.kvpending"));
+  ASSERT_TRUE(retried.has_value());
+  EXPECT_EQ(retried->Tries, 3);
+  EXPECT_LE(retried->NextTry, std::time(nullptr) + PendingRetryDelay(3));
+}
+
 TEST_F(PendingStore, TheOffSwitchKeepsNothing) {
   EXPECT_TRUE(KeepingUnsentReports());
   // The product's value is a dword.

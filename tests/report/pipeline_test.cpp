@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,11 @@ TEST_F(PipelineTest, NoServerGivesElevenAndKeepsTheArchive) {
     EXPECT_GE(at, 0) << step.toStdString() << " missing or out of order";
     if (at < 0) break;
   }
+  // No connection may pass: the archive is kept to be sent later, and the dialog is told.
+  EXPECT_TRUE(report.KeptForLater);
+  EXPECT_EQ(
+      trace.filter(QRegularExpression(QStringLiteral("^KeepPendingReport: Report kept to be sent later "))).size(), 1)
+      << trace.join(u'\n').toStdString();
 }
 
 // The copy at FileName is the last step: a folder that went away (the user's clean-up),

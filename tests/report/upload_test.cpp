@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace tolvex::report {
@@ -173,6 +174,26 @@ TEST_F(Upload, AnswersAndPeersThatMustFail) {
       EXPECT_EQ(collector.Received(), 1);
     }
   }
+}
+
+// A server that answers a byte now and then never trips the silence limit; the deadline
+// ends the transfer, and that is told apart from a silent server however close to the
+// deadline the client's timer fires.
+TEST_F(Upload, ADeadlineEndsADrippingTransferAsOutOfTime) {
+  Collector collector(dir.File(QStringLiteral("out")), Options(QStringLiteral("drip")));
+  test::UploadEnvironment env(dir.Path(), Server(collector.port()), certs_->ca);
+  env.SetTolvexSetting(QLatin1String(kTestOnlyTimeoutSetting), QStringLiteral("2"));
+  const TUploadForm form = UploadFormOf(Report());
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    QElapsedTimer clock;
+    clock.start();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500 + 37 * i);
+    EXPECT_EQ(SendFormBefore(form, nullptr, nullptr, deadline), TSendOutcome::kOutOfTime);
+    EXPECT_LT(clock.elapsed(), 10000);
+  }
+  // A deadline already past allows no attempt.
+  EXPECT_EQ(SendFormBefore(form, nullptr, nullptr, std::chrono::steady_clock::now()), TSendOutcome::kOutOfTime);
 }
 
 TEST_F(Upload, MissingOrBadSettingsFailWithTheirName) {

@@ -4,6 +4,7 @@
 #include "ui/controls/focus_rect.h"
 #include "ui/controls/fonts.h"
 #include "ui/controls/style/builtin_resources.h"
+#include "ui/controls/style/painting.h"
 #include "ui/controls/style/theme.h"
 
 #include <QFontMetrics>
@@ -95,7 +96,7 @@ void TKvCheckbox::SetButtonType(TKvCheckBoxType type) {
 }
 
 void TKvCheckbox::SetUnCheckedFontColor(style::TColor color) {
-  if (unchecked_font_color_ == color) return;
+  if (unchecked_font_color_.Stored() == color) return;
   unchecked_font_color_ = color;
   Invalidate();
 }
@@ -156,7 +157,7 @@ void TKvCheckbox::PaintTo(int x, int y, QImage* canvas) {
   if (!isEnabled()) {
     colour = style::FromWindowsColor(style::SystemColor(16));  // the button-shadow colour
   } else if (button_type_ == TKvCheckBoxType::cbtMode && !Checked()) {
-    colour = style::FromWindowsColor(unchecked_font_color_);
+    colour = unchecked_font_color_.Color();
   }
   const QImage& image = CheckboxImages()[static_cast<size_t>(ImageIndex())];
   const int gw = image.width();
@@ -171,6 +172,7 @@ void TKvCheckbox::PaintTo(int x, int y, QImage* canvas) {
   const QRect glyph_rect(glyph_x + x, (h - gh) / 2 + y, gw, gh);
   if (!image.isNull()) {
     QPainter painter(canvas);
+    style::SmoothPicturesWhenScaled(&painter);
     painter.drawImage(glyph_rect, image);
   }
   if (!word_wrap_) caption = TRect{caption.Left, caption.Top + 1, caption.Right, caption.Bottom + 1};

@@ -63,7 +63,7 @@ class TKvCheckbox : public TOwnerDrawControl {
   void SetWordWrap(bool value);
   TKvCheckBoxType ButtonType() const { return button_type_; }
   void SetButtonType(TKvCheckBoxType type);
-  style::TColor UnCheckedFontColor() const { return unchecked_font_color_; }
+  style::TColor UnCheckedFontColor() const { return unchecked_font_color_.Stored(); }
   void SetUnCheckedFontColor(style::TColor color);
   // Qt::AlignLeft puts the picture on the right (left-to-right reading); the default
   // Qt::AlignRight puts it on the left.
@@ -144,7 +144,7 @@ class TKvCheckbox : public TOwnerDrawControl {
   bool hint_inside_ = false;
   QRect active_rect_;
   TKvCheckBoxType button_type_ = TKvCheckBoxType::cbtNormal;
-  style::TColor unchecked_font_color_ = 0;
+  style::TStoredColor unchecked_font_color_;
   bool block_focusing_ = false;
   TCheckBoxState state_ = TCheckBoxState::cbUnchecked;
   bool allow_grayed_ = false;

@@ -113,8 +113,8 @@ void TZqCombobox::SetStyle(TComboBoxStyle style) {
   update();
 }
 
-void TZqCombobox::SetColour(style::TColor* field, style::TColor value) {
-  if (*field == value) return;
+void TZqCombobox::SetColour(style::TStoredColor* field, style::TColor value) {
+  if (field->Stored() == value) return;
   *field = value;
   if (form_) form_->Refresh();
   update();
@@ -123,14 +123,14 @@ void TZqCombobox::SetColour(style::TColor* field, style::TColor value) {
 void TZqCombobox::SetColor(style::TColor color) {
   TOwnerDrawControl::SetColor(color);
   QPalette p = edit_->palette();
-  p.setColor(QPalette::Base, style::FromWindowsColor(color));
+  p.setColor(QPalette::Base, ColorValue());
   edit_->setPalette(p);
 }
 
 void TZqCombobox::SetFontColor(style::TColor color) {
   TOwnerDrawControl::SetFontColor(color);
   QPalette p = edit_->palette();
-  p.setColor(QPalette::Text, style::FromWindowsColor(color));
+  p.setColor(QPalette::Text, FontColorValue());
   edit_->setPalette(p);
 }
 
@@ -390,33 +390,34 @@ void TZqCombobox::PaintBuffer(QImage* buffer) {
     const int w = width();
     const int h = height();
     const bool enabled = isEnabled();
-    buffer->fill(style::FromWindowsColor(enabled ? Color() : color_disabled_));
+    buffer->fill(enabled ? ColorValue() : color_disabled_.Color());
     const QFont& text_font = enabled ? font() : font_disabled_;
-    const style::TColor text_colour = enabled ? FontColor() : font_disabled_color_;
+    const QColor& text_colour = enabled ? FontColorValue() : font_disabled_color_.Color();
     const QSize arrow = ArrowSize();
     QString shown = text_;
     shown.replace(QLatin1String("&"), QLatin1String("&&"));  // an ampersand is shown, not a mnemonic
     const int th = TextHeight(text_font, shown);
     style::TRect text_rect{text_indent_, (h - th) / 2, w - arrow.width() - 3, h - 1};
-    DrawText(buffer, text_font, style::FromWindowsColor(text_colour), shown, &text_rect, DT_LEFT | DT_TOP);
+    DrawText(buffer, text_font, text_colour, shown, &text_rect, DT_LEFT | DT_TOP);
 
     if (style_ != TComboBoxStyle::csSimple) {
       const int which = !enabled ? kArrowDisabled : mouse_down_ ? kArrowClick : hover_ ? kArrowHover : kArrowNormal;
       const QImage& picture = ArrowPicture(which);
       if (!picture.isNull()) {
         QPainter painter(buffer);
+        style::SmoothPicturesWhenScaled(&painter);
         painter.drawImage(ArrowRect(), picture);
       }
     }
 
     if (show_frame_) {
-      const style::TColor pen = !enabled            ? border_color_disabled_
-                                : mouse_down_       ? border_color_click_
-                                : mouse_on_control_ ? border_color_hover_
-                                                    : border_color_;
+      const style::TStoredColor& pen = !enabled            ? border_color_disabled_
+                                       : mouse_down_       ? border_color_click_
+                                       : mouse_on_control_ ? border_color_hover_
+                                                           : border_color_;
       {
         QPainter painter(buffer);
-        const QColor c = style::FromWindowsColor(pen);
+        const QColor& c = pen.Color();
         if (bevel_edges_ & beLeft) painter.fillRect(QRect(0, 1, 1, h - 2), c);
         if (bevel_edges_ & beRight) painter.fillRect(QRect(w - 1, 1, 1, h - 2), c);
         if (bevel_edges_ & beTop) painter.fillRect(QRect(1, 0, w - 2, 1), c);

@@ -85,25 +85,30 @@ class TZqCombobox : public TOwnerDrawControl {
   bool DroppedDown() const { return form_ != nullptr; }
 
   // Colours (stored values) and fonts. Color and FontColor come from the base.
-  style::TColor ColorDisabled() const { return color_disabled_; }
+  style::TColor ColorDisabled() const { return color_disabled_.Stored(); }
   void SetColorDisabled(style::TColor c) { SetColour(&color_disabled_, c); }
-  style::TColor ListColor() const { return list_color_; }
+  style::TColor ListColor() const { return list_color_.Stored(); }
   void SetListColor(style::TColor c) { SetColour(&list_color_, c); }
-  style::TColor ListSelectionColor() const { return list_selection_color_; }
+  style::TColor ListSelectionColor() const { return list_selection_color_.Stored(); }
   void SetListSelectionColor(style::TColor c) { SetColour(&list_selection_color_, c); }
-  style::TColor ListSelectionTextColor() const { return list_selection_text_color_; }
+  style::TColor ListSelectionTextColor() const { return list_selection_text_color_.Stored(); }
   void SetListSelectionTextColor(style::TColor c) { SetColour(&list_selection_text_color_, c); }
-  style::TColor ListFontColor() const { return list_font_color_; }
+  style::TColor ListFontColor() const { return list_font_color_.Stored(); }
   void SetListFontColor(style::TColor c) { SetColour(&list_font_color_, c); }
-  style::TColor FontDisabledColor() const { return font_disabled_color_; }
+  // The list's colours as the drop-down paints them.
+  const QColor& ListColorValue() const { return list_color_.Color(); }
+  const QColor& ListSelectionColorValue() const { return list_selection_color_.Color(); }
+  const QColor& ListSelectionTextColorValue() const { return list_selection_text_color_.Color(); }
+  const QColor& ListFontColorValue() const { return list_font_color_.Color(); }
+  style::TColor FontDisabledColor() const { return font_disabled_color_.Stored(); }
   void SetFontDisabledColor(style::TColor c) { SetColour(&font_disabled_color_, c); }
-  style::TColor BorderColor() const { return border_color_; }
+  style::TColor BorderColor() const { return border_color_.Stored(); }
   void SetBorderColor(style::TColor c) { SetColour(&border_color_, c); }
-  style::TColor BorderColorDisabled() const { return border_color_disabled_; }
+  style::TColor BorderColorDisabled() const { return border_color_disabled_.Stored(); }
   void SetBorderColorDisabled(style::TColor c) { SetColour(&border_color_disabled_, c); }
-  style::TColor BorderColorHover() const { return border_color_hover_; }
+  style::TColor BorderColorHover() const { return border_color_hover_.Stored(); }
   void SetBorderColorHover(style::TColor c) { SetColour(&border_color_hover_, c); }
-  style::TColor BorderColorClick() const { return border_color_click_; }
+  style::TColor BorderColorClick() const { return border_color_click_.Stored(); }
   void SetBorderColorClick(style::TColor c) { SetColour(&border_color_click_, c); }
   void SetColor(style::TColor color) override;
   void SetFontColor(style::TColor color) override;
@@ -166,7 +171,7 @@ class TZqCombobox : public TOwnerDrawControl {
  private:
   friend class TDropDownForm;
   bool IsEditable() const { return style_ == TComboBoxStyle::csDropDown || style_ == TComboBoxStyle::csSimple; }
-  void SetColour(style::TColor* field, style::TColor value);
+  void SetColour(style::TStoredColor* field, style::TColor value);
   void SetTextSilently(const QString& text);
   void UpdateText();
   void DoOnChange();
@@ -184,11 +189,11 @@ class TZqCombobox : public TOwnerDrawControl {
   TComboBoxStyle style_ = TComboBoxStyle::csDropDown;
   bool mouse_down_ = false;
   bool hover_ = false;
-  style::TColor border_color_;
-  style::TColor color_disabled_;
+  style::TStoredColor border_color_;
+  style::TStoredColor color_disabled_;
   QFont font_disabled_;
-  style::TColor font_disabled_color_;
-  style::TColor border_color_disabled_;
+  style::TStoredColor font_disabled_color_;
+  style::TStoredColor border_color_disabled_;
   TComboNotifyEvent on_mouse_enter_;
   TComboNotifyEvent on_mouse_leave_;
   bool mouse_on_control_ = false;
@@ -196,11 +201,11 @@ class TZqCombobox : public TOwnerDrawControl {
   QStringList items_;
   std::vector<const void*> objects_;
   TDropDownForm* form_ = nullptr;
-  style::TColor list_color_;
+  style::TStoredColor list_color_;
   QFont font_list_;
-  style::TColor list_font_color_;
-  style::TColor list_selection_text_color_;
-  style::TColor list_selection_color_;
+  style::TStoredColor list_font_color_;
+  style::TStoredColor list_selection_text_color_;
+  style::TStoredColor list_selection_color_;
   int item_index_ = -1;
   QLineEdit* edit_ = nullptr;
   TComboNotifyEvent on_exit_;
@@ -210,8 +215,8 @@ class TZqCombobox : public TOwnerDrawControl {
   TComboNotifyEvent on_select_;
   TOnChangingEvent on_changing_;
   bool change_allowed_ = false;
-  style::TColor border_color_hover_;
-  style::TColor border_color_click_;
+  style::TStoredColor border_color_hover_;
+  style::TStoredColor border_color_click_;
   int text_indent_ = 11;
   int drop_down_height_ = 380;
   int drop_down_count_ = 8;

@@ -38,12 +38,12 @@ void TComboItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   const bool selected = option.state.testFlag(QStyle::State_Selected);
   const QRect r = option.rect;
   painter->save();
-  painter->fillRect(r, style::FromWindowsColor(selected ? combo_->ListSelectionColor() : combo_->ListColor()));
+  painter->fillRect(r, selected ? combo_->ListSelectionColorValue() : combo_->ListColorValue());
   const QFont font = combo_->FontList();
   const int item_height = TextHeight(font) + 4;
   const int text_height = TextHeight(font);
   painter->setFont(font);
-  painter->setPen(style::FromWindowsColor(selected ? combo_->ListSelectionTextColor() : combo_->ListFontColor()));
+  painter->setPen(selected ? combo_->ListSelectionTextColorValue() : combo_->ListFontColorValue());
   const int top = r.top() + (item_height - text_height) / 2;
   style::TRect text_rect{r.left() + 4, top, r.right() + 1, top + text_height};
   DrawText(painter, index.data(Qt::DisplayRole).toString(), &text_rect, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
@@ -125,7 +125,7 @@ void TDropDownForm::Refresh() {
   list_box_->addItems(owner_combo_->Items());
   list_box_->setFont(owner_combo_->FontList());
   QPalette p = list_box_->palette();
-  p.setColor(QPalette::Base, style::FromWindowsColor(owner_combo_->ListColor()));
+  p.setColor(QPalette::Base, owner_combo_->ListColorValue());
   list_box_->setPalette(p);
   const int index = owner_combo_->ItemIndex();
   if (index >= 0 && index < list_box_->count()) {

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -16,7 +17,7 @@ namespace tolvex::controls {
 
 // ---- TNorvaInternalEdit ----
 
-TNorvaInternalEdit::TNorvaInternalEdit(QWidget* parent) : QLineEdit(parent), inline_font_color_(0) {
+TNorvaInternalEdit::TNorvaInternalEdit(QWidget* parent) : QLineEdit(parent) {
   setFrame(false);
   connect(this, &QLineEdit::textChanged, this, &TNorvaInternalEdit::TextChanged);
 }
@@ -79,10 +80,14 @@ void TNorvaInternalEdit::contextMenuEvent(QContextMenuEvent* event) {
 void TNorvaInternalEdit::DrawInlineText(QPainter* painter) {
   painter->fillRect(rect(), palette().base());
   style::TRect rect{2, 0, width(), height()};
-  QImage layer(size(), QImage::Format_ARGB32_Premultiplied);
+  // The layer has the screen's ratio, so the text is drawn at device resolution.
+  const qreal ratio = devicePixelRatioF();
+  QImage layer(QSize(qCeil(width() * ratio - 1e-6), qCeil(height() * ratio - 1e-6)),
+               QImage::Format_ARGB32_Premultiplied);
+  layer.setDevicePixelRatio(ratio);
   layer.fill(Qt::transparent);
   // The vertical-centre flag alone (without single line) leaves the text at the top.
-  DrawText(&layer, font(), style::FromWindowsColor(inline_font_color_), inline_text_, &rect, DT_VCENTER);
+  DrawText(&layer, font(), inline_font_color_.Color(), inline_text_, &rect, DT_VCENTER);
   painter->drawImage(0, 0, layer);
 }
 
@@ -244,14 +249,15 @@ void TNorvaEdit::PaintBuffer(QImage* buffer) {
   const style::TColor border =
       style::GetPresetColor(style::kPresetRoleBorder, style::TButtonColorPreset::bcpGeneralInversed, state);
   if (!edit_->hasFocus()) {
-    DrawRoundedFrame(buffer, border, Color());
+    DrawRoundedFrame(buffer, style::FromWindowsColor(border), ColorValue());
     return;
   }
   // Focused: a two-pixel frame in the accent colour.
-  DrawRoundedFrame(buffer, FocusAccentColor(), Color());
+  const QColor accent = style::FromWindowsColor(FocusAccentColor());
+  DrawRoundedFrame(buffer, accent, ColorValue());
   QPainter painter(buffer);
-  painter.setPen(style::FromWindowsColor(FocusAccentColor()));
-  painter.drawRect(QRect(1, 1, buffer->width() - 3, buffer->height() - 3));
+  painter.setPen(accent);
+  painter.drawRect(QRect(1, 1, width() - 3, height() - 3));
 }
 
 void TNorvaEdit::FontChanged() {

@@ -31,7 +31,7 @@ class TNorvaInternalEdit : public QLineEdit {
   QString TextEx() const { return text(); }
   QString InlineText() const { return inline_text_; }
   void SetInlineText(const QString& text);
-  style::TColor InlineFontColor() const { return inline_font_color_; }
+  style::TColor InlineFontColor() const { return inline_font_color_.Stored(); }
   void SetInlineFontColor(style::TColor color);
   void SetOnChanging(TOnChangingEvent handler) { on_changing_ = std::move(handler); }
   bool OnChangingEnabled() const { return on_changing_enabled_; }
@@ -64,7 +64,7 @@ class TNorvaInternalEdit : public QLineEdit {
   TOnChangingEvent on_changing_;
   bool on_changing_enabled_ = false;
   QString inline_text_;
-  style::TColor inline_font_color_;
+  style::TStoredColor inline_font_color_;
 };
 
 class TNorvaEdit : public TOwnerDrawControl {

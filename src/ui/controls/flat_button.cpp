@@ -45,7 +45,7 @@ TZqButton::TZqButton(QWidget* parent)
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusChanged(now); });
 }
 
-void TZqButton::SetAndInvalidate(TColor* field, TColor value) {
+void TZqButton::SetAndInvalidate(style::TStoredColor* field, TColor value) {
   *field = value;
   Invalidate();
 }
@@ -241,20 +241,21 @@ TButtonStateColors TZqButton::GetStateColors() const {
     const int state = GetButtonState();
     const style::TButtonColorPreset preset =
         (isEnabled() && !is_pressed_ && default_) ? style::TButtonColorPreset::bcpGeneralInversed : color_preset_;
-    colors.Border = style::GetPresetColor(style::kPresetRoleBorder, preset, state);
-    colors.Background = style::GetPresetColor(style::kPresetRoleBackground, preset, state);
-    colors.Font = style::GetPresetColor(style::kPresetRoleFont, preset, state);
-    colors.Description = style::GetPresetColor(style::kPresetRoleDescription, preset, state);
+    auto preset_color = [&](int role) { return style::FromWindowsColor(style::GetPresetColor(role, preset, state)); };
+    colors.Border = preset_color(style::kPresetRoleBorder);
+    colors.Background = preset_color(style::kPresetRoleBackground);
+    colors.Font = preset_color(style::kPresetRoleFont);
+    colors.Description = preset_color(style::kPresetRoleDescription);
     return colors;
   }
   if (!isEnabled()) {
-    colors = {border_color_disabled_, color_disabled_, font_color_disabled_, 0};
+    colors = {border_color_disabled_.Color(), color_disabled_.Color(), font_color_disabled_.Color(), {}};
   } else if (is_pressed_) {
-    colors = {border_color_click_, color_click_, font_color_click_, 0};
+    colors = {border_color_click_.Color(), color_click_.Color(), font_color_click_.Color(), {}};
   } else if (is_mouse_) {
-    colors = {border_color_hover_, color_hover_, font_color_hover_, 0};
+    colors = {border_color_hover_.Color(), color_hover_.Color(), font_color_hover_.Color(), {}};
   } else {
-    colors = {border_color_, Color(), FontColor(), 0};
+    colors = {border_color_.Color(), ColorValue(), FontColorValue(), {}};
   }
   colors.Description = colors.Font;
   return colors;
@@ -264,7 +265,7 @@ void TZqButton::DrawBackground(QImage* bitmap, const TButtonStateColors& colors)
   const int w = style::LogicalSize(*bitmap).width();
   const int h = style::LogicalSize(*bitmap).height();
   QRect focus_rect(0, 0, w, h);
-  bitmap->fill(style::FromWindowsColor(colors.Background));
+  bitmap->fill(colors.Background);
   if (border_enabled_) {
     DrawRoundedFrame(bitmap, colors.Border, colors.Background);
     focus_rect = QRect(QPoint(2, 2), QPoint(w - 3, h - 3));
@@ -281,11 +282,13 @@ void TZqButton::PaintBuffer(QImage* buffer) {
     const int left = (w - glyph_.width()) / 2;
     const int top = (h - glyph_.height()) / 2;
     QPainter painter(buffer);
+    style::SmoothPicturesWhenScaled(&painter);
     painter.drawImage(QRect(left, top, glyph_.width(), glyph_.height()), glyph_);
     return;
   }
   if (!glyph_.isNull()) {
     QPainter painter(buffer);
+    style::SmoothPicturesWhenScaled(&painter);
     const int gw = glyph_pos_[2] != 0 ? glyph_pos_[2] : glyph_.width();
     const int gh = glyph_pos_[3] != 0 ? glyph_pos_[3] : glyph_.height();
     painter.drawImage(QRect(glyph_pos_[0], glyph_pos_[1], gw, gh), glyph_);
@@ -305,18 +308,17 @@ void TZqButton::PaintBuffer(QImage* buffer) {
   if (alignment_ & Qt::AlignLeft) align = DT_LEFT;
   if (alignment_ & Qt::AlignRight) align = DT_RIGHT;
   style::TRect rect{text_margin_left_, block_top, w - text_margin_right_, block_top + block_height};
-  DrawText(buffer, font(), style::FromWindowsColor(colors.Font), caption_, &rect,
-           align | DT_EXPANDTABS | DT_END_ELLIPSIS);
+  DrawText(buffer, font(), colors.Font, caption_, &rect, align | DT_EXPANDTABS | DT_END_ELLIPSIS);
   if (!description_text_.isEmpty()) {
     const int top = block_top + caption_height + description_spacing_;
     style::TRect drect{text_margin_left_, top, w - text_margin_right_, top + description_height};
-    DrawText(buffer, description_font_, style::FromWindowsColor(colors.Description), description_text_, &drect,
+    DrawText(buffer, description_font_, colors.Description, description_text_, &drect,
              align | DT_WORDBREAK | DT_EXPANDTABS | DT_END_ELLIPSIS);
   }
   if (!status_text_.isEmpty()) {
     // The status rectangle is (5, 5) to (Width - 10, Height - 10), as the designs place it.
     style::TRect srect{5, 5, w - 10, h - 10};
-    DrawText(buffer, status_font_, style::FromWindowsColor(status_font_color_), status_text_, &srect,
+    DrawText(buffer, status_font_, status_font_color_.Color(), status_text_, &srect,
              DT_RIGHT | DT_WORDBREAK | DT_EXPANDTABS | DT_END_ELLIPSIS);
   }
 }

@@ -30,10 +30,10 @@ enum class TButtonAutoSizeType {
 enum class TButtonSizePreset { bspNone, bspHightNormal, bspHeightSmall, bspHeightVerySmall };
 
 struct TButtonStateColors {
-  style::TColor Border = 0;
-  style::TColor Background = 0;
-  style::TColor Font = 0;
-  style::TColor Description = 0;
+  QColor Border;
+  QColor Background;
+  QColor Font;
+  QColor Description;
 };
 
 class TZqButton : public TOwnerDrawControl {
@@ -70,29 +70,29 @@ class TZqButton : public TOwnerDrawControl {
   bool Cancel() const { return cancel_; }
   void SetCancel(bool value) { cancel_ = value; }
 
-  style::TColor BorderColor() const { return border_color_; }
+  style::TColor BorderColor() const { return border_color_.Stored(); }
   void SetBorderColor(style::TColor c) { SetAndInvalidate(&border_color_, c); }
-  style::TColor BorderColorHover() const { return border_color_hover_; }
+  style::TColor BorderColorHover() const { return border_color_hover_.Stored(); }
   void SetBorderColorHover(style::TColor c) { SetAndInvalidate(&border_color_hover_, c); }
-  style::TColor BorderColorClick() const { return border_color_click_; }
+  style::TColor BorderColorClick() const { return border_color_click_.Stored(); }
   void SetBorderColorClick(style::TColor c) { SetAndInvalidate(&border_color_click_, c); }
-  style::TColor BorderColorDisabled() const { return border_color_disabled_; }
+  style::TColor BorderColorDisabled() const { return border_color_disabled_.Stored(); }
   void SetBorderColorDisabled(style::TColor c) { SetAndInvalidate(&border_color_disabled_, c); }
   // Stored only; no drawing reads it.
-  style::TColor BorderColorDefault() const { return border_color_default_; }
+  style::TColor BorderColorDefault() const { return border_color_default_.Stored(); }
   void SetBorderColorDefault(style::TColor c) { SetAndInvalidate(&border_color_default_, c); }
-  style::TColor ColorHover() const { return color_hover_; }
+  style::TColor ColorHover() const { return color_hover_.Stored(); }
   void SetColorHover(style::TColor c) { SetAndInvalidate(&color_hover_, c); }
-  style::TColor ColorClick() const { return color_click_; }
+  style::TColor ColorClick() const { return color_click_.Stored(); }
   void SetColorClick(style::TColor c) { SetAndInvalidate(&color_click_, c); }
-  style::TColor ColorDisabled() const { return color_disabled_; }
+  style::TColor ColorDisabled() const { return color_disabled_.Stored(); }
   void SetColorDisabled(style::TColor c) { SetAndInvalidate(&color_disabled_, c); }
   // These three repaint only while the state they colour is showing.
-  style::TColor FontColorHover() const { return font_color_hover_; }
+  style::TColor FontColorHover() const { return font_color_hover_.Stored(); }
   void SetFontColorHover(style::TColor c);
-  style::TColor FontColorClick() const { return font_color_click_; }
+  style::TColor FontColorClick() const { return font_color_click_.Stored(); }
   void SetFontColorClick(style::TColor c);
-  style::TColor FontColorDisabled() const { return font_color_disabled_; }
+  style::TColor FontColorDisabled() const { return font_color_disabled_.Stored(); }
   void SetFontColorDisabled(style::TColor c);
 
   style::TButtonColorPreset ColorPreset() const { return color_preset_; }
@@ -180,27 +180,27 @@ class TZqButton : public TOwnerDrawControl {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void SetAndInvalidate(style::TColor* field, style::TColor value);
+  void SetAndInvalidate(style::TStoredColor* field, style::TColor value);
   void FocusChanged(QWidget* now);
 
   bool active_ = false;
   bool cancel_ = false;
   bool default_ = false;
   QString caption_;
-  style::TColor border_color_;
-  style::TColor color_click_;
-  style::TColor color_disabled_;
-  style::TColor border_color_hover_;
-  style::TColor border_color_default_;
-  style::TColor color_hover_;
-  style::TColor border_color_click_;
-  style::TColor border_color_disabled_;
+  style::TStoredColor border_color_;
+  style::TStoredColor color_click_;
+  style::TStoredColor color_disabled_;
+  style::TStoredColor border_color_hover_;
+  style::TStoredColor border_color_default_;
+  style::TStoredColor color_hover_;
+  style::TStoredColor border_color_click_;
+  style::TStoredColor border_color_disabled_;
   QPointer<QWidget> attached_control_;
   QFont description_font_;
-  style::TColor description_font_color_;
+  style::TStoredColor description_font_color_;
   QString description_text_;
   QFont status_font_;
-  style::TColor status_font_color_;
+  style::TStoredColor status_font_color_;
   QString status_text_;
   Qt::Alignment alignment_ = Qt::AlignHCenter;
   int text_margin_left_ = 5;
@@ -211,10 +211,10 @@ class TZqButton : public TOwnerDrawControl {
   QImage glyph_;
   bool glyph_not_alone_ = false;
   int glyph_pos_[4] = {16, 12, 0, 0};
-  style::TColor font_color_disabled_;
+  style::TStoredColor font_color_disabled_;
   style::TButtonColorPreset color_preset_ = style::TButtonColorPreset::bcpGeneralInversed;
-  style::TColor font_color_hover_ = 0;
-  style::TColor font_color_click_ = 0;
+  style::TStoredColor font_color_hover_;
+  style::TStoredColor font_color_click_;
   bool border_enabled_ = true;
   bool hide_initial_focus_rect_ = false;
   int focus_count_ = 0;

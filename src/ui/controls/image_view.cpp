@@ -1,4 +1,5 @@
 #include "ui/controls/image_view.h"
+#include "ui/controls/style/painting.h"
 
 #include <QPainter>
 
@@ -32,6 +33,7 @@ void TImage::Fit() {
 void TImage::PaintBuffer(QImage* buffer) {
   if (picture_.isNull()) return;
   QPainter painter(buffer);
+  style::SmoothPicturesWhenScaled(&painter);
   if (stretch_) {
     painter.drawImage(rect(), picture_);
   } else {

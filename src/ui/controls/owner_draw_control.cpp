@@ -4,8 +4,7 @@
 
 #include <QAccessibleWidget>
 #include <QPainter>
-
-#include <algorithm>
+#include <QtMath>
 
 namespace tolvex::controls {
 namespace {
@@ -62,36 +61,33 @@ void InstallControlAccessibility() {
 }
 
 TOwnerDrawControl::TOwnerDrawControl(QWidget* parent)
-    : QWidget(parent),
-      color_(style::ThemeColor(5)),
-      font_color_(style::ThemeColor(1)),
-      color_value_(style::FromWindowsColor(color_)),
-      font_color_value_(style::FromWindowsColor(font_color_)) {
+    : QWidget(parent), color_(style::ThemeColor(5)), font_color_(style::ThemeColor(1)) {
   InstallControlAccessibility();
   setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
 void TOwnerDrawControl::SetColor(style::TColor color) {
-  if (color_ == color) return;
+  if (color_.Stored() == color) return;
   color_ = color;
-  color_value_ = style::FromWindowsColor(color);
   Invalidate();
 }
 
 void TOwnerDrawControl::SetFontColor(style::TColor color) {
-  if (font_color_ == color) return;
+  if (font_color_.Stored() == color) return;
   font_color_ = color;
-  font_color_value_ = style::FromWindowsColor(color);
   Invalidate();
 }
 
 QImage TOwnerDrawControl::Render() { return Render(devicePixelRatioF()); }
 
 QImage TOwnerDrawControl::Render(qreal ratio) {
-  // Whole device pixels per logical pixel: the design's pixel touches stay on the grid.
-  const int scale = std::max(1, qRound(ratio));
-  const QSize device = size().expandedTo(QSize(1, 1)) * scale;
-  if (buffer_.size() != device || qRound(buffer_.devicePixelRatio()) != scale) {
+  // The buffer has the screen's own ratio, fractional ones (1.25, 1.5) included: text and
+  // pictures are drawn once, at device resolution, and reach the screen pixel for pixel
+  // (a whole ratio scaled down to a fractional one would leave glyphs uneven).
+  const qreal scale = ratio > 0 ? ratio : 1.0;
+  const QSize logical = size().expandedTo(QSize(1, 1));
+  const QSize device(qCeil(logical.width() * scale - 1e-6), qCeil(logical.height() * scale - 1e-6));
+  if (buffer_.size() != device || buffer_.devicePixelRatio() != scale) {
     buffer_ = QImage(device, QImage::Format_ARGB32_Premultiplied);
     buffer_.setDevicePixelRatio(scale);
   }

@@ -34,13 +34,13 @@ class TOwnerDrawControl : public QWidget {
 
   // The colours as the design or skin stores them; the control holds them as QColor,
   // converted once when they are set (ColorValue, FontColorValue), and paints with those.
-  style::TColor Color() const { return color_; }
+  style::TColor Color() const { return color_.Stored(); }
   virtual void SetColor(style::TColor color);
-  const QColor& ColorValue() const { return color_value_; }
+  const QColor& ColorValue() const { return color_.Color(); }
   // The font's colour (the designs keep it with the font).
-  style::TColor FontColor() const { return font_color_; }
+  style::TColor FontColor() const { return font_color_.Stored(); }
   virtual void SetFontColor(style::TColor color);
-  const QColor& FontColorValue() const { return font_color_value_; }
+  const QColor& FontColorValue() const { return font_color_.Color(); }
 
   // Schedules a repaint (posted; several requests give one paint).
   void Invalidate() { update(); }
@@ -85,10 +85,8 @@ class TOwnerDrawControl : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
-  style::TColor color_;
-  style::TColor font_color_ = 0;
-  QColor color_value_;
-  QColor font_color_value_;
+  style::TStoredColor color_;
+  style::TStoredColor font_color_;
   QImage buffer_;  // the back buffer, reused while size and ratio stay
 };
 

@@ -21,12 +21,16 @@ constexpr int kHintPoints = 7;
 // The stripes move one pixel this often.
 constexpr int kMarqueeStepMs = 10;
 
-QColor Qc(style::TColor c) { return style::FromWindowsColor(c); }
+// The accent as the bar paints it.
+const QColor& AccentColor() {
+  static const QColor accent = style::FromWindowsColor(kAccent);
+  return accent;
+}
 
-void FillColumns(QImage* image, const TColumns& cols, int top, int bottom, style::TColor color) {
+void FillColumns(QImage* image, const TColumns& cols, int top, int bottom, const QColor& color) {
   if (cols.Empty() || bottom <= top) return;
   QPainter painter(image);
-  painter.fillRect(QRect(cols.left, top, cols.right - cols.left, bottom - top), Qc(color));
+  painter.fillRect(QRect(cols.left, top, cols.right - cols.left, bottom - top), color);
 }
 
 }  // namespace
@@ -185,7 +189,7 @@ void TKvProgressBar::PaintBuffer(QImage* buffer) {
   const int h = height();
   if (w <= 2 || h <= 2) return;
   QImage& image = *buffer;
-  image.fill(Qc(Color()));
+  image.fill(ColorValue());
 
   const QString t = PositionText(Percent());
   const int th = TextHeight(t);
@@ -193,8 +197,8 @@ void TKvProgressBar::PaintBuffer(QImage* buffer) {
   int inset = 0;
   if (show_border_) {
     QPainter painter(&image);
-    painter.fillRect(QRect(0, 0, w, hb), Qc(kAccent));
-    if (w > 2 && hb > 2) painter.fillRect(QRect(1, 1, w - 2, hb - 2), Qc(Color()));
+    painter.fillRect(QRect(0, 0, w, hb), AccentColor());
+    if (w > 2 && hb > 2) painter.fillRect(QRect(1, 1, w - 2, hb - 2), ColorValue());
     inset = 1;
   }
   if (progress_bar_type_ == TProgressBarType::ptMarqueeAuto) {
@@ -207,7 +211,7 @@ void TKvProgressBar::PaintBuffer(QImage* buffer) {
     case TProgressBarType::ptNormal:
     case TProgressBarType::ptWizard: {
       const TColumns cols = PlainFillColumns(inset, edge);
-      FillColumns(&image, cols, inset, hb - inset, kAccent);
+      FillColumns(&image, cols, inset, hb - inset, AccentColor());
       if (smooth_progress_edge_ && progress_bar_type_ == TProgressBarType::ptNormal && !cols.Empty())
         SmoothEdge(&image, cols.right, inset, hb - inset);
       break;
@@ -217,10 +221,10 @@ void TKvProgressBar::PaintBuffer(QImage* buffer) {
       if (enabled_)
         PaintSegments(&image);
       else
-        FillColumns(&image, PlainFillColumns(inset, edge), inset, hb - inset, kAccent);
+        FillColumns(&image, PlainFillColumns(inset, edge), inset, hb - inset, AccentColor());
       break;
     case TProgressBarType::ptMarquee:
-      FillColumns(&image, MarqueeBlockColumns(inset, edge), inset, hb - inset, kAccent);
+      FillColumns(&image, MarqueeBlockColumns(inset, edge), inset, hb - inset, AccentColor());
       break;
     case TProgressBarType::ptMarqueeAuto:
       break;
@@ -228,7 +232,7 @@ void TKvProgressBar::PaintBuffer(QImage* buffer) {
 
   if (progress_bar_type_ == TProgressBarType::ptWizard) {
     QPainter painter(&image);
-    for (int x : WizardStepMarks(w)) painter.fillRect(QRect(x, h / 4, 1, h - h / 4), Qc(color_border_));
+    for (int x : WizardStepMarks(w)) painter.fillRect(QRect(x, h / 4, 1, h - h / 4), color_border_.Color());
   }
 
   if (show_position_ &&
@@ -238,7 +242,7 @@ void TKvProgressBar::PaintBuffer(QImage* buffer) {
     const int x = (w - r.Width()) / 2;
     const int y = text_position_ == TProgressBarTextPosition::pbtpInside ? (hb - th) / 2 : hb + text_spacing_;
     style::TRect text_rect{x, y, x + r.Width(), y + th};
-    DrawText(&image, font(), Qc(FontColor()), t, &text_rect, DT_SINGLELINE | DT_NOCLIP);
+    DrawText(&image, font(), FontColorValue(), t, &text_rect, DT_SINGLELINE | DT_NOCLIP);
   }
 }
 
@@ -247,8 +251,8 @@ void TKvProgressBar::PaintStripes(QImage* image, int left, int top, int right, i
   const int h = bottom - top;
   QPainter painter(image);
   painter.setClipRect(QRect(left, top, right + 1 - left, bottom + 1 - top));
-  painter.setPen(QPen(Qc(kAccent), 0));
-  painter.setBrush(Qc(kAccent));
+  painter.setPen(QPen(AccentColor(), 0));
+  painter.setBrush(AccentColor());
   for (int x0 = p + left - h - 10; x0 < right; x0 += 20) {
     const QPoint points[4] = {{x0, top}, {x0 + h, bottom}, {x0 + h + 10, bottom}, {x0 + 10, top}};
     painter.drawPolygon(points, 4);
@@ -291,7 +295,7 @@ void TKvProgressBar::PaintSegments(QImage* image) {
   const auto fills = SegmentFills(w, widths);
   const int lefts[4] = {0, widths[0], widths[0] + widths[1], widths[0] + widths[1] + widths[2]};
   for (int i = 0; i < 4; ++i) {
-    FillColumns(image, fills[i], 1, h - 1, SegmentColor(i + 1));
+    FillColumns(image, fills[i], 1, h - 1, style::FromWindowsColor(SegmentColor(i + 1)));
     if (p[i] <= 0) continue;
     QString label = FullSegmentLabel(p[i], names[i]);
     if (compact) {
@@ -309,7 +313,7 @@ void TKvProgressBar::PaintSegments(QImage* image) {
     // Centred in the bar's height (the label's own height when the bar is lower).
     const int top = std::max(0, (h - th2) / 2);
     style::TRect r{left, top, right, top + th2};
-    DrawText(image, font(), Qc(FontColor()), label, &r, DT_CENTER | DT_EXPANDTABS);
+    DrawText(image, font(), FontColorValue(), label, &r, DT_CENTER | DT_EXPANDTABS);
   }
 }
 

@@ -98,9 +98,9 @@ class TKvProgressBar : public TOwnerDrawControl, public IProgressBar {
   void SetTextDenied(const QString& value);
   // The font colour also colours the pop-up's text.
   void SetFontColor(style::TColor value) override;
-  style::TColor ColorBorder() const { return color_border_; }
+  style::TColor ColorBorder() const { return color_border_.Stored(); }
   void SetColorBorder(style::TColor value);
-  style::TColor ColorProgress() const { return color_progress_; }
+  style::TColor ColorProgress() const { return color_progress_.Stored(); }
   void SetColorProgress(style::TColor value);
 
   void SetOnTextChange(TKvPbTextChangeNotifyEvent handler) { on_text_change_ = std::move(handler); }
@@ -166,8 +166,8 @@ class TKvProgressBar : public TOwnerDrawControl, public IProgressBar {
   QString text_denied_ = QStringLiteral("Denied");
   bool enabled_ = true;
   bool is_mouse_ = false;
-  style::TColor color_border_;
-  style::TColor color_progress_;
+  style::TStoredColor color_border_;
+  style::TStoredColor color_progress_;
   TProgressBarTextPosition text_position_ = TProgressBarTextPosition::pbtpUnder;
   int text_spacing_ = 2;
   TKvPbTextChangeNotifyEvent on_text_change_;

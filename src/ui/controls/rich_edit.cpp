@@ -31,8 +31,6 @@ namespace {
 constexpr int kHandHotX = 5;
 constexpr int kHandHotY = 0;
 
-QColor Qc(style::TColor c) { return style::FromWindowsColor(c); }
-
 }  // namespace
 
 QCursor HandRichCursor() {
@@ -69,23 +67,23 @@ TSRichEdit::TSRichEdit(QWidget* parent)
   setFont(FontFromHeight(QStringLiteral("Segoe UI"), 19));
   setMouseTracking(true);
   viewport()->setMouseTracking(true);
-  SetColor(color_);
-  SetFontColor(font_color_);
+  SetColor(color_.Stored());
+  SetFontColor(font_color_.Stored());
   SetEnabledText(true);
 }
 
 void TSRichEdit::SetColor(style::TColor value) {
   color_ = value;
   QPalette p = palette();
-  p.setColor(QPalette::Base, Qc(value));
-  p.setColor(QPalette::Window, Qc(value));
+  p.setColor(QPalette::Base, color_.Color());
+  p.setColor(QPalette::Window, color_.Color());
   setPalette(p);
 }
 
 void TSRichEdit::SetFontColor(style::TColor value) {
   font_color_ = value;
   QPalette p = palette();
-  p.setColor(QPalette::Text, Qc(value));
+  p.setColor(QPalette::Text, font_color_.Color());
   setPalette(p);
 }
 
@@ -125,7 +123,7 @@ void TSRichEdit::SetLinkText(const QString& value, bool append_it, bool add_trai
 
   QTextCharFormat base;
   base.setFont(font());
-  base.setForeground(Qc(font_color_));
+  base.setForeground(font_color_.Color());
   // The lines wrap at the control's width from the start, so the text is laid out once.
   EnsureLayoutWidth();
   QTextCursor cursor(document());
@@ -149,14 +147,14 @@ QTextCharFormat TSRichEdit::RecordFormat(const TLinkParserInfo& record) {
   QTextCharFormat format;
   if (record.sType != kLinkTag) {
     const TRunStyle run = ParseRunStyle(record.NameHyperlink);
-    format.setForeground(Qc(style::ParseStyleColor(run.colour, font_color_)));
+    format.setForeground(style::FromWindowsColor(style::ParseStyleColor(run.colour, font_color_.Stored())));
     format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
     format.setFontItalic(run.italic);
     format.setFontUnderline(run.underline);
     format.setFontStrikeOut(run.strike_out);
     return format;
   }
-  format.setForeground(Qc(hyperlink_color_));
+  format.setForeground(hyperlink_color_.Color());
   SetLinkUnderline(&format, false);
   if (record.sBold) format.setFontWeight(QFont::Bold);
   return format;
@@ -357,7 +355,7 @@ void TSRichEdit::FormatLink(const TLinkInfo& link, bool hover) {
   sel.setPosition(link.posLink);
   sel.setPosition(link.posLink + link.lenLink, QTextCursor::KeepAnchor);
   QTextCharFormat format;
-  format.setForeground(Qc(hover ? hyperlink_hover_color_ : hyperlink_color_));
+  format.setForeground(hover ? hyperlink_hover_color_.Color() : hyperlink_color_.Color());
   SetLinkUnderline(&format, hover);
   sel.mergeCharFormat(format);
 }

@@ -101,14 +101,14 @@ class TSRichEdit : public QTextEdit {
   void SetEnabledText(bool value);
   bool ShowLinksUnderlines() const { return show_links_underlines_; }
   void SetShowLinksUnderlines(bool value) { show_links_underlines_ = value; }
-  style::TColor HyperlinkColor() const { return hyperlink_color_; }
+  style::TColor HyperlinkColor() const { return hyperlink_color_.Stored(); }
   void SetHyperlinkColor(style::TColor value) { hyperlink_color_ = value; }
-  style::TColor HyperlinkHoverColor() const { return hyperlink_hover_color_; }
+  style::TColor HyperlinkHoverColor() const { return hyperlink_hover_color_.Stored(); }
   void SetHyperlinkHoverColor(style::TColor value) { hyperlink_hover_color_ = value; }
   // Background and default text colour as stored values.
-  style::TColor Color() const { return color_; }
+  style::TColor Color() const { return color_.Stored(); }
   void SetColor(style::TColor value);
-  style::TColor FontColor() const { return font_color_; }
+  style::TColor FontColor() const { return font_color_.Stored(); }
   void SetFontColor(style::TColor value);
   // The target used for a link with an empty name when a click handler is set (the
   // owner fills it from its settings; empty by default, and then such a link is not
@@ -153,10 +153,10 @@ class TSRichEdit : public QTextEdit {
   TResizeRequest on_resize_request_;
   QRect text_rect_;
   bool show_links_underlines_ = false;
-  style::TColor hyperlink_color_ = 13010179;
-  style::TColor hyperlink_hover_color_ = 16492804;
-  style::TColor color_;
-  style::TColor font_color_;
+  style::TStoredColor hyperlink_color_ = 13010179;
+  style::TStoredColor hyperlink_hover_color_ = 16492804;
+  style::TStoredColor color_;
+  style::TStoredColor font_color_;
   QString default_link_target_;
   TLinkTable links_;
   std::vector<TLinkParserInfo> link_records_;  // the links of the last text, for re-wrapping

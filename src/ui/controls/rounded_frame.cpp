@@ -4,12 +4,12 @@
 
 namespace tolvex::controls {
 
-void DrawRoundedFrame(QImage* image, style::TColor border, style::TColor face) {
+void DrawRoundedFrame(QImage* image, const QColor& border, const QColor& face) {
   if (image == nullptr || image->isNull()) return;
   const int w = style::LogicalSize(*image).width();
   const int h = style::LogicalSize(*image).height();
-  image->fill(style::FromWindowsColor(face));
-  const QRgb pen = style::FromWindowsColor(border).rgba();
+  image->fill(face);
+  const QRgb pen = border.rgba();
   for (int x = 0; x < w; ++x) {
     style::SetLogicalPixel(image, x, 0, pen);
     style::SetLogicalPixel(image, x, h - 1, pen);

@@ -2,8 +2,6 @@
 // border, and the corners softened pixel by pixel.
 #pragma once
 
-#include "ui/controls/style/windows_color.h"
-
 #include <QImage>
 
 namespace tolvex::controls {
@@ -12,6 +10,6 @@ namespace tolvex::controls {
 // image) in `border`, then applies SmoothPixel to the eight pixels (0, 0), (W-1, 0),
 // (0, H-1), (W-1, H-1), (1, 1), (W-2, 1), (1, H-2), (W-2, H-2), in that order. A null
 // image is left alone.
-void DrawRoundedFrame(QImage* image, style::TColor border, style::TColor face);
+void DrawRoundedFrame(QImage* image, const QColor& border, const QColor& face);
 
 }  // namespace tolvex::controls

@@ -21,7 +21,7 @@ void TShape::SetBrushClear(bool clear) {
 
 void TShape::PaintBuffer(QImage* buffer) {
   if (!brush_clear_) buffer->fill(ColorValue());
-  const QRgb pen = style::FromWindowsColor(pen_color_).rgba();
+  const QRgb pen = pen_color_.Color().rgba();
   const int w = style::LogicalSize(*buffer).width();
   const int h = style::LogicalSize(*buffer).height();
   for (int x = 0; x < w; ++x) {

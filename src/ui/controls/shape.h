@@ -13,7 +13,7 @@ class TShape : public TOwnerDrawControl {
  public:
   explicit TShape(QWidget* parent = nullptr);
 
-  style::TColor PenColor() const { return pen_color_; }
+  style::TColor PenColor() const { return pen_color_.Stored(); }
   void SetPenColor(style::TColor color);
   // The fill is Color(); a clear brush leaves the inside unpainted.
   void SetBrushClear(bool clear);
@@ -23,7 +23,7 @@ class TShape : public TOwnerDrawControl {
   void PaintBuffer(QImage* buffer) override;
 
  private:
-  style::TColor pen_color_ = 0;
+  style::TStoredColor pen_color_;
   bool brush_clear_ = false;
 };
 

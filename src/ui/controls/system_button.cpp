@@ -3,6 +3,7 @@
 #include "ui/controls/focus_cue.h"
 
 #include "ui/controls/style/image_cache.h"
+#include "ui/controls/style/painting.h"
 #include "ui/controls/style/theme.h"
 
 #include <QKeyEvent>
@@ -118,6 +119,7 @@ void TZqSystemButton::PaintBuffer(QImage* buffer) {
   const QImage& picture = (is_mouse_ || hasFocus()) ? img_up_ : img_normal_;
   if (picture.isNull()) return;
   QPainter painter(buffer);
+  style::SmoothPicturesWhenScaled(&painter);
   if (stretch_) {
     painter.drawImage(QRect(0, 0, width() - 1, height() - 1), picture);
   } else {

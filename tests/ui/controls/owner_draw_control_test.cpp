@@ -97,6 +97,16 @@ TEST(OwnerDrawControlTest, TheFaceIsComposedAtTheDevicePixelRatio) {
     EXPECT_EQ(frame.pixel(p), qRgb(255, 0, 0)) << p.x() << "," << p.y();
   for (const QPoint p : {QPoint(2, 2), QPoint(17, 17), QPoint(10, 2)})
     EXPECT_EQ(frame.pixel(p), qRgb(255, 255, 255)) << p.x() << "," << p.y();
+
+  // A fractional ratio keeps its own resolution (no whole ratio scaled down): a design
+  // pixel is the block of device pixels whose centres it covers.
+  const QImage fractional = shape.Render(1.5);
+  ASSERT_EQ(fractional.size(), QSize(15, 15));
+  EXPECT_EQ(fractional.devicePixelRatio(), 1.5);
+  for (const QPoint p : {QPoint(0, 0), QPoint(7, 0), QPoint(13, 7), QPoint(14, 14)})
+    EXPECT_EQ(fractional.pixel(p), qRgb(255, 0, 0)) << p.x() << "," << p.y();
+  for (const QPoint p : {QPoint(1, 1), QPoint(12, 12), QPoint(7, 1)})
+    EXPECT_EQ(fractional.pixel(p), qRgb(255, 255, 255)) << p.x() << "," << p.y();
 }
 
 }  // namespace

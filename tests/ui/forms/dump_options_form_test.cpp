@@ -2,6 +2,7 @@
 // the keyboard order, and the states from "Send now" to the outcome, with a stand-in
 // request handler in place of the pipeline and a recording message box.
 #include "ui/forms/dump_options_form.h"
+#include "lang/lang_files.h"
 #include "support/env_guard.h"
 #include "support/registry_fixture.h"
 #include "support/temp_dir.h"
@@ -32,6 +33,8 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -287,6 +290,63 @@ TEST_F(DumpOptionsTest, ClosingWhileSendingCancelsAndShowsNoOutcome) {
   EXPECT_TRUE(saw_cancel.load());
   QApplication::processEvents();
   EXPECT_TRUE(boxes_.isEmpty());
+}
+
+// The shipped English file with `values` put in its dialog section, at the size cap.
+QString LanguageFileWith(const std::vector<std::pair<QString, QString>>& values) {
+  QFile shipped(QStringLiteral(TOLVEX_PRODUCT_DIR "/Languages/en-us.lng"));
+  if (!shipped.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = shipped.readAll();
+  QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+  QStringList lines = text.split(QStringLiteral("\r\n"));
+  for (const auto& [name, value] : values)
+    for (QString& line : lines)
+      if (line.startsWith(name + u'=')) line = name + u'=' + value;
+  return lines.join(QStringLiteral("\r\n"));
+}
+
+// A language file at the size cap whose dialog texts are nothing but markup, through the
+// dialog's own path (the file, the language's conversions, the rich texts, their layout
+// and a paint). Its own test entry bounds it in time: work that is not linear in the
+// value's length takes minutes here, while each case shows in well under a second.
+TEST_F(DumpOptionsTest, ALanguageFileAtTheSizeCapFullOfMarkupShowsTheDialog) {
+  constexpr qsizetype kChars = (1024 * 1024 - 8192) / 2;  // UTF-16, the rest of the file fits
+  const auto fill = [&](const QString& unit, QString value = QString()) {
+    while (value.size() + unit.size() <= kChars / 2) value += unit;
+    return value;
+  };
+  QString nested = QStringLiteral("[clr=255/b]");
+  for (int i = 0; i < 3000; ++i) nested += QStringLiteral("[clr=1/i]");
+  nested += QStringLiteral("deep");
+  for (int i = 0; i < 3001; ++i) nested += QStringLiteral("[/clr]");
+  const struct {
+    const char* name;
+    QString text2;
+    QString text3;
+    QString shown2;  // the start of the second text as shown
+  } cases[] = {
+      {"unclosed tags", fill(QStringLiteral("[url=a]")), fill(QStringLiteral("[clr=255/b]")),
+       QStringLiteral("[url=a][url=a]")},
+      {"runs and links", fill(QStringLiteral("[clr=255/i]r[/clr]")), fill(QStringLiteral("[url=k]l[/url][eol]")),
+       QStringLiteral("rrr")},
+      {"anchors and nesting", fill(QStringLiteral("<a href=x>a</a>"), nested), fill(QStringLiteral("%s[eol]")),
+       QStringLiteral("deepaaa")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir product;
+    QDir().mkpath(product.Path() + "Languages");
+    const QByteArray bytes = test::Utf16LE(
+        LanguageFileWith({{QStringLiteral("msgText2"), c.text2}, {QStringLiteral("msgText3"), c.text3}}), true);
+    ASSERT_GT(bytes.size(), 1000 * 1000);
+    ASSERT_LE(bytes.size(), 1024 * 1024);
+    test::WriteFileBytes(product.Path() + "Languages/en-us.lng", bytes);
+    style::SetProductFolder(product.Path());
+    auto dialog = MakeDialog({});
+    dialog->repaint();
+    EXPECT_TRUE(dialog->Text(2)->toPlainText().startsWith(c.shown2))
+        << dialog->Text(2)->toPlainText().left(40).toStdString();
+  }
 }
 
 TEST_F(DumpOptionsTest, ClosedDuringTheModalLoopItReturnsOnlyOnceTheWorkerHasStopped) {

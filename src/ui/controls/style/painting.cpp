@@ -1,5 +1,7 @@
 #include "ui/controls/style/painting.h"
 
+#include <QtMath>
+
 #include <algorithm>
 
 namespace tolvex::style {
@@ -8,7 +10,11 @@ namespace {
 
 bool Inside(const QImage& image, int x, int y) { return x >= 0 && y >= 0 && x < image.width() && y < image.height(); }
 
-int Ratio(const QImage& image) { return std::max(1, qRound(image.devicePixelRatio())); }
+qreal Ratio(const QImage& image) { return std::max<qreal>(1.0, image.devicePixelRatio()); }
+
+// The first device pixel of the logical coordinate `v`: the first whose centre lies at or
+// beyond v * ratio (exact at whole ratios).
+int DeviceStart(int v, qreal ratio) { return qCeil(v * ratio - 0.5); }
 
 // Smooths one device pixel among its device neighbours inside width x height.
 void SmoothDevicePixel(QImage* canvas, QPoint point, int width, int height) {
@@ -31,23 +37,41 @@ void SmoothDevicePixel(QImage* canvas, QPoint point, int width, int height) {
 
 }  // namespace
 
-QSize LogicalSize(const QImage& image) { return image.size() / Ratio(image); }
+QSize LogicalSize(const QImage& image) {
+  // A buffer is the logical size times the ratio rounded up, so rounding down returns it.
+  const qreal ratio = Ratio(image);
+  return QSize(qFloor(image.width() / ratio + 1e-6), qFloor(image.height() / ratio + 1e-6));
+}
+
+QRect DevicePixels(const QImage& image, int x, int y) {
+  const qreal ratio = Ratio(image);
+  const QPoint first(DeviceStart(x, ratio), DeviceStart(y, ratio));
+  return QRect(first, QPoint(DeviceStart(x + 1, ratio), DeviceStart(y + 1, ratio)) - QPoint(1, 1));
+}
+
+void SmoothPicturesWhenScaled(QPainter* painter) {
+  const QPaintDevice* device = painter->device();
+  if (device != nullptr && device->devicePixelRatioF() != 1.0) painter->setRenderHint(QPainter::SmoothPixmapTransform);
+}
 
 void SetLogicalPixel(QImage* image, int x, int y, QRgb value) {
   ChangeLogicalPixel(image, x, y, [value](QRgb) { return value; });
 }
 
 QRgb LogicalPixel(const QImage& image, int x, int y) {
-  const int ratio = Ratio(image);
-  return Inside(image, x * ratio, y * ratio) ? image.pixel(x * ratio, y * ratio) : 0;
+  const QPoint first = DevicePixels(image, x, y).topLeft();
+  return Inside(image, first.x(), first.y()) ? image.pixel(first) : 0;
 }
 
 void SmoothPixel(QImage* canvas, QPoint point, int width, int height) {
   if (!canvas || canvas->isNull()) return;
-  const int ratio = Ratio(*canvas);
-  for (int dy = 0; dy < ratio; ++dy)
-    for (int dx = 0; dx < ratio; ++dx)
-      SmoothDevicePixel(canvas, point * ratio + QPoint(dx, dy), width * ratio, height * ratio);
+  const qreal ratio = Ratio(*canvas);
+  const QRect block = DevicePixels(*canvas, point.x(), point.y());
+  const int device_width = DeviceStart(width, ratio);
+  const int device_height = DeviceStart(height, ratio);
+  for (int dy = block.top(); dy <= block.bottom(); ++dy)
+    for (int dx = block.left(); dx <= block.right(); ++dx)
+      SmoothDevicePixel(canvas, QPoint(dx, dy), device_width, device_height);
 }
 
 void FillVerticalGradient(QImage* canvas, const TRect& rect, TColor top, TColor bottom) {

@@ -3,15 +3,17 @@
 // They expect 24- or 32-bit images (not indexed ones); a null image changes nothing.
 //
 // Coordinates are the design's (logical) pixels. On an image painted at a device pixel
-// ratio (a control's back buffer on a high-density screen) a logical pixel is the square
-// of device pixels it covers, and smoothing works on the device pixels themselves, so
-// the touches stay as fine as the screen is; at a ratio of 1 nothing differs.
+// ratio (a control's back buffer on a high-density screen, 1.25, 1.5, 2, ...) a logical
+// pixel is the block of device pixels whose centres it covers, as the painter's aliased
+// fills count them, and smoothing works on the device pixels themselves, so the touches
+// stay as fine as the screen is; at a ratio of 1 nothing differs.
 #pragma once
 
 #include "ui/controls/style/win_rect.h"
 #include "ui/controls/style/windows_color.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPoint>
 
 namespace tolvex::style {
@@ -22,16 +24,20 @@ QSize LogicalSize(const QImage& image);
 void SetLogicalPixel(QImage* image, int x, int y, QRgb value);
 // The colour of the logical pixel (x, y) (its first device pixel).
 QRgb LogicalPixel(const QImage& image, int x, int y);
+// The device pixels that make up the logical pixel (x, y) (possibly outside the image).
+QRect DevicePixels(const QImage& image, int x, int y);
 // Replaces each device pixel of the logical pixel (x, y) by `change` of it.
 template <typename Change>
 void ChangeLogicalPixel(QImage* image, int x, int y, Change change) {
-  const int ratio = qRound(image->devicePixelRatio());
-  for (int dy = 0; dy < ratio; ++dy)
-    for (int dx = 0; dx < ratio; ++dx) {
-      const QPoint device(x * ratio + dx, y * ratio + dy);
-      if (image->rect().contains(device)) image->setPixel(device, change(image->pixel(device)));
-    }
+  const QRect block = DevicePixels(*image, x, y).intersected(image->rect());
+  for (int dy = block.top(); dy <= block.bottom(); ++dy)
+    for (int dx = block.left(); dx <= block.right(); ++dx) image->setPixel(dx, dy, change(image->pixel(dx, dy)));
 }
+
+// Lets `painter` scale pictures smoothly when its device has a ratio other than 1 (a
+// picture made at the design's size is then interpolated, not pixel-doubled); at a
+// ratio of 1 pictures are copied pixel for pixel as before.
+void SmoothPicturesWhenScaled(QPainter* painter);
 
 // Replaces the pixel at `point` by the average (integer division by 9) of its 3 x 3
 // neighbourhood; neighbours outside 0 <= x < width, 0 <= y < height count as the centre.

@@ -1,5 +1,6 @@
-// Colours are kept in memory as Windows colour values (0x00BBGGRR; negative values name
-// system colours). This is the one place that turns them into Qt colours and back.
+// The designs and skins store colours as Windows colour values (0x00BBGGRR; negative
+// values name system colours). This is the one place that turns them into Qt colours and
+// back; controls hold the Qt colour (TStoredColor).
 #pragma once
 
 #include <QColor>
@@ -25,5 +26,20 @@ QColor FromWindowsColor(TColor value);
 
 // The stored value (0x00BBGGRR) of a Qt colour; its alpha is dropped.
 TColor ToWindowsColor(const QColor& color);
+
+// A colour a control holds: the Qt colour it paints with, converted once when the design
+// or skin value is set, and that value as stored (what the colour properties read back,
+// system colours included).
+class TStoredColor {
+ public:
+  // Implicit: a stored value becomes a held colour where it is set.
+  TStoredColor(TColor stored = 0) : stored_(stored), color_(FromWindowsColor(stored)) {}
+  TColor Stored() const { return stored_; }
+  const QColor& Color() const { return color_; }
+
+ private:
+  TColor stored_;
+  QColor color_;
+};
 
 }  // namespace tolvex::style
