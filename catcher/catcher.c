@@ -347,8 +347,17 @@ int tolvex_catcher_install_thread(void) {
   return 0;
 }
 
-/* One quick look: whether the user's pending folder holds any entry. No folder, one that
- * is not the user's, or an empty one: nothing to send. */
+/* Whether a folder entry's name is a pending report's record. */
+static int IsPendingRecord(const char* name) {
+  static const char suffix[] = TOLVEX_PENDING_RECORD_SUFFIX;
+  const size_t length = strlen(name);
+  return length > sizeof suffix - 1 && memcmp(name + length - (sizeof suffix - 1), suffix, sizeof suffix - 1) == 0;
+}
+
+/* One quick look: whether the user's pending folder holds a report's record. No folder,
+ * one that is not the user's, or one without a record (empty, or only what a sender
+ * removes or skips anyway): nothing to send. The listing is read a bounded number of
+ * times. */
 static int PendingReportsWaiting(void) {
   char folder[PATH_MAX];
   char state[PATH_MAX];
@@ -358,13 +367,15 @@ static int PendingReportsWaiting(void) {
   struct stat st;
   int waiting = 0;
   if (fstat(dir, &st) == 0 && st.st_uid == geteuid()) {
-    char entries[1024] __attribute__((aligned(8)));
-    const long got = syscall(SYS_getdents64, dir, entries, sizeof entries);
-    for (long at = 0; at < got && !waiting;) {
-      const unsigned short length = *(const unsigned short*)(entries + at + 16);
-      const char* name = entries + at + 19;
-      waiting = !(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')));
-      at += length;
+    char entries[2048] __attribute__((aligned(8)));
+    for (int reads = 0; reads < 8 && !waiting; ++reads) {
+      const long got = syscall(SYS_getdents64, dir, entries, sizeof entries);
+      if (got <= 0) break;
+      for (long at = 0; at < got && !waiting;) {
+        const unsigned short length = *(const unsigned short*)(entries + at + 16);
+        waiting = IsPendingRecord(entries + at + 19);
+        at += length;
+      }
     }
   }
   close(dir);

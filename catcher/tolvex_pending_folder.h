@@ -21,6 +21,10 @@ extern "C" {
 #define TOLVEX_PENDING_STATE_NAME "Tolvex/pending"
 #define TOLVEX_PENDING_TEMP_NAME "kvPending"
 
+/* How a pending report's record ends; the catcher's look counts only these, so a stray
+ * file or folder left in the pending folder never starts a sender. */
+#define TOLVEX_PENDING_RECORD_SUFFIX ".kvpending"
+
 /* Writes the pending folder, ending in "/", into out (size bytes), and the state folder
  * that must exist above it (ending in "/"; empty for the temporary-folder case) into
  * state (state_size bytes). Creates nothing but what the temporary-folder rule creates.

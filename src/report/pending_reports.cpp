@@ -36,7 +36,7 @@ namespace {
 using host::LogTrace;
 
 constexpr char kRecordHeader[] = "[TolvexPendingReport]";
-constexpr char kRecordSuffix[] = ".kvpending";
+constexpr char kRecordSuffix[] = TOLVEX_PENDING_RECORD_SUFFIX;
 constexpr char kArchiveSuffix[] = ".kvrep";
 constexpr char kPartSuffix[] = ".part";
 // What a run that is writing a report leaves for a moment; older than this it is a leftover.

@@ -231,9 +231,13 @@ TEST_F(PendingReportsTest, SevenFailuresKeepTheNewestFiveAndTwoSendersDeliverEac
   EXPECT_TRUE(met) << Trace().join(u'\n').toStdString();
 }
 
-// Nothing pending: a product start looks once and starts nothing.
+// Nothing pending: a product start looks once and starts nothing, also when the pending
+// folder holds something that is not a report (a stray folder, a stray file).
 TEST_F(PendingReportsTest, AProductStartWithNothingPendingStartsNoSender) {
   StartCollector(QStringLiteral("ok"));
+  ASSERT_TRUE(QDir().mkpath(Pending() + "leftover"));
+  WriteFileBytes(Pending() + "notes.txt", "not a report");
+  ASSERT_TRUE(QFile::setPermissions(Pending().chopped(1), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
   StartProduct();
   QThread::msleep(500);
   EXPECT_EQ(collector_->Received(), 0);
