@@ -1,5 +1,7 @@
 #include "ui/controls/system_button.h"
 
+#include "ui/controls/focus_cue.h"
+
 #include "ui/controls/style/image_cache.h"
 #include "ui/controls/style/painting.h"
 #include "ui/controls/style/theme.h"
@@ -122,6 +124,17 @@ void TZqSystemButton::PaintBuffer(QImage* buffer) {
     painter.drawImage(QRect(0, 0, width() - 1, height() - 1), picture);
   } else {
     painter.drawImage(0, 0, picture);
+  }
+  // The light hover face alone hardly stands out from the caption band: the keyboard focus
+  // also gets a two-pixel frame in the accent colour.
+  if (hasFocus() && width() > 4 && height() > 4) {
+    const QColor accent = style::FromWindowsColor(FocusAccentColor());
+    const int w = width();
+    const int h = height();
+    painter.fillRect(0, 0, w, 2, accent);
+    painter.fillRect(0, h - 2, w, 2, accent);
+    painter.fillRect(0, 2, 2, h - 4, accent);
+    painter.fillRect(w - 2, 2, 2, h - 4, accent);
   }
 }
 

@@ -1,10 +1,12 @@
 #include "ui/controls/system_button.h"
 
 #include "ui/controls/control_test_util.h"
+#include "ui/controls/focus_cue.h"
 #include "ui/controls/style/theme.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -49,6 +51,30 @@ TEST(SystemButtonTest, CrossOfTheCloseButtonIsDarkInsideItsSquare) {
   const QImage face = b.Render();
   EXPECT_LT(qGray(face.pixel(21, 13)), 100);  // centre of the 10 x 10 cross at 17..26, 9..18
   EXPECT_GT(qGray(face.pixel(21, 9)), 200);   // between the arms
+}
+
+TEST(SystemButtonTest, KeyboardFocusIsFramedInTheAccentColourAndAHoverIsNot) {
+  QWidget form;
+  form.resize(300, 200);
+  auto* close = new TZqSystemButton(&form);
+  auto* other = new QWidget(&form);
+  other->setFocusPolicy(Qt::StrongFocus);
+  form.show();
+  QApplication::setActiveWindow(&form);
+  other->setFocus(Qt::TabFocusReason);
+  const QRgb accent = test::Rgb(FocusAccentColor());
+  const int middle = close->height() / 2;
+  test::SendEnter(close);
+  EXPECT_NE(test::Opaque(close->Render().pixel(0, middle)), accent) << "a hover is no focus";
+  test::SendLeave(close);
+  close->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(close->hasFocus());
+  const QImage focused = close->Render();
+  for (const QPoint& edge : {QPoint(0, middle), QPoint(1, middle), QPoint(close->width() - 1, middle),
+                             QPoint(close->width() / 2, 0), QPoint(close->width() / 2, close->height() - 1)})
+    EXPECT_EQ(test::Opaque(focused.pixel(edge)), accent) << edge.x() << "," << edge.y();
+  other->setFocus(Qt::TabFocusReason);
+  EXPECT_NE(test::Opaque(close->Render().pixel(0, middle)), accent);
 }
 
 TEST(SystemButtonTest, TypeChangeFitsThePictureUnlessStretched) {
