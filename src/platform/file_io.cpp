@@ -25,6 +25,18 @@ int WriteAll(int fd, const QByteArray& bytes) {
   return 0;
 }
 
+int CopyAll(int from, int to) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(from, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    const int code = WriteAll(to, QByteArray::fromRawData(buffer, static_cast<qsizetype>(n)));
+    if (code != 0) return code;
+  }
+}
+
 QString InputFile::Why() const {
   switch (status) {
     case Status::Ok:

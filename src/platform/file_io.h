@@ -11,6 +11,9 @@ namespace tolvex::platform {
 
 // 0 when every byte was written, else the errno of the failed write.
 int WriteAll(int fd, const QByteArray& bytes);
+// Copies everything from `from` (from its current offset to its end) to `to`: 0, or the
+// errno of the failed read or write.
+int CopyAll(int from, int to);
 
 // Size caps for files read whole: generous for what they hold, small enough that a
 // planted file cannot stall a run or exhaust memory.

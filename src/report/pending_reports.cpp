@@ -102,18 +102,7 @@ void CopyWhole(const QString& from, const QString& to) {
       ::open(platform::NativePath(part).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (target.get() < 0)
     throw platform::PrivatePathError(QStringLiteral("Cannot create '%1': %2").arg(part, platform::ErrnoText(errno)));
-  int code = 0;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(source.get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n < 0) code = errno;
-      break;
-    }
-    code = platform::WriteAll(target.get(), QByteArray::fromRawData(buffer, static_cast<qsizetype>(n)));
-    if (code != 0) break;
-  }
+  int code = platform::CopyAll(source.get(), target.get());
   if (code == 0 && ::rename(platform::NativePath(part).constData(), platform::NativePath(to).constData()) != 0)
     code = errno;
   if (code != 0) {

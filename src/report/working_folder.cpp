@@ -166,18 +166,7 @@ void PublishArchive(const QString& run_archive, const QString& archive_path) {
   }
   if (made < 0) fail(platform::ErrnoText(errno));
   const platform::UniqueFd target(made);
-  int code = 0;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(source.get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n < 0) code = errno;
-      break;
-    }
-    code = platform::WriteAll(target.get(), QByteArray::fromRawData(buffer, static_cast<qsizetype>(n)));
-    if (code != 0) break;
-  }
+  int code = platform::CopyAll(source.get(), target.get());
   if (code == 0 && ::renameat(target_folder.get(), temp.constData(), target_folder.get(), name.constData()) != 0)
     code = errno;
   if (code != 0) {
