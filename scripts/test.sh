@@ -1,8 +1,8 @@
 #!/bin/sh
 # Installs what is missing, checks that includes follow the layers' arrows and that the
 # sources are clang-format clean, builds (warnings are errors), and runs every test: the
-# CTest suite, then the fuzz targets over their corpora (regression only, no new
-# fuzzing). clang-tidy takes a few minutes and runs apart: ./scripts/tidy.sh.
+# CTest suite, the fuzz targets over their corpora (regression only, no new fuzzing),
+# and last the clang-tidy checks over the build just made (./scripts/tidy.sh).
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/install-deps.sh"
@@ -14,3 +14,4 @@ find "$here/src" "$here/catcher" "$here/modules" "$here/tests" "$here/bench" "$h
 cd "$here/build"
 ctest --output-on-failure -j"$(nproc)" "$@"
 "$here/scripts/fuzz.sh" regress
+"$here/scripts/tidy.sh"
