@@ -189,6 +189,15 @@ void SetPortable(bool value) {
   if (framework && framework->set_portable) framework->set_portable(value ? 1 : 0);
 }
 
+void StartStoreForRun(const QString& caller) {
+  try {
+    AllowDirectCalls();
+    SetPortable(true);
+  } catch (...) {
+    LogCurrentException(caller);
+  }
+}
+
 QString MaskConnectionSetting(const QString& value) {
   // The password is the sixth field: the text after the sixth "|", up to the next one
   // (or the end, so a setting cut short still shows no password).

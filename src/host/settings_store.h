@@ -34,6 +34,9 @@ QString GetProductID(bool flag, int number);
 
 void AllowDirectCalls();
 void SetPortable(bool value);
+// Both of the above, as a report run starts the store; a failure is written to the trace
+// as `caller`'s exception and the run goes on without the product's settings.
+void StartStoreForRun(const QString& caller);
 
 // A connection setting as a trace line may show it: the password field written as "***".
 QString MaskConnectionSetting(const QString& value);

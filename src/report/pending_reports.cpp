@@ -71,44 +71,35 @@ bool OwnedAndClosed(const struct stat& st) {
   return st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-void RemoveFile(const QString& path) { ::unlink(platform::NativePath(path).constData()); }
-
-// Writes bytes to a new file beside `path` and renames it there: a reader sees the whole
-// file or none.
-void WriteWhole(const QString& path, const QByteArray& bytes) {
+// Fills a new file beside `path` through `fill` (0, or an errno) and renames it there: a
+// reader sees the whole file or none.
+template <class Fill>
+void ReplaceWhole(const QString& path, Fill fill) {
   const QString part = platform::FolderPart(path) + u'.' + platform::FileNamePart(path) + u'.' +
                        QString::number(QRandomGenerator::global()->generate64(), 36) + QLatin1String(kPartSuffix);
   const platform::UniqueFd fd(
       ::open(platform::NativePath(part).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (fd.get() < 0)
     throw platform::PrivatePathError(QStringLiteral("Cannot create '%1': %2").arg(part, platform::ErrnoText(errno)));
-  int code = platform::WriteAll(fd.get(), bytes);
+  int code = fill(fd.get());
   if (code == 0 && ::rename(platform::NativePath(part).constData(), platform::NativePath(path).constData()) != 0)
     code = errno;
   if (code != 0) {
-    RemoveFile(part);
+    platform::RemoveFileIfExists(part);
     throw platform::PrivatePathError(QStringLiteral("Cannot write '%1': %2").arg(path, platform::ErrnoText(code)));
   }
 }
 
-// Copies the file at `from` to `to` whole at once (see WriteWhole), streaming.
+void WriteWhole(const QString& path, const QByteArray& bytes) {
+  ReplaceWhole(path, [&](int fd) { return platform::WriteAll(fd, bytes); });
+}
+
+// Copies the file at `from` to `to`, streaming, whole at once.
 void CopyWhole(const QString& from, const QString& to) {
   const platform::UniqueFd source(::open(platform::NativePath(from).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (source.get() < 0)
     throw platform::PrivatePathError(QStringLiteral("Cannot read '%1': %2").arg(from, platform::ErrnoText(errno)));
-  const QString part = platform::FolderPart(to) + u'.' + platform::FileNamePart(to) + u'.' +
-                       QString::number(QRandomGenerator::global()->generate64(), 36) + QLatin1String(kPartSuffix);
-  const platform::UniqueFd target(
-      ::open(platform::NativePath(part).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (target.get() < 0)
-    throw platform::PrivatePathError(QStringLiteral("Cannot create '%1': %2").arg(part, platform::ErrnoText(errno)));
-  int code = platform::CopyAll(source.get(), target.get());
-  if (code == 0 && ::rename(platform::NativePath(part).constData(), platform::NativePath(to).constData()) != 0)
-    code = errno;
-  if (code != 0) {
-    RemoveFile(part);
-    throw platform::PrivatePathError(QStringLiteral("Cannot write '%1': %2").arg(to, platform::ErrnoText(code)));
-  }
+  ReplaceWhole(to, [&](int fd) { return platform::CopyAll(source.get(), fd); });
 }
 
 // The pending folder's path by the shared rule, and the state folder above it (empty in
@@ -128,8 +119,8 @@ bool RemoveUnlessClaimed(const Entry& entry) {
   const platform::UniqueFd fd(
       ::open(platform::NativePath(entry.record_path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() >= 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
-  RemoveFile(entry.archive_path);
-  RemoveFile(entry.record_path);
+  platform::RemoveFileIfExists(entry.archive_path);
+  platform::RemoveFileIfExists(entry.record_path);
   return true;
 }
 
@@ -216,7 +207,7 @@ std::vector<Entry> Look(const QString& folder) {
     if ((name.endsWith(QLatin1String(kPartSuffix)) || name.endsWith(QLatin1String(kArchiveSuffix))) && recent) continue;
     if (own && !S_ISDIR(st.st_mode)) {
       Trace(QStringLiteral("%1 is not a pending report; removed").arg(name));
-      RemoveFile(path);
+      platform::RemoveFileIfExists(path);
     } else {
       Trace(QStringLiteral("%1 is not a pending report; skipped").arg(name));
     }
@@ -270,15 +261,6 @@ QString ExistingPendingFolder() {
 // The form's bytes are as good as the archive's: sent only to the server it was made for.
 QString CurrentServer() { return host::ReadTolvexSetting(QStringLiteral("ReportServer")); }
 
-void StartSettingsStore() {
-  try {
-    host::AllowDirectCalls();
-    host::SetPortable(true);
-  } catch (...) {
-    host::LogCurrentException(QStringLiteral("SendPendingReports (1)"));
-  }
-}
-
 enum class SendResult { kSkipped, kSent, kFailedMayPass, kRemoved };
 
 // Claims, sends and settles one report.
@@ -314,8 +296,8 @@ SendResult SendOne(const Entry& listed, const QString& server) {
   const TUploadDeadline deadline = std::chrono::steady_clock::now() + UploadTimeBound(listed.archive_bytes);
   const TSendOutcome outcome = SendOverAllConnectionWays(record.Form, nullptr, deadline);
   if (outcome == TSendOutcome::kSent || !MayPassLater(outcome)) {
-    RemoveFile(listed.archive_path);
-    RemoveFile(listed.record_path);
+    platform::RemoveFileIfExists(listed.archive_path);
+    platform::RemoveFileIfExists(listed.record_path);
     Trace(outcome == TSendOutcome::kSent ? QStringLiteral("Pending report %1 sent").arg(listed.id)
                                          : QStringLiteral("Pending report %1 refused; removed").arg(listed.id));
     return outcome == TSendOutcome::kSent ? SendResult::kSent : SendResult::kRemoved;
@@ -431,7 +413,7 @@ bool KeepPendingReport(const TUploadForm& form) {
     try {
       WriteWhole(folder + id + QLatin1String(kRecordSuffix), PendingRecordText(record));
     } catch (...) {
-      RemoveFile(archive);
+      platform::RemoveFileIfExists(archive);
       throw;
     }
     LogTrace(QStringLiteral("KeepPendingReport: Report kept to be sent later (%1)").arg(id));
@@ -450,7 +432,7 @@ int SendPendingReports() {
     if (folder.isEmpty()) return 0;
     const std::vector<Entry> entries = ApplyCaps(Look(folder));
     if (entries.empty()) return 0;
-    StartSettingsStore();
+    host::StartStoreForRun(QStringLiteral("SendPendingReports (1)"));
     const QString server = CurrentServer();
     for (const Entry& entry : entries) {
       const SendResult result = SendOne(entry, server);

@@ -46,15 +46,6 @@ class PublishCopyAtEnd {
   QString archive_path_;
 };
 
-void StartSettingsStore() {
-  try {
-    host::AllowDirectCalls();
-    host::SetPortable(true);
-  } catch (...) {
-    host::LogCurrentException(QStringLiteral("PrepareAndSendReport (1)"));
-  }
-}
-
 class LinkedStage final : public ISendStage {
  public:
   int32_t RunSendSteps(TReportData& report, ISendReportWorker* worker, const TRunFiles& files) const override;
@@ -82,7 +73,7 @@ int32_t LinkedStage::RunSendSteps(TReportData& report, ISendReportWorker* worker
   if (!ShouldContinue(worker)) return kReportCancelled;
 
   LogTrace(QString::fromUtf16(kTraceInitializingSettingsStore));
-  StartSettingsStore();
+  host::StartStoreForRun(QStringLiteral("PrepareAndSendReport (1)"));
   // Nobody watches a silent upload: a server or proxy that answers a byte now and then
   // must not keep it, and the crashed process's memory in the run folder, for ever.
   TUploadDeadline deadline;
