@@ -25,9 +25,7 @@ static size_t Length(const char* text) {
  * owns but made read-only, or one on a read-only mount, is of no use. */
 static int Writable(const char* path) { return faccessat(AT_FDCWD, path, W_OK | X_OK, AT_EACCESS) == 0; }
 
-/* Whether the folder (links followed: the user chose the name) belongs to the effective
- * user, nobody else may write into it, and the user can. */
-static int OwnFolder(const char* path) {
+int tolvex_user_owns_folder(const char* path) {
   struct stat st;
   if (!path || !*path || stat(path, &st) != 0) return 0;
   return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 && Writable(path);
@@ -128,8 +126,8 @@ static int MakeFresh(const char* name, char* fresh) {
 }
 
 int tolvex_user_temp_folder_of(const char* tmpdir, const char* runtime, char* out, size_t size) {
-  if (OwnFolder(tmpdir)) return Copy(out, size, tmpdir);
-  if (OwnFolder(runtime)) return Copy(out, size, runtime);
+  if (tolvex_user_owns_folder(tmpdir)) return Copy(out, size, tmpdir);
+  if (tolvex_user_owns_folder(runtime)) return Copy(out, size, runtime);
 
   char name[48];
   PerUserName(name);

@@ -29,6 +29,11 @@ int tolvex_user_temp_folder(char* out, size_t size);
  * unset): no environment look-up, only system calls, safe in a signal handler. */
 int tolvex_user_temp_folder_of(const char* tmpdir, const char* runtime, char* out, size_t size);
 
+/* Whether the folder (links followed: the user chose the name) belongs to the effective
+ * user, neither group nor others may write into it, and the user can write and enter it.
+ * Only system calls. */
+int tolvex_user_owns_folder(const char* path);
+
 #ifdef __cplusplus
 }
 #endif
