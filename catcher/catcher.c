@@ -246,6 +246,19 @@ static char* CrashArchiveArgument(pid_t pid, pid_t tid) {
   return g_texts->arg_shared_filename;
 }
 
+/* In a child about to become the reporter: no signal blocked, the product folder as its
+ * current folder, then the reporter with `argv`. Never returns. Only system calls. */
+static void ExecReporter(char** argv) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, NULL);
+  if (chdir(g_texts->folder) != 0) {
+    /* The reporter does not depend on its current folder. */
+  }
+  execve(g_texts->reporter, argv, environ);
+  _exit(127);
+}
+
 /* Starts Tolvex, grants it ptrace, and waits for its end. */
 static void LaunchReportSender(int sig, const struct tolvex_exception_pointers* pointers, pid_t tid) {
   g_argv[0] = g_texts->reporter;
@@ -277,14 +290,7 @@ static void LaunchReportSender(int sig, const struct tolvex_exception_pointers* 
     CloseFilesFrom(3);
     /* A session of its own: the product's terminal hanging up must not end the report. */
     setsid();
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, NULL);
-    if (chdir(g_texts->folder) != 0) {
-      /* The reporter does not depend on its current folder. */
-    }
-    execve(g_texts->reporter, g_argv, environ);
-    _exit(127);
+    ExecReporter(g_argv);
   }
   close(go[0]);
   if (child < 0) {
@@ -399,14 +405,7 @@ static void StartPendingSender(void) {
       dup2(null, 2);
     }
     CloseFilesFrom(3);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, NULL);
-    if (chdir(g_texts->folder) != 0) {
-      /* The reporter does not depend on its current folder. */
-    }
-    execve(g_texts->reporter, argv, environ);
-    _exit(127);
+    ExecReporter(argv);
   }
   int status;
   while (waitpid(child, &status, __WALL) < 0 && errno == EINTR) {

@@ -48,17 +48,14 @@ void RunFromCommandLine(TDialogAction show_dialog) {
       static_cast<uintptr_t>(ReadInt64Param(GetParamValue(QStringLiteral(TOLVEX_ARG_EXCEPTION_POINTERS))));
 
   const QString mode = AsciiLower(action);
-  if (mode == QLatin1String(TOLVEX_ACTION_SILENT)) {
+  if (mode == QLatin1String(TOLVEX_ACTION_SILENT))
     PrepareAndSendReport(report, nullptr);
-    platform::TerminateParentProcess(report.ProcessID);
-    host::LogDeferredApplicationHash();
-  } else if (mode == QLatin1String(TOLVEX_ACTION_DIALOG)) {
+  else if (mode == QLatin1String(TOLVEX_ACTION_DIALOG))
     show_dialog(report);
-    platform::TerminateParentProcess(report.ProcessID);
-    host::LogDeferredApplicationHash();
-  } else {
+  else
     return;
-  }
+  platform::TerminateParentProcess(report.ProcessID);
+  host::LogDeferredApplicationHash();
   // Then what earlier runs could not send, once the crashed process has ended.
   report::SendStage().SendPendingReports();
 }
