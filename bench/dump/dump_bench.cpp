@@ -1,7 +1,8 @@
 // Dump benchmark: a crashed process with a given number of sleeping threads and 1 GiB
 // of touched heap, dumped by our writer (several times) and by gcore in the same run.
 // Prints how long the process stays frozen (attach to detach, split into stopping the
-// threads, writing and resuming them), the dump's size and the writer's peak memory,
+// threads, reading them and the rest of the process, and resuming them), what the writer
+// reads before the stop and writes after it, the dump's size and the writer's peak memory,
 // against the goals; with several thread counts, how the freeze grows with the count.
 //
 // dump_bench [--threads N[,N...]] [--heap MiB] [--runs R] [--no-gcore]
@@ -48,28 +49,29 @@ int WriteDump(char** argv) {
   request.exception_pointers = std::strtoull(argv[4], nullptr, 16);
   const int fd = open(argv[5], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return 2;
-  // As the dump step does: the machine's facts are read before the process is stopped.
-  tolvex::minidump::PrepareMachineFacts();
-  const double start = NowSeconds();
+  // As the dump step does: what does not need the process stopped is read first.
+  const double early_start = NowSeconds();
+  const tolvex::minidump::EarlyRead early = tolvex::minidump::ReadBeforeStop(pid);
+  const double early_end = NowSeconds();
   tolvex::minidump::ThreadStopper threads;
   try {
+    tolvex::minidump::MinidumpWriter writer(fd, request, &early);
+    const double start = NowSeconds();
     threads.Attach(pid);
-  } catch (const tolvex::minidump::DumpError& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 3;
-  }
-  const double attached = NowSeconds();
-  try {
-    tolvex::minidump::WriteMinidump(fd, request, threads);
+    const double attached = NowSeconds();
+    writer.Capture(threads);
+    const double captured = NowSeconds();
+    threads.Detach();
+    const double end = NowSeconds();
+    writer.Finish();
+    const double finished = NowSeconds();
+    std::printf("%.6f %.6f %.6f %.6f %.6f %.6f\n", end - start, attached - start, captured - attached, end - captured,
+                early_end - early_start, finished - end);
   } catch (const tolvex::minidump::DumpError& e) {
     std::fprintf(stderr, "dump failed: %s\n", e.what());
     return 4;
   }
-  const double written = NowSeconds();
-  threads.Detach();
-  const double end = NowSeconds();
   close(fd);
-  std::printf("%.6f %.6f %.6f %.6f\n", end - start, attached - start, written - attached, end - written);
   return 0;
 }
 
@@ -107,7 +109,7 @@ long long FileSize(const std::string& path) {
 }
 
 struct Freeze {
-  double total = 0, attach = 0, write = 0, detach = 0;
+  double total = 0, attach = 0, write = 0, detach = 0, before = 0, after = 0;
 };
 
 double Median(std::vector<double> v) {
@@ -138,7 +140,7 @@ double RunOne(const std::string& dir, int thread_count, int heap_mib, int runs, 
   const std::string dump = dir + "/Dump.dmp";
   char record_hex[32];
   std::snprintf(record_hex, sizeof record_hex, "%llx", record);
-  std::vector<double> total, attach, write, detach;
+  std::vector<double> total, attach, write, detach, before, after;
   bool dump_ok = true;
   double peak_mib = 0;
   for (int run = 0; run < runs && dump_ok; ++run) {
@@ -154,11 +156,14 @@ double RunOne(const std::string& dir, int thread_count, int heap_mib, int runs, 
     wait4(writer, &status, 0, &usage);
     Freeze f;
     dump_ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-              std::sscanf(text.c_str(), "%lf %lf %lf %lf", &f.total, &f.attach, &f.write, &f.detach) == 4;
+              std::sscanf(text.c_str(), "%lf %lf %lf %lf %lf %lf", &f.total, &f.attach, &f.write, &f.detach, &f.before,
+                          &f.after) == 6;
     total.push_back(f.total * 1000);
     attach.push_back(f.attach * 1000);
     write.push_back(f.write * 1000);
     detach.push_back(f.detach * 1000);
+    before.push_back(f.before * 1000);
+    after.push_back(f.after * 1000);
     peak_mib = std::max(peak_mib, static_cast<double>(usage.ru_maxrss) / 1024.0);
   }
   const long long dump_size = FileSize(dump);
@@ -187,11 +192,11 @@ double RunOne(const std::string& dir, int thread_count, int heap_mib, int runs, 
   std::printf("process: %d threads (main, %d sleepers, the crashed one), %d MiB touched heap\n", thread_count + 2,
               thread_count, heap_mib);
   std::printf(
-      "writer:  %s, frozen %.2f ms (median of %zu; min %.2f, max %.2f): stopping threads %.2f, writing %.2f, "
-      "resuming %.2f; dump %.2f MB, peak memory %.1f MiB\n",
+      "writer:  %s, frozen %.2f ms (median of %zu; min %.2f, max %.2f): stopping threads %.2f, reading %.2f, "
+      "resuming %.2f; before the stop %.2f, writing the file after it %.2f; dump %.2f MB, peak memory %.1f MiB\n",
       dump_ok ? "ok" : "FAILED", freeze, total.size(), *std::min_element(total.begin(), total.end()),
-      *std::max_element(total.begin(), total.end()), Median(attach), Median(write), Median(detach),
-      static_cast<double>(dump_size) / 1e6, peak_mib);
+      *std::max_element(total.begin(), total.end()), Median(attach), Median(write), Median(detach), Median(before),
+      Median(after), static_cast<double>(dump_size) / 1e6, peak_mib);
   if (thread_count == 1024)
     std::printf(
         "size:    dump %.2f MB at 1024 threads (goal <= 4 MB %s): %zu thread contexts of %zu bytes, "

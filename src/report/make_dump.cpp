@@ -75,13 +75,14 @@ bool WriteMiniDump(const QString& dump_path, int process_handle, uint32_t pid, u
   request.pid = static_cast<pid_t>(pid);
   request.crashed_thread = static_cast<pid_t>(tid);
   request.exception_pointers = ex_pointers;
-  // What the dump says about the machine is read now, while the process still runs.
-  minidump::PrepareMachineFacts();
+  // What does not need the process stopped (the machine, its modules) is read now, while
+  // it still runs.
+  const minidump::EarlyRead early = minidump::ReadBeforeStop(request.pid);
   minidump::ThreadStopper threads;
   std::optional<std::string> failure;
   try {
     threads.Attach(request.pid);
-    minidump::WriteMinidump(file.get(), request, threads);
+    minidump::WriteMinidump(file.get(), request, threads, &early);
   } catch (const minidump::DumpError& e) {
     failure = e.what();
   }

@@ -67,6 +67,8 @@ struct DumpContext {
   // Read from the process before writing.
   std::string maps_text;  // the maps file as read
   std::vector<Mapping> maps;
+  std::string stat_text;               // the stat file as read
+  std::optional<std::string> auxv;     // the auxiliary vector, when it could be read
   StringAreas strings;                 // the argument and environment strings
   std::vector<AddressRange> left_out;  // ranges written as zeros in every copy
   std::vector<ThreadEntry> threads;    // the crashed thread first when the crash record was read

@@ -12,7 +12,12 @@ namespace {
 constexpr size_t kBufferSize = 256 * 1024;
 }
 
-DumpFile::DumpFile(int fd) : fd_(fd) { buffer_.reserve(kBufferSize); }
+DumpFile::DumpFile(int fd) : fd_(fd), limit_(kBufferSize) { buffer_.reserve(kBufferSize); }
+
+void DumpFile::HoldUpTo(size_t limit) {
+  limit_ = limit > kBufferSize ? limit : kBufferSize;
+  buffer_.reserve(limit_);
+}
 
 void DumpFile::Flush() {
   size_t done = 0;
@@ -41,13 +46,13 @@ uint32_t DumpFile::Append(const void* data, size_t size, size_t align) {
   if (offset + size > std::numeric_limits<uint32_t>::max() && error_ == 0) error_ = EFBIG;
   const char* bytes = static_cast<const char*>(data);
   while (size > 0) {
-    const size_t room = kBufferSize - buffer_.size();
+    const size_t room = limit_ - buffer_.size();
     const size_t n = size < room ? size : room;
     buffer_.insert(buffer_.end(), bytes, bytes + n);
     bytes += n;
     size -= n;
     position_ += n;
-    if (buffer_.size() == kBufferSize) Flush();
+    if (buffer_.size() == limit_) Flush();
   }
   return static_cast<uint32_t>(offset);
 }

@@ -31,6 +31,10 @@ class DumpFile {
   // Overwrites bytes already written.
   void WriteAt(uint32_t offset, const void* data, size_t size);
 
+  // Keeps up to `limit` bytes in memory before handing any to the system (instead of
+  // the small buffer), so that the file is written after the dumped process runs again.
+  void HoldUpTo(size_t limit);
+
   uint64_t Position() const { return position_; }
   bool Ok() const { return error_ == 0; }
   // Flushes; the errno of the first failure, or 0.
@@ -43,6 +47,7 @@ class DumpFile {
   uint64_t position_ = 0;  // logical end of the file
   uint64_t flushed_ = 0;   // bytes already handed to the system
   std::vector<char> buffer_;
+  size_t limit_;  // the buffer is flushed when it holds this much
   int error_ = 0;
 };
 

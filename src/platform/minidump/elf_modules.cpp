@@ -141,7 +141,38 @@ class LazyMappedFile {
   int fd_ = -1;
 };
 
+// Notes the mappings a read of [address, address + size) touches; a writable one makes
+// what was read unfit for reuse, since the process may have changed it since.
+void NoteMappingsRead(const std::vector<Mapping>& maps, uint64_t address, uint64_t size,
+                      std::vector<Mapping>* read_from, bool* reusable) {
+  for (uint64_t at = address; at < address + size;) {
+    const Mapping* touched = FindMapping(maps, at);
+    if (!touched) return;
+    if (touched->writable) *reusable = false;
+    if (std::find(read_from->begin(), read_from->end(), *touched) == read_from->end()) read_from->push_back(*touched);
+    at = touched->end;
+  }
+}
+
+// The facts kept for the image at `first`, when every mapping they were read from is
+// still there as it was; else nullptr.
+const ElfImageFacts* StillValid(const ElfImageCache& cache, const Mapping& first, const std::vector<Mapping>& maps) {
+  const auto it = cache.find(first.start);
+  if (it == cache.end() || it->second.read_from.empty() || it->second.read_from.front() != first) return nullptr;
+  for (const Mapping& was : it->second.read_from) {
+    const Mapping* now = FindMapping(maps, was.start);
+    if (!now || *now != was) return nullptr;
+  }
+  return &it->second;
+}
+
 }  // namespace
+
+std::string ReadExePath(pid_t pid) {
+  char buffer[4096];
+  const ssize_t n = ::readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), buffer, sizeof buffer - 1);
+  return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
 
 int OpenMappedFile(pid_t pid, const Mapping& mapping) {
   struct stat st;
@@ -183,32 +214,61 @@ std::vector<ElfModule> FindElfModules(const std::vector<Mapping>& maps, ProcessM
 }
 
 std::vector<ElfModule> FindElfModules(const std::vector<Mapping>& maps, ProcessMemory& memory,
-                                      const std::string& exe_path, const MappedFileOpener& open_file) {
+                                      const std::string& exe_path, const MappedFileOpener& open_file,
+                                      ElfImageCache* cache) {
   std::vector<ElfModule> modules;
+  ElfImageCache kept;
   std::set<std::pair<std::string, uint64_t>> seen;  // (device, inode): one entry per file
   for (const Mapping& m : maps) {
     if (m.inode == 0 || m.offset != 0 || !m.readable || m.path.empty() || m.path[0] == '[') continue;
     if (seen.count({m.device, m.inode})) continue;
     if (m.end - m.start < sizeof(Elf64_Ehdr)) continue;
 
-    const ImageReader in_memory = [&](uint64_t offset, void* out, size_t size) {
-      const uint64_t address = m.start + offset;
-      return address >= m.start && IsReadableRange(maps, address, size) && memory.ReadExact(address, out, size);
-    };
-    // The file is opened only when memory does not answer, and at most once per module.
-    LazyMappedFile file(open_file, m);
-    const ImageReader in_file = [&](uint64_t offset, void* out, size_t size) {
-      return file.fd() >= 0 && ReadFileAt(file.fd(), offset, out, size);
-    };
-
     ElfHeaders headers;
-    bool from_file = false;
-    if (!ReadElfHeaders(in_memory, &headers)) {
-      // Unreadable or overwritten in memory: the headers of the mapped file still tell
-      // what was loaded.
-      headers = ElfHeaders{};
-      if (!ReadElfHeaders(in_file, &headers)) continue;
-      from_file = true;
+    std::vector<uint8_t> build_id;
+    const ElfImageFacts* known = cache ? StillValid(*cache, m, maps) : nullptr;
+    if (known) {
+      headers = {known->phdrs, known->min_vaddr, known->max_end};
+      build_id = known->build_id;
+      kept[m.start] = *known;
+    } else {
+      std::vector<Mapping> read_from;
+      bool reusable = true;
+      const ImageReader in_memory = [&](uint64_t offset, void* out, size_t size) {
+        const uint64_t address = m.start + offset;
+        if (address < m.start || !IsReadableRange(maps, address, size)) return false;
+        NoteMappingsRead(maps, address, size, &read_from, &reusable);
+        if (memory.ReadExact(address, out, size)) return true;
+        reusable = false;  // the file answers instead; a later look may find the memory readable
+        return false;
+      };
+      // The file is opened only when memory does not answer, and at most once per module.
+      LazyMappedFile file(open_file, m);
+      const ImageReader in_file = [&](uint64_t offset, void* out, size_t size) {
+        return file.fd() >= 0 && ReadFileAt(file.fd(), offset, out, size);
+      };
+
+      bool from_file = false;
+      if (!ReadElfHeaders(in_memory, &headers)) {
+        // Unreadable or overwritten in memory: the headers of the mapped file still tell
+        // what was loaded.
+        headers = ElfHeaders{};
+        if (!ReadElfHeaders(in_file, &headers)) continue;
+        from_file = true;
+      }
+      if (!from_file) build_id = ReadBuildId(headers, in_memory, false);
+      if (build_id.empty()) {
+        // A note overwritten in memory (or headers read from the file): the file's own note.
+        ElfHeaders file_headers;
+        if (from_file) {
+          file_headers = headers;
+        } else if (!ReadElfHeaders(in_file, &file_headers)) {
+          file_headers = ElfHeaders{};
+        }
+        build_id = ReadBuildId(file_headers, in_file, true);
+      }
+      if (cache && reusable)
+        kept[m.start] = {headers.phdrs, headers.min_vaddr, headers.max_end, build_id, std::move(read_from)};
     }
     seen.insert({m.device, m.inode});
     const uint64_t bias = m.start - headers.min_vaddr;
@@ -222,17 +282,7 @@ std::vector<ElfModule> FindElfModules(const std::vector<Mapping>& maps, ProcessM
       if (other.inode == m.inode && other.device == m.device && other.start >= m.start && other.start < image_end)
         module.size = std::max(module.size, other.end - m.start);
 
-    if (!from_file) module.identifier = ReadBuildId(headers, in_memory, false);
-    if (module.identifier.empty()) {
-      // A note overwritten in memory (or headers read from the file): the file's own note.
-      ElfHeaders file_headers;
-      if (from_file) {
-        file_headers = headers;
-      } else if (!ReadElfHeaders(in_file, &file_headers)) {
-        file_headers = ElfHeaders{};
-      }
-      module.identifier = ReadBuildId(file_headers, in_file, true);
-    }
+    module.identifier = std::move(build_id);
     for (const Elf64_Phdr& p : headers.phdrs) {
       if (p.p_type != PT_LOAD || !(p.p_flags & PF_W) || p.p_memsz == 0) continue;
       // A segment whose place in memory wraps around the address space names nothing.
@@ -247,6 +297,7 @@ std::vector<ElfModule> FindElfModules(const std::vector<Mapping>& maps, ProcessM
   const auto main =
       std::find_if(modules.begin(), modules.end(), [&](const ElfModule& e) { return e.path == exe_path; });
   if (main != modules.end()) std::rotate(modules.begin(), main, main + 1);
+  if (cache) *cache = std::move(kept);
   return modules;
 }
 

@@ -17,12 +17,11 @@ void WriteLinuxStreams(DumpContext& dump) {
   const AddressRange& args = dump.strings.arguments;
   dump.AddStream(kLinuxCmdLineStream, dump.CopyFileStream(dump.ProcPath("cmdline"),
                                                           args.end > args.start ? args.end - args.start : SIZE_MAX));
-  dump.AddStream(kLinuxAuxvStream, dump.CopyFileStream(dump.ProcPath("auxv")));
+  if (dump.auxv) dump.AddStream(kLinuxAuxvStream, dump.AppendTextStream(*dump.auxv));
   dump.AddStream(kLinuxMapsStream, dump.AppendTextStream(dump.maps_text));
-  std::string auxv;
-  ReadWholeFile(dump.ProcPath("auxv"), &auxv, 64 * 1024);
   LocationDescriptor dso{};
-  if (WriteDsoDebugStream(dump.file, dump.memory, dump.maps, auxv, &dso)) dump.AddStream(kLinuxDsoDebugStream, dso);
+  if (WriteDsoDebugStream(dump.file, dump.memory, dump.maps, dump.auxv.value_or(std::string()), &dso))
+    dump.AddStream(kLinuxDsoDebugStream, dso);
 }
 
 }  // namespace tolvex::minidump

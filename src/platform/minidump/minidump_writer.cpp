@@ -22,18 +22,30 @@ namespace tolvex::minidump {
 
 namespace {
 
+// What the dump holds is kept in memory up to this, so that the file is written after
+// the process runs again; a larger dump (data segments near their limits) goes on to
+// the file while the process is still stopped.
+constexpr size_t kHeldBytes = 32u << 20;
+
 // Everything the streams need from the process, read before the first byte is written.
-void ReadProcess(DumpContext& dump, const ThreadStopper& stopper) {
+void ReadProcess(DumpContext& dump, const ThreadStopper& stopper, const EarlyRead* early) {
   const std::string pid = std::to_string(dump.request.pid);
   if (ReadWholeFile(dump.ProcPath("maps"), &dump.maps_text)) dump.maps = ParseMaps(dump.maps_text);
   if (dump.maps.empty()) throw DumpError("cannot read the mappings of process " + pid);
-  dump.strings = ReadStringAreas(dump.request.pid);
+  ReadWholeFile(dump.ProcPath("stat"), &dump.stat_text, 64 * 1024);
+  dump.strings = ParseStringAreas(dump.stat_text);
   dump.left_out = {dump.strings.arguments, dump.strings.environment};
   CollectThreads(dump, stopper);
   if (dump.threads.empty()) throw DumpError("no thread of process " + pid + " could be read");
   ReadCrashRecord(dump);
   PlaceStacks(dump);
-  CollectModules(dump);
+  CollectModules(dump, early);
+  if (early && early->auxv) {
+    dump.auxv = early->auxv;
+  } else {
+    std::string auxv;
+    if (ReadWholeFile(dump.ProcPath("auxv"), &auxv, 64 * 1024)) dump.auxv = std::move(auxv);
+  }
 }
 
 // The header's place at the start of the file; filled by WriteHeader.
@@ -56,12 +68,34 @@ void WriteHeader(DumpContext& dump) {
 
 }  // namespace
 
-void PrepareMachineFacts() { GetMachineFacts(); }
+EarlyRead ReadBeforeStop(pid_t pid) {
+  GetMachineFacts();
+  EarlyRead early;
+  early.pid = pid;
+  const std::string proc = "/proc/" + std::to_string(pid) + "/";
+  std::string auxv;
+  if (ReadWholeFile(proc + "auxv", &auxv, 64 * 1024)) early.auxv = std::move(auxv);
+  if (!ReadWholeFile(proc + "maps", &early.maps_text)) return early;
+  const std::vector<Mapping> maps = ParseMaps(early.maps_text);
+  early.exe_path = ReadExePath(pid);
+  ProcessMemory memory(pid);
+  early.modules = FindElfModules(
+      maps, memory, early.exe_path, [pid](const Mapping& m) { return OpenMappedFile(pid, m); }, &early.images);
+  return early;
+}
 
-void WriteMinidump(int fd, const DumpRequest& request, const ThreadStopper& threads) {
+MinidumpWriter::MinidumpWriter(int fd, const DumpRequest& request, const EarlyRead* early)
+    : early_(early && early->pid == request.pid ? early : nullptr) {
   if (::ftruncate(fd, 0) != 0) throw DumpError(std::string("cannot truncate the dump file: ") + std::strerror(errno));
-  DumpContext dump(fd, request);
-  ReadProcess(dump, threads);
+  dump_ = std::make_unique<DumpContext>(fd, request);
+  dump_->file.HoldUpTo(kHeldBytes);
+}
+
+MinidumpWriter::~MinidumpWriter() = default;
+
+void MinidumpWriter::Capture(const ThreadStopper& threads) {
+  DumpContext& dump = *dump_;
+  ReadProcess(dump, threads, early_);
 
   // Memory first, so that the stream records that point into it follow it.
   ReserveHeader(dump);
@@ -75,10 +109,20 @@ void WriteMinidump(int fd, const DumpRequest& request, const ThreadStopper& thre
   WriteSystemInfoStream(dump);
   WriteMiscInfoStream(dump);
   WriteLinuxStreams(dump);
-  WriteHeader(dump);
+}
 
+void MinidumpWriter::Finish() {
+  DumpContext& dump = *dump_;
+  WriteHeader(dump);
   const int code = dump.file.Finish();
   if (code != 0) throw DumpError(std::string("cannot write the dump file: ") + std::strerror(code));
+}
+
+void WriteMinidump(int fd, const DumpRequest& request, ThreadStopper& threads, const EarlyRead* early) {
+  MinidumpWriter writer(fd, request, early);
+  writer.Capture(threads);
+  threads.Detach();
+  writer.Finish();
 }
 
 }  // namespace tolvex::minidump

@@ -1,10 +1,13 @@
 // Our minidump writer for Linux x86-64 processes: the published minidump format with
-// the Linux streams. The process's threads must be held stopped by a ThreadStopper for
-// the whole call. Memory is copied in blocks straight into the file, so the writer's own
-// memory does not grow with the size of the dumped process.
+// the Linux streams. What does not change while the process runs (its modules' headers
+// and build ids, the auxiliary vector, the machine's facts) may be read before it is
+// stopped; the rest is read while a ThreadStopper holds its threads, and the file is
+// written once they run again. The dump's memory is bounded by the request's limits,
+// whatever the size of the dumped process.
 #pragma once
 
 #include "platform/minidump/dump_error.h"
+#include "platform/minidump/elf_modules.h"
 #include "platform/minidump/minidump_format.h"
 #include "platform/minidump/thread_stopper.h"
 
@@ -12,6 +15,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace tolvex::minidump {
 
@@ -38,16 +45,51 @@ struct DumpRequest {
   size_t data_total_limit = 16 * 1024 * 1024;
 };
 
-// Reads what the dump says about the machine (processor, kernel, distribution) ahead of
-// the dump, so that the dumped process stays stopped for less time. Optional: the writer
-// reads it itself when this was not called. Never raises.
-void PrepareMachineFacts();
+// What was read of a process while it still ran. Its mappings may change until it is
+// stopped: the writer reads them again then and takes over only what they still back.
+struct EarlyRead {
+  pid_t pid = 0;
+  std::string maps_text;  // empty when the maps could not be read
+  std::string exe_path;
+  std::optional<std::string> auxv;  // fixed when the program was started
+  std::vector<ElfModule> modules;   // as the maps of maps_text give them
+  ElfImageCache images;
+};
 
-// Writes the dump into `fd` (positioned anywhere; the file is truncated and the dump
-// starts at offset 0): the header, then thread list, module list, memory list, exception
-// (when the record could be read), system info, misc info and the Linux streams. Raises
-// DumpError (dump_error.h) with the reason when the process's mappings or threads cannot
-// be read or the file cannot be written; a partial file may remain.
-void WriteMinidump(int fd, const DumpRequest& request, const ThreadStopper& threads);
+// Reads the above of process `pid`, and what the dump says about the machine (processor,
+// kernel, distribution), so that the process stays stopped for less time. Optional: the
+// writer reads it all itself without it. Never raises (what cannot be read now is read
+// once the process is stopped).
+EarlyRead ReadBeforeStop(pid_t pid);
+
+struct DumpContext;
+
+// One dump in two steps: Capture while the threads are stopped, Finish once they run
+// again. Raises DumpError (dump_error.h) with the reason when the process's mappings or
+// threads cannot be read or the file cannot be written; a partial file may remain.
+class MinidumpWriter {
+ public:
+  // `fd` is positioned anywhere; the file is truncated and the dump starts at offset 0.
+  // `early`, when given, must outlive the writer.
+  MinidumpWriter(int fd, const DumpRequest& request, const EarlyRead* early = nullptr);
+  ~MinidumpWriter();
+  MinidumpWriter(const MinidumpWriter&) = delete;
+  MinidumpWriter& operator=(const MinidumpWriter&) = delete;
+
+  // Reads every thread `threads` holds stopped and everything else the dump holds: the
+  // thread list, module list, memory list, exception (when the record could be read),
+  // system info, misc info and the Linux streams. The bytes are kept in memory (up to a
+  // bound past which they go to the file at once).
+  void Capture(const ThreadStopper& threads);
+  // Writes the header and whatever is still held into the file.
+  void Finish();
+
+ private:
+  std::unique_ptr<DumpContext> dump_;
+  const EarlyRead* early_;
+};
+
+// The whole dump: Capture, then `threads` are let go (Detach), then Finish.
+void WriteMinidump(int fd, const DumpRequest& request, ThreadStopper& threads, const EarlyRead* early = nullptr);
 
 }  // namespace tolvex::minidump

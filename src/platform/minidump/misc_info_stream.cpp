@@ -11,14 +11,13 @@ namespace tolvex::minidump {
 
 namespace {
 
-MiscInfo MakeMiscInfo(pid_t pid) {
+MiscInfo MakeMiscInfo(pid_t pid, const std::string& stat) {
   MiscInfo m{};
   m.size_of_info = sizeof m;
   m.flags1 = kMiscInfoProcessId;
   m.process_id = static_cast<uint32_t>(pid);
 
-  std::string stat;
-  if (!ReadWholeFile("/proc/" + std::to_string(pid) + "/stat", &stat)) return m;
+  if (stat.empty()) return m;
   // Fields after the command name, which may hold blanks and parentheses itself.
   const size_t close = stat.rfind(')');
   if (close == std::string::npos) return m;
@@ -50,7 +49,7 @@ MiscInfo MakeMiscInfo(pid_t pid) {
 }  // namespace
 
 void WriteMiscInfoStream(DumpContext& dump) {
-  const MiscInfo misc = MakeMiscInfo(dump.request.pid);
+  const MiscInfo misc = MakeMiscInfo(dump.request.pid, dump.stat_text);
   dump.AddStream(kMiscInfoStream, {sizeof misc, dump.file.AppendRecord(misc)});
 }
 

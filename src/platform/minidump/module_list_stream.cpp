@@ -1,25 +1,22 @@
 #include "platform/minidump/module_list_stream.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
 namespace tolvex::minidump {
 
-namespace {
-
-std::string ReadLink(const std::string& path) {
-  char buffer[4096];
-  const ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer - 1);
-  return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
-}
-
-}  // namespace
-
-void CollectModules(DumpContext& dump) {
-  dump.modules = FindElfModules(dump.maps, dump.memory, ReadLink(dump.ProcPath("exe")));
+void CollectModules(DumpContext& dump, const EarlyRead* early) {
+  if (early && !early->maps_text.empty() && early->maps_text == dump.maps_text) {
+    dump.modules = early->modules;  // no mapping came or went since
+    return;
+  }
+  // Images whose mappings are as they were keep what was read of them.
+  ElfImageCache images = early ? early->images : ElfImageCache{};
+  const pid_t pid = dump.request.pid;
+  dump.modules = FindElfModules(
+      dump.maps, dump.memory, early && !early->exe_path.empty() ? early->exe_path : ReadExePath(pid),
+      [pid](const Mapping& m) { return OpenMappedFile(pid, m); }, &images);
 }
 
 void WriteModuleListStream(DumpContext& dump) {

@@ -8,7 +8,9 @@
 namespace tolvex::minidump {
 
 // Finds the modules from the mappings into dump.modules, the main executable first.
-void CollectModules(DumpContext& dump);
+// What `early` read is taken over when the maps are unchanged, else for each image
+// whose mappings are.
+void CollectModules(DumpContext& dump, const EarlyRead* early);
 // Appends every module's name and CodeView record, then the module list stream.
 void WriteModuleListStream(DumpContext& dump);
 

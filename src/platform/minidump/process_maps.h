@@ -22,6 +22,7 @@ struct Mapping {
   std::string path;    // file path, "[stack]", "[heap]", ... or empty
 
   bool Contains(uint64_t address) const { return address >= start && address < end; }
+  bool operator==(const Mapping&) const = default;
 };
 
 // Parses the text of a maps file; malformed lines are skipped.
