@@ -19,6 +19,17 @@ std::string DumpContext::ProcPath(const char* entry) const {
   return "/proc/" + std::to_string(request.pid) + "/" + entry;
 }
 
+void ScrubMemory(const std::vector<AddressRange>& left_out, uint64_t address, uint8_t* bytes, size_t size,
+                 const StackFilter* filter) {
+  ZeroRanges(left_out, address, bytes, size);
+  if (filter) filter->Apply(bytes, size);
+}
+
+void DumpContext::AppendBlock(uint64_t address, uint8_t* bytes, size_t size, const StackFilter* filter) {
+  ScrubMemory(left_out, address, bytes, size, filter);
+  file.Append(bytes, size, 1);
+}
+
 MemoryDescriptor DumpContext::CopyMemory(uint64_t start, uint64_t end, const StackFilter* filter) {
   MemoryDescriptor d{};
   d.start_of_memory_range = start;
@@ -27,12 +38,20 @@ MemoryDescriptor DumpContext::CopyMemory(uint64_t start, uint64_t end, const Sta
   for (uint64_t at = start; at < end;) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kCopyBlock, end - at));
     memory.Read(at, block_.data(), n);
-    ZeroRanges(left_out, at, block_.data(), n);
-    if (filter) filter->Apply(block_.data(), n);
-    file.Append(block_.data(), n, 1);
+    AppendBlock(at, block_.data(), n, filter);
     at += n;
   }
   d.memory.data_size = static_cast<uint32_t>(end - start);
+  return d;
+}
+
+MemoryDescriptor DumpContext::AppendMemory(uint64_t start, uint8_t* bytes, size_t size, const StackFilter* filter) {
+  MemoryDescriptor d{};
+  d.start_of_memory_range = start;
+  file.PadTo(16);
+  d.memory.rva = static_cast<uint32_t>(file.Position());
+  AppendBlock(start, bytes, size, filter);
+  d.memory.data_size = static_cast<uint32_t>(size);
   return d;
 }
 

@@ -43,6 +43,11 @@ struct CrashRecord {
   ContextAmd64 context{};
 };
 
+// Zeros the bytes of `bytes` (the process's memory from `address` on) that fall in
+// `left_out`, then filters them through `filter` when one is given.
+void ScrubMemory(const std::vector<AddressRange>& left_out, uint64_t address, uint8_t* bytes, size_t size,
+                 const StackFilter* filter);
+
 struct DumpContext {
   DumpContext(int fd, const DumpRequest& dump_request);
 
@@ -51,6 +56,8 @@ struct DumpContext {
   // Copies [start, end) of the process into the file (16-byte aligned), through `filter`
   // when one is given. The argument and environment strings come out as zeros.
   MemoryDescriptor CopyMemory(uint64_t start, uint64_t end, const StackFilter* filter);
+  // The same for bytes already read from `start` on; they are changed in place.
+  MemoryDescriptor AppendMemory(uint64_t start, uint8_t* bytes, size_t size, const StackFilter* filter);
   // Copies a file, at most `limit` bytes of it, into the file; an empty location (rva 0)
   // when it cannot be opened. An empty file gives a one-byte stream, so its source still
   // shows as present.
@@ -75,6 +82,17 @@ struct DumpContext {
   std::optional<CrashRecord> crash;
   std::vector<ElfModule> modules;
 
+  // Stacks read while the process was stopped, to be filtered and written after.
+  struct HeldStack {
+    uint32_t rva;
+    uint64_t address;
+    size_t offset;  // in held_stack_bytes
+    size_t size;
+  };
+  std::optional<StackFilter> stack_filter;  // when the dump type filters stacks
+  std::vector<uint8_t> held_stack_bytes;
+  std::vector<HeldStack> held_stacks;
+
   // Gathered while writing. stacks and contexts follow the order of `threads`.
   std::vector<MemoryDescriptor> stacks;
   std::vector<LocationDescriptor> contexts;
@@ -82,6 +100,8 @@ struct DumpContext {
   std::vector<Directory> directory;
 
  private:
+  void AppendBlock(uint64_t address, uint8_t* bytes, size_t size, const StackFilter* filter);
+
   std::vector<uint8_t> block_;
 };
 

@@ -80,7 +80,13 @@ uint32_t DumpFile::AppendString(std::string_view utf8) {
 }
 
 void DumpFile::WriteAt(uint32_t offset, const void* data, size_t size) {
-  if (offset + size > flushed_) Flush();
+  // The part still in the buffer is changed there; the part before it in the file.
+  if (offset + size > flushed_) {
+    const uint64_t from = offset > flushed_ ? offset : flushed_;
+    std::memcpy(buffer_.data() + (from - flushed_), static_cast<const char*>(data) + (from - offset),
+                static_cast<size_t>(offset + size - from));
+    size = static_cast<size_t>(from - offset);
+  }
   while (size > 0 && error_ == 0) {
     const ssize_t n = ::pwrite(fd_, data, size, offset);
     if (n < 0 && errno == EINTR) continue;

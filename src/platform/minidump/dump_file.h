@@ -28,7 +28,7 @@ class DumpFile {
   // Appends zeros.
   uint32_t AppendZeros(size_t size, size_t align = 4);
   void PadTo(size_t align);
-  // Overwrites bytes already written.
+  // Overwrites bytes already appended.
   void WriteAt(uint32_t offset, const void* data, size_t size);
 
   // Keeps up to `limit` bytes in memory before handing any to the system (instead of

@@ -113,6 +113,7 @@ void MinidumpWriter::Capture(const ThreadStopper& threads) {
 
 void MinidumpWriter::Finish() {
   DumpContext& dump = *dump_;
+  WriteHeldStacks(dump);
   WriteHeader(dump);
   const int code = dump.file.Finish();
   if (code != 0) throw DumpError(std::string("cannot write the dump file: ") + std::strerror(code));

@@ -11,6 +11,13 @@
 
 namespace tolvex::minidump {
 
+// One range to read and where its bytes go.
+struct MemoryPiece {
+  uint64_t address = 0;
+  void* out = nullptr;
+  size_t size = 0;
+};
+
 class ProcessMemory {
  public:
   explicit ProcessMemory(pid_t pid);
@@ -20,6 +27,9 @@ class ProcessMemory {
 
   // Fills `size` bytes at `out`; returns how many came from the process (the rest is 0).
   virtual size_t Read(uint64_t address, void* out, size_t size);
+  // Fills every piece as Read would, with one system call for many pieces where the
+  // process lets all of them be read.
+  void ReadPieces(const MemoryPiece* pieces, size_t count);
   // True when every byte could be read.
   bool ReadExact(uint64_t address, void* out, size_t size) { return Read(address, out, size) == size; }
   pid_t pid() const { return pid_; }

@@ -1,5 +1,7 @@
 #include "platform/minidump/thread_list_stream.h"
 
+#include "platform/minidump/process_memory.h"
+
 #include <algorithm>
 
 namespace tolvex::minidump {
@@ -7,6 +9,10 @@ namespace tolvex::minidump {
 namespace {
 constexpr uint64_t kRedZone = 128;  // leaf functions keep data below the stack pointer
 constexpr size_t kMissingStackSize = 16;
+constexpr size_t kStackBatchBytes = 1024 * 1024;
+// Up to this much stack memory (about 7000 threads with the default limits) is kept as
+// read and filtered after the process runs again.
+constexpr size_t kHeldStackBytes = 16u << 20;
 }  // namespace
 
 void CollectThreads(DumpContext& dump, const ThreadStopper& stopper) {
@@ -45,27 +51,73 @@ void WriteThreadMemory(DumpContext& dump) {
   for (const Mapping& m : dump.maps)
     if (m.executable) keep.push_back({m.start, m.end});
   for (const ThreadEntry& t : dump.threads) keep.push_back(t.stack_map);
-  const StackFilter filter(std::move(keep));
-  const bool filter_stacks = (dump.request.dump_type & kFilterMemory) != 0;
+  if (dump.request.dump_type & kFilterMemory) dump.stack_filter.emplace(std::move(keep));
+  const StackFilter* filter = dump.stack_filter ? &*dump.stack_filter : nullptr;
   dump.stacks.reserve(dump.threads.size());
   dump.contexts.reserve(dump.threads.size());
   dump.memory_list.reserve(dump.memory_list.size() + dump.threads.size());
 
-  for (const ThreadEntry& t : dump.threads) {
-    MemoryDescriptor d{};
-    if (t.stack.end > t.stack.start) {
-      d = dump.CopyMemory(t.stack.start, t.stack.end, filter_stacks ? &filter : nullptr);
-    } else {
-      // A stack pointer outside every mapping: a small empty block keeps readers happy.
-      d.start_of_memory_range = t.context.rsp & ~uint64_t{15};
-      d.memory.rva = dump.file.AppendZeros(kMissingStackSize, 16);
-      d.memory.data_size = kMissingStackSize;
+  // The stacks are read in batches, many threads' in one system call (most hold only the
+  // top of their stack). When they all fit in memory they are kept as read, their place
+  // in the file held with zeros, and filtered and written by WriteHeldStacks once the
+  // process runs again; else each batch is filtered and appended at once.
+  size_t total = 0;
+  for (const ThreadEntry& t : dump.threads) total += static_cast<size_t>(t.stack.end - t.stack.start);
+  const bool hold = total <= kHeldStackBytes;
+  std::vector<uint8_t> batch;
+  std::vector<uint8_t>& bytes = hold ? dump.held_stack_bytes : batch;
+  bytes.resize(hold ? total : kStackBatchBytes);
+  std::vector<MemoryPiece> pieces;
+  for (size_t first = 0; first < dump.threads.size();) {
+    size_t last = first, used = 0;
+    pieces.clear();
+    for (; last < dump.threads.size(); ++last) {
+      const AddressRange& s = dump.threads[last].stack;
+      const size_t size = static_cast<size_t>(s.end - s.start);
+      if (size > bytes.size() - used) {
+        if (last != first) break;
+        bytes.resize(size);  // one stack larger than a batch (a request's own limits)
+      }
+      pieces.push_back({s.start, bytes.data() + used, size});
+      used += size;
     }
-    dump.stacks.push_back(d);
-    dump.memory_list.push_back(d);
+    dump.memory.ReadPieces(pieces.data(), pieces.size());
+    for (size_t i = first; i < last; ++i) {
+      const ThreadEntry& t = dump.threads[i];
+      const MemoryPiece& p = pieces[i - first];
+      MemoryDescriptor d{};
+      if (p.size > 0 && hold) {
+        d.start_of_memory_range = p.address;
+        d.memory.rva = dump.file.AppendZeros(p.size, 16);
+        d.memory.data_size = static_cast<uint32_t>(p.size);
+        dump.held_stacks.push_back(
+            {d.memory.rva, p.address, static_cast<size_t>(static_cast<uint8_t*>(p.out) - bytes.data()), p.size});
+      } else if (p.size > 0) {
+        d = dump.AppendMemory(p.address, static_cast<uint8_t*>(p.out), p.size, filter);
+      } else {
+        // A stack pointer outside every mapping: a small empty block keeps readers happy.
+        d.start_of_memory_range = t.context.rsp & ~uint64_t{15};
+        d.memory.rva = dump.file.AppendZeros(kMissingStackSize, 16);
+        d.memory.data_size = kMissingStackSize;
+      }
+      dump.stacks.push_back(d);
+      dump.memory_list.push_back(d);
+    }
+    first = last;
   }
   for (const ThreadEntry& t : dump.threads)
     dump.contexts.push_back({sizeof(ContextAmd64), dump.file.AppendRecord(t.context)});
+}
+
+void WriteHeldStacks(DumpContext& dump) {
+  const StackFilter* filter = dump.stack_filter ? &*dump.stack_filter : nullptr;
+  for (const DumpContext::HeldStack& s : dump.held_stacks) {
+    uint8_t* bytes = dump.held_stack_bytes.data() + s.offset;
+    ScrubMemory(dump.left_out, s.address, bytes, s.size, filter);
+    dump.file.WriteAt(s.rva, bytes, s.size);
+  }
+  dump.held_stacks.clear();
+  std::vector<uint8_t>().swap(dump.held_stack_bytes);
 }
 
 void WriteThreadListStream(DumpContext& dump) {

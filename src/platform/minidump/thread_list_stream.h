@@ -15,7 +15,11 @@ void CollectThreads(DumpContext& dump, const ThreadStopper& stopper);
 void PlaceStacks(DumpContext& dump);
 // Appends each thread's stack (filtered down to code and stack pointers when the dump type
 // asks for it) and its context; fills dump.stacks, dump.contexts and the memory list.
+// The stacks may be held back (their place in the file filled with zeros), for
+// WriteHeldStacks.
 void WriteThreadMemory(DumpContext& dump);
+// Filters the stacks WriteThreadMemory held back and writes them in their places.
+void WriteHeldStacks(DumpContext& dump);
 // Appends the thread list stream for what WriteThreadMemory wrote.
 void WriteThreadListStream(DumpContext& dump);
 

@@ -1,6 +1,7 @@
 #include "platform/minidump/thread_stopper.h"
 
 #include "platform/minidump/dump_error.h"
+#include "platform/minidump/process_maps.h"
 
 #include <dirent.h>
 #include <signal.h>
@@ -32,6 +33,15 @@ std::vector<pid_t> ListThreads(pid_t pid) {
   return tids;
 }
 
+// The "Threads:" count of /proc/<pid>/status, or 0 when it cannot be read.
+size_t CountThreads(pid_t pid) {
+  std::string status;
+  if (!ReadWholeFile("/proc/" + std::to_string(pid) + "/status", &status, 64 * 1024)) return 0;
+  const size_t at = status.find("\nThreads:");
+  if (at == std::string::npos) return 0;
+  return static_cast<size_t>(std::strtoul(status.c_str() + at + 9, nullptr, 10));
+}
+
 // A thread that does not reach its stop in this time is left out of the dump.
 constexpr long kStopDeadlineMs = 5000;
 
@@ -53,11 +63,13 @@ void ThreadStopper::Attach(pid_t pid) {
   pid_ = pid;
   int first_error = 0;
   std::unordered_set<pid_t> held;  // a look-up per listed thread stays cheap with many threads
-  // Seizing is repeated until a listing shows no thread we do not hold yet: a thread
-  // that runs can still start another one until it is stopped itself.
+  // Seizing is repeated until every thread is held: a thread that runs can still start
+  // another one until it is stopped itself.
+  timespec started{};
+  ::clock_gettime(CLOCK_MONOTONIC, &started);
+  std::vector<pid_t> listed = ListThreads(pid);
   for (int round = 0; round < 1000; ++round) {
     bool added = false;
-    const std::vector<pid_t> listed = ListThreads(pid);
     tracees_.reserve(tracees_.size() + listed.size());
     held.reserve(held.size() + listed.size());
     for (pid_t tid : listed) {
@@ -71,22 +83,26 @@ void ThreadStopper::Attach(pid_t pid) {
       added = true;
       if (::ptrace(PTRACE_INTERRUPT, tid, nullptr, nullptr) != 0) tracees_.back().gone = true;
     }
-    if (!added) break;
+    if (!added && round > 0) break;
+    WaitForStops(started);
+    // The threads held are stopped now and start no other: when the process counts no
+    // more threads than that, none is missing, and the long listing is not read again.
+    const size_t stopped = static_cast<size_t>(
+        std::count_if(tracees_.begin(), tracees_.end(), [](const Tracee& t) { return t.stopped && !t.gone; }));
+    if (stopped > 0 && CountThreads(pid) == stopped) break;
+    listed = ListThreads(pid);
   }
   if (tracees_.empty()) {
     pid_ = 0;
     ThrowAttachFailed(pid, first_error ? first_error : ESRCH);
   }
-  WaitForStops();
   if (StoppedThreads().empty()) {
     Detach();
     ThrowAttachFailed(pid, ESRCH);
   }
 }
 
-void ThreadStopper::WaitForStops() {
-  timespec started{};
-  ::clock_gettime(CLOCK_MONOTONIC, &started);
+void ThreadStopper::WaitForStops(const timespec& started) {
   for (;;) {
     bool waiting = false;
     bool progressed = false;

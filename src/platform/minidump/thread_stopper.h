@@ -1,10 +1,11 @@
 // Holds every thread of a process stopped for the time of a dump: each thread listed in
-// /proc/<pid>/task is seized and interrupted (threads born meanwhile included) and
-// waited for; Detach lets them all run again. Attach and detach must happen on the same
-// thread of the caller, as ptrace requires.
+// /proc/<pid>/task is seized and interrupted and waited for, then again for threads born
+// meanwhile until the process counts no thread that is not stopped; Detach lets them all run again. Attach and detach
+// must happen on the same thread of the caller, as ptrace requires.
 #pragma once
 
 #include <sys/types.h>
+#include <time.h>
 
 #include <vector>
 
@@ -35,7 +36,8 @@ class ThreadStopper {
     bool gone = false;
     int pending_signal = 0;
   };
-  void WaitForStops();
+  // Waits for the stops of the threads seized, for at most the stop deadline after `started`.
+  void WaitForStops(const timespec& started);
 
   pid_t pid_ = 0;
   std::vector<Tracee> tracees_;
