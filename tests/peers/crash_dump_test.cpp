@@ -393,3 +393,122 @@ TEST(CrashDumpVariants, SurvivesThreadsThatComeAndGo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bytes of a dump of the target by the writer itself (the target stays alive), taking
+// over what `early` read when given; empty when the writer failed.
+QByteArray WriteDumpOf(const DumpTarget& target, const QString& path, const tolvex::minidump::EarlyRead* early,
+                       size_t held_stack_limit = tolvex::minidump::DumpRequest{}.held_stack_limit) {
+  tolvex::minidump::DumpRequest request;
+  request.pid = target.Pid();
+  request.crashed_thread = target.CrashedThread();
+  request.exception_pointers = target.ExceptionPointers();
+  request.held_stack_limit = held_stack_limit;
+  const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return {};
+  bool written = true;
+  try {
+    tolvex::minidump::ThreadStopper threads;
+    threads.Attach(target.Pid());
+    tolvex::minidump::WriteMinidump(fd, request, threads, early);
+  } catch (const tolvex::minidump::DumpError& e) {
+    ADD_FAILURE() << e.what();
+    written = false;
+  }
+  ::close(fd);
+  return written ? tolvex::test::ReadFileBytes(path) : QByteArray();
+}
+
+bool HasThread(const MinidumpFile& dump, const QByteArray& answer) {
+  const uint32_t tid = answer.mid(answer.indexOf(' ') + 1).toUInt();
+  return std::any_of(dump.threads.begin(), dump.threads.end(), [&](const auto& t) { return t.id == tid; });
+}
+
+const tolvex::test::DumpModule* FindModule(const MinidumpFile& dump, const QString& name) {
+  for (const auto& m : dump.modules)
+    if (m.name == name) return &m;
+  return nullptr;
+}
+
+}  // namespace
+
+// The process goes on changing between what is read before the stop and the stop: a
+// mapped file and a thread are gone, another file is mapped and another thread started.
+// The dump shows the process as it is at the stop, and lists the same modules as a dump
+// that read nothing early.
+TEST(CrashDumpVariants, ChangesBetweenTheEarlyReadAndTheStopAreInTheDump) {
+  tolvex::test::TempDir dir;
+  // ELF files with build ids the process has not loaded yet.
+  const QString gone_file = dir.File(QStringLiteral("gone.so")), new_file = dir.File(QStringLiteral("new.so"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(DUMP_TARGET), gone_file));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(DUMP_TARGET), new_file));
+  DumpTarget target(
+      {QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1")});
+  ASSERT_TRUE(target.Ready());
+  const QByteArray gone_map = target.Command("map " + gone_file.toLocal8Bit());
+  const QByteArray gone_thread = target.Command("thread");
+  ASSERT_TRUE(gone_map.startsWith("MAPPED ") && gone_thread.startsWith("THREAD ")) << gone_map.constData();
+
+  const tolvex::minidump::EarlyRead early = tolvex::minidump::ReadBeforeStop(target.Pid());
+  ASSERT_TRUE(std::any_of(early.modules.begin(), early.modules.end(),
+                          [&](const auto& m) { return m.path == gone_file.toStdString(); }));
+
+  ASSERT_EQ(target.Command("unmap"), QByteArray("UNMAPPED"));
+  ASSERT_EQ(target.Command("end"), QByteArray("ENDED"));
+  const QByteArray new_map = target.Command("map " + new_file.toLocal8Bit());
+  const QByteArray new_thread = target.Command("thread");
+  ASSERT_TRUE(new_map.startsWith("MAPPED ") && new_thread.startsWith("THREAD ")) << new_map.constData();
+
+  const MinidumpFile dump =
+      tolvex::test::ReadMinidump(WriteDumpOf(target, dir.File(QStringLiteral("early.dmp")), &early));
+  const MinidumpFile plain =
+      tolvex::test::ReadMinidump(WriteDumpOf(target, dir.File(QStringLiteral("plain.dmp")), nullptr));
+  ASSERT_TRUE(dump.valid) << dump.problem.toStdString();
+  ASSERT_TRUE(plain.valid) << plain.problem.toStdString();
+
+  // Main, crashed, two sleepers, the command thread and the one started last.
+  EXPECT_EQ(dump.threads.size(), 6u);
+  EXPECT_TRUE(HasThread(dump, new_thread));
+  EXPECT_FALSE(HasThread(dump, gone_thread));
+
+  EXPECT_EQ(FindModule(dump, gone_file), nullptr);
+  const auto* mapped = FindModule(dump, new_file);
+  ASSERT_NE(mapped, nullptr);
+  EXPECT_EQ(mapped->base, new_map.mid(7).toULongLong(nullptr, 16));
+  EXPECT_EQ(mapped->cv_record.mid(4).toHex(), BuildIdOf(QStringLiteral(DUMP_TARGET)).toLatin1());
+  ASSERT_EQ(dump.modules.size(), plain.modules.size());
+  for (size_t i = 0; i < dump.modules.size(); ++i) {
+    EXPECT_EQ(dump.modules[i].name, plain.modules[i].name);
+    EXPECT_EQ(dump.modules[i].base, plain.modules[i].base) << dump.modules[i].name.toStdString();
+    EXPECT_EQ(dump.modules[i].size, plain.modules[i].size) << dump.modules[i].name.toStdString();
+    EXPECT_EQ(dump.modules[i].cv_record, plain.modules[i].cv_record) << dump.modules[i].name.toStdString();
+  }
+}
+
+// Stacks filtered while the process is stopped (when there are more than the writer keeps
+// to filter after) come out the same as those filtered after it runs again, and neither
+// carries the environment.
+TEST(CrashDumpVariants, StacksFilteredDuringOrAfterTheStopAreTheSame) {
+  tolvex::test::TempDir dir;
+  tolvex::test::EnvGuard secret(kSecretName, kSecretValue);
+  DumpTarget target({QStringLiteral("4")});
+  ASSERT_TRUE(target.Ready());
+  const QByteArray after = WriteDumpOf(target, dir.File(QStringLiteral("after.dmp")), nullptr);
+  const QByteArray during = WriteDumpOf(target, dir.File(QStringLiteral("during.dmp")), nullptr, 0);
+  const MinidumpFile a = tolvex::test::ReadMinidump(after), b = tolvex::test::ReadMinidump(during);
+  ASSERT_TRUE(a.valid && b.valid) << a.problem.toStdString() << b.problem.toStdString();
+  ASSERT_EQ(a.threads.size(), 6u);
+  ASSERT_EQ(b.threads.size(), a.threads.size());
+  for (size_t i = 0; i < a.threads.size(); ++i) {
+    const tolvex::test::DumpRange &x = a.threads[i].stack, &y = b.threads[i].stack;
+    EXPECT_EQ(x.start, y.start);
+    ASSERT_EQ(x.size, y.size);
+    EXPECT_GT(x.size, 16u);
+    EXPECT_EQ(after.mid(x.rva, x.size), during.mid(y.rva, y.size)) << "thread " << i;
+  }
+  for (const QByteArray* bytes : {&after, &during}) {
+    EXPECT_FALSE(bytes->contains(kSecretValue));
+    EXPECT_FALSE(bytes->contains(QByteArray(kSecretName) + '='));
+  }
+}

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <string>
 
 namespace tolvex::test {
 
@@ -31,6 +32,9 @@ class DumpTarget {
   bool Alive() const;
   // The TracerPid line of its status: 0 when nobody is attached.
   int TracerPid() const;
+  // Sends one command to a fixture started with commands on (see dump_target.cpp) and
+  // returns its answer line; empty when none came within the time.
+  QByteArray Command(const QByteArray& command, int timeout_ms = 10000);
 
  private:
   pid_t pid_ = -1;
@@ -38,6 +42,9 @@ class DumpTarget {
   uint64_t record_ = 0;
   bool ready_ = false;
   bool reaped_ = false;
+  int to_child_ = -1;    // its stdin
+  int from_child_ = -1;  // its stdout
+  std::string unread_;   // read from its stdout, not answered yet
 };
 
 // Runs a program with a deadline; returns its exit code (-1 on a timeout or start

@@ -42,6 +42,9 @@ struct DumpRequest {
   size_t full_stack_threads = 16;
   size_t extra_thread_stack_limit = 2 * 1024;
   size_t data_segment_limit = 4 * 1024 * 1024;  // per module
+  // Stacks up to this much in all are kept as read and filtered once the process runs
+  // again (about 7000 threads with the limits above); more are filtered while it is stopped.
+  size_t held_stack_limit = 16 * 1024 * 1024;
   size_t data_total_limit = 16 * 1024 * 1024;
 };
 

@@ -10,9 +10,6 @@ namespace {
 constexpr uint64_t kRedZone = 128;  // leaf functions keep data below the stack pointer
 constexpr size_t kMissingStackSize = 16;
 constexpr size_t kStackBatchBytes = 1024 * 1024;
-// Up to this much stack memory (about 7000 threads with the default limits) is kept as
-// read and filtered after the process runs again.
-constexpr size_t kHeldStackBytes = 16u << 20;
 }  // namespace
 
 void CollectThreads(DumpContext& dump, const ThreadStopper& stopper) {
@@ -63,7 +60,7 @@ void WriteThreadMemory(DumpContext& dump) {
   // process runs again; else each batch is filtered and appended at once.
   size_t total = 0;
   for (const ThreadEntry& t : dump.threads) total += static_cast<size_t>(t.stack.end - t.stack.start);
-  const bool hold = total <= kHeldStackBytes;
+  const bool hold = total <= dump.request.held_stack_limit;
   std::vector<uint8_t> batch;
   std::vector<uint8_t>& bytes = hold ? dump.held_stack_bytes : batch;
   bytes.resize(hold ? total : kStackBatchBytes);

@@ -163,3 +163,46 @@ TEST(ElfModules, AFileThatIsNoLongerTheMappedOneIsNotUsed) {
 }
 
 }  // namespace
+
+// What an earlier look read is taken over only while the mappings it came from are as
+// they were and none is writable; else the image is read again.
+TEST(ElfModules, EarlierFactsAreReusedOnlyForUnchangedReadOnlyMappings) {
+  const std::string before = Image();
+  std::string after = before;  // the note now holds another build id
+  after[kNoteOffset + sizeof(Elf64_Nhdr) + 4] = 0x55;
+  std::vector<uint8_t> after_id = BuildId();
+  after_id[0] = 0x55;
+  const char kMapsMoved[] =
+      "00400000-00401000 r--p 00000000 fd:01 1234 /product/exe\n"
+      "00401000-00402000 rw-p 00001000 fd:01 1234 /product/exe\n"
+      "00402000-00403000 r--p 00000000 fd:01 99 /other\n";
+  const char kMapsRemapped[] =
+      "00400000-00401000 r--p 00000000 fd:01 1235 /product/exe\n"
+      "00401000-00402000 rw-p 00001000 fd:01 1235 /product/exe\n";
+  const char kMapsWritable[] =
+      "00400000-00401000 rw-p 00000000 fd:01 1234 /product/exe\n"
+      "00401000-00402000 rw-p 00001000 fd:01 1234 /product/exe\n";
+  struct Case {
+    const char* name;
+    const char* first_maps;
+    const char* second_maps;
+    bool reused;
+  } const cases[] = {
+      {"unchanged", kMaps, kMaps, true},
+      {"another mapping came", kMaps, kMapsMoved, true},
+      {"another file mapped in its place", kMaps, kMapsRemapped, false},
+      {"headers in writable memory", kMapsWritable, kMapsWritable, false},
+  };
+  for (const Case& c : cases) {
+    ElfImageCache cache;
+    FakeMemory first(before);
+    FindElfModules(
+        ParseMaps(c.first_maps), first, "/product/exe", [](const Mapping&) { return -1; }, &cache);
+    FakeMemory second(after);
+    const auto modules = FindElfModules(
+        ParseMaps(c.second_maps), second, "/product/exe", [](const Mapping&) { return -1; }, &cache);
+    ASSERT_FALSE(modules.empty()) << c.name;
+    EXPECT_EQ(modules[0].identifier, c.reused ? BuildId() : after_id) << c.name;
+    EXPECT_EQ(modules[0].size, 0x2000u) << c.name;
+  }
+}
