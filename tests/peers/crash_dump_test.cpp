@@ -451,8 +451,7 @@ TEST(CrashDumpVariants, ChangesBetweenTheEarlyReadAndTheStopAreInTheDump) {
   ASSERT_TRUE(gone_map.startsWith("MAPPED ") && gone_thread.startsWith("THREAD ")) << gone_map.constData();
 
   const tolvex::minidump::EarlyRead early = tolvex::minidump::ReadBeforeStop(target.Pid());
-  ASSERT_TRUE(std::any_of(early.modules.begin(), early.modules.end(),
-                          [&](const auto& m) { return m.path == gone_file.toStdString(); }));
+  ASSERT_NE(early.maps_text.find(gone_file.toStdString()), std::string::npos);
 
   ASSERT_EQ(target.Command("unmap"), QByteArray("UNMAPPED"));
   ASSERT_EQ(target.Command("end"), QByteArray("ENDED"));

@@ -79,7 +79,9 @@ EarlyRead ReadBeforeStop(pid_t pid) {
   const std::vector<Mapping> maps = ParseMaps(early.maps_text);
   early.exe_path = ReadExePath(pid);
   ProcessMemory memory(pid);
-  early.modules = FindElfModules(
+  // Only what the images' headers say is kept: the module list is made from the maps
+  // read once the process is stopped.
+  FindElfModules(
       maps, memory, early.exe_path, [pid](const Mapping& m) { return OpenMappedFile(pid, m); }, &early.images);
   return early;
 }

@@ -55,8 +55,7 @@ struct EarlyRead {
   std::string maps_text;  // empty when the maps could not be read
   std::string exe_path;
   std::optional<std::string> auxv;  // fixed when the program was started
-  std::vector<ElfModule> modules;   // as the maps of maps_text give them
-  ElfImageCache images;
+  ElfImageCache images;             // the headers and build ids of its modules
 };
 
 // Reads the above of process `pid`, and what the dump says about the machine (processor,

@@ -7,11 +7,8 @@
 namespace tolvex::minidump {
 
 void CollectModules(DumpContext& dump, const EarlyRead* early) {
-  if (early && !early->maps_text.empty() && early->maps_text == dump.maps_text) {
-    dump.modules = early->modules;  // no mapping came or went since
-    return;
-  }
-  // Images whose mappings are as they were keep what was read of them.
+  // Images whose mappings are as they were (and not writable) keep what was read of
+  // them; sizes and data segments always come from the maps read now.
   ElfImageCache images = early ? early->images : ElfImageCache{};
   const pid_t pid = dump.request.pid;
   dump.modules = FindElfModules(

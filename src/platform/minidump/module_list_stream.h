@@ -8,8 +8,7 @@
 namespace tolvex::minidump {
 
 // Finds the modules from the mappings into dump.modules, the main executable first.
-// What `early` read is taken over when the maps are unchanged, else for each image
-// whose mappings are.
+// What `early` read of an image is taken over while its mappings are unchanged.
 void CollectModules(DumpContext& dump, const EarlyRead* early);
 // Appends every module's name and CodeView record, then the module list stream.
 void WriteModuleListStream(DumpContext& dump);
