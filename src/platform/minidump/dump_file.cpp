@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -14,9 +15,13 @@ constexpr size_t kBufferSize = 256 * 1024;
 
 DumpFile::DumpFile(int fd) : fd_(fd), limit_(kBufferSize) { buffer_.reserve(kBufferSize); }
 
-void DumpFile::HoldUpTo(size_t limit) {
+void DumpFile::HoldUpTo(size_t limit, size_t prepared) {
   limit_ = limit > kBufferSize ? limit : kBufferSize;
   buffer_.reserve(limit_);
+  // Writing zeros has the system give the memory now; shrinking back keeps it.
+  const size_t held = buffer_.size();
+  if (std::min(prepared, limit_) > held) buffer_.resize(std::min(prepared, limit_));
+  buffer_.resize(held);
 }
 
 void DumpFile::Flush() {

@@ -33,7 +33,9 @@ class DumpFile {
 
   // Keeps up to `limit` bytes in memory before handing any to the system (instead of
   // the small buffer), so that the file is written after the dumped process runs again.
-  void HoldUpTo(size_t limit);
+  // The memory for the first `prepared` of them is taken at once, so that filling it
+  // later costs no page faults.
+  void HoldUpTo(size_t limit, size_t prepared = 0);
 
   uint64_t Position() const { return position_; }
   bool Ok() const { return error_ == 0; }

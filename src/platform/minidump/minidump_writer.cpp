@@ -26,6 +26,8 @@ namespace {
 // the process runs again; a larger dump (data segments near their limits) goes on to
 // the file while the process is still stopped.
 constexpr size_t kHeldBytes = 32u << 20;
+// The part of it made ready before the stop: a dump of a thousand threads fits.
+constexpr size_t kPreparedBytes = 8u << 20;
 
 // Everything the streams need from the process, read before the first byte is written.
 void ReadProcess(DumpContext& dump, const ThreadStopper& stopper, const EarlyRead* early) {
@@ -90,7 +92,7 @@ MinidumpWriter::MinidumpWriter(int fd, const DumpRequest& request, const EarlyRe
     : early_(early && early->pid == request.pid ? early : nullptr) {
   if (::ftruncate(fd, 0) != 0) throw DumpError(std::string("cannot truncate the dump file: ") + std::strerror(errno));
   dump_ = std::make_unique<DumpContext>(fd, request);
-  dump_->file.HoldUpTo(kHeldBytes);
+  dump_->file.HoldUpTo(kHeldBytes, kPreparedBytes);
 }
 
 MinidumpWriter::~MinidumpWriter() = default;
