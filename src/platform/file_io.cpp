@@ -25,6 +25,14 @@ int WriteAll(int fd, const QByteArray& bytes) {
   return 0;
 }
 
+int SyncFile(const QString& path) {
+  const int fd = ::open(NativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int code = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return code;
+}
+
 int CopyAll(int from, int to) {
   char buffer[65536];
   for (;;) {

@@ -15,6 +15,10 @@ int WriteAll(int fd, const QByteArray& bytes);
 // errno of the failed read or write.
 int CopyAll(int from, int to);
 
+// Flushes a file at `path` (not followed when it is a link) to the disk: 0, or the errno
+// of the failed open or flush.
+int SyncFile(const QString& path);
+
 // Size caps for files read whole: generous for what they hold, small enough that a
 // planted file cannot stall a run or exhaust memory.
 constexpr qint64 kMaxTextFileBytes = 1024 * 1024;          // INI, ".reg" and language files

@@ -135,14 +135,14 @@ QString ProfileIni::ToText() const {
   return text;
 }
 
-void ProfileIni::Save(const QString& path) const {
+void ProfileIni::Save(const QString& path, bool flush_first) const {
   const QByteArray target = NativePath(path);
   QByteArray temp = NativePath(FolderPart(path)) + '.' + NativePath(FileNamePart(path)) + ".XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) Fail(QStringLiteral("Cannot create temporary file for"), path, errno);
   int code = WriteAll(fd, ToText().toUtf8());
   if (code == 0 && ::fchmod(fd, 0600) != 0) code = errno;
-  if (code == 0 && ::fsync(fd) != 0) code = errno;
+  if (code == 0 && flush_first && ::fsync(fd) != 0) code = errno;
   if (::close(fd) != 0 && code == 0) code = errno;
   if (code == 0 && ::rename(temp.constData(), target.constData()) != 0) code = errno;
   if (code != 0) {

@@ -39,8 +39,11 @@ class ProfileIni {
   void WriteString(const QString& section, const QString& key, const QString& value);
   QString ToText() const;
   // Writes the whole file through a temporary file and a rename, mode 0600.
-  // Raises ProfileIniError on failure; the old file is then untouched.
-  void Save(const QString& path) const;
+  // Raises ProfileIniError on failure; the old file is then untouched. With
+  // `flush_first` false the new file is renamed before it reaches the disk: readers see it
+  // at once, and the caller makes it durable later with SyncFile (file_io.h); a power cut
+  // in between leaves the old file or an empty one.
+  void Save(const QString& path, bool flush_first = true) const;
 
  private:
   qsizetype FindSection(const QString& section) const;  // index of the header line or -1

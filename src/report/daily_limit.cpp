@@ -3,6 +3,7 @@
 #include "host/log.h"
 #include "platform/errno_text.h"
 #include "platform/error.h"
+#include "platform/file_io.h"
 #include "platform/local_time.h"
 #include "platform/paths.h"
 #include "platform/profile_ini.h"
@@ -14,6 +15,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <utility>
 
 namespace tolvex::report {
 
@@ -65,11 +67,24 @@ void CheckExecutableName(const QString& name) {
 
 // The local calendar date counted as if it were a UTC date: the start of that day in
 // seconds since 1970-01-01.
+// The limit file the last booking wrote, until SyncLimitBooking flushes it.
+QString& BookedLimitFile() {
+  static QString path;
+  return path;
+}
+
 qint64 TodayValue() {
   return platform::LocalWallClockAsUtcSeconds(std::time(nullptr)) / kSecondsPerDay * kSecondsPerDay;
 }
 
 }  // namespace
+
+void SyncLimitBooking() {
+  const QString path = std::exchange(BookedLimitFile(), QString());
+  if (path.isEmpty()) return;
+  if (const int code = platform::SyncFile(path); code != 0)
+    host::LogLastError(QStringLiteral("SyncLimitBooking: cannot flush '%1'").arg(path), code);
+}
 
 QString GetLimitFolder() { return platform::AllUsersFolder() + QStringLiteral("Norvalis") + platform::kPathDelimiter; }
 
@@ -102,6 +117,7 @@ bool IsDumpLimitReached(const TReportData& report) {
         ini.WriteString(section, QStringLiteral("Count"), QStringLiteral("1"));
       }
       file.Save();
+      BookedLimitFile() = path;
     }
   } catch (const std::exception& error) {
     host::LogException(&error, QStringLiteral("IsDumpLimitReached"));

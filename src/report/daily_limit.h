@@ -18,6 +18,11 @@ inline constexpr int kDailyDumpLimit = 20;
 // report is not refused.
 bool IsDumpLimitReached(const TReportData& report);
 
+// Flushes the limit file the last booking of this program wrote to the disk; nothing when
+// it booked none. The pipeline calls it when its steps end, once the crashed process has
+// ended. A failure is logged at "SyncLimitBooking" (the booking stays, unflushed).
+void SyncLimitBooking();
+
 // The machine-wide folder of the limit files: the all-users folder + "Norvalis/".
 QString GetLimitFolder();
 

@@ -120,6 +120,6 @@ LimitFile::~LimitFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void LimitFile::Save() const { ini_.Save(path_); }
+void LimitFile::Save() const { ini_.Save(path_, false); }
 
 }  // namespace tolvex::report

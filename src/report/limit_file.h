@@ -29,7 +29,9 @@ class LimitFile {
 
   platform::ProfileIni& Ini() { return ini_; }
   // Writes the whole file at once (a new file renamed over the old one) while the lock is
-  // still held. Raises platform::ProfileIniError.
+  // still held. Raises platform::ProfileIniError. The new file reaches the disk when
+  // SyncLimitBooking (daily_limit.h) flushes it, not before the rename: the next run sees
+  // the booking at once either way, and the crashed process need not wait for the disk.
   void Save() const;
 
  private:

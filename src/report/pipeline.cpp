@@ -80,6 +80,9 @@ int32_t PrepareAndSendReport(TReportData& report, ISendReportWorker* worker) {
   } catch (...) {
     host::LogCurrentException(QStringLiteral("PrepareAndSendReport"));
   }
+  // The booking went to the disk's cache before the dump; it is flushed now that the
+  // crashed process has ended and the report is on its way.
+  SyncLimitBooking();
   host::LogTraceFmt(QStringLiteral("PrepareAndSendReport: Result = %d"), {result});
   return result;
 }

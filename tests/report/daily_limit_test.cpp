@@ -23,6 +23,7 @@
 using tolvex::report::GetLimitFolder;
 using tolvex::report::IsDumpLimitReached;
 using tolvex::report::kDailyDumpLimit;
+using tolvex::report::SyncLimitBooking;
 using tolvex::report::TReportData;
 using namespace tolvex::test;
 
@@ -70,6 +71,27 @@ TEST_F(DailyLimit, FirstReportCreatesSharedFolderAndBooksOne) {
   ASSERT_EQ(::stat(QFile::encodeName(GetLimitFolder()).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 01777u);  // shared by all users, each file kept to its owner
   EXPECT_TRUE(env_.NewLogEntries().isEmpty());
+}
+
+// The booking reaches the disk after the dump: a flush that fails (the file replaced by a
+// link meanwhile) is logged, never raised and never follows the link.
+TEST_F(DailyLimit, BookingIsFlushedLaterAndAFailedFlushIsOnlyLogged) {
+  EXPECT_FALSE(IsDumpLimitReached(Report()));
+  SyncLimitBooking();
+  SyncLimitBooking();  // nothing booked since
+  EXPECT_TRUE(env_.NewLogEntries().isEmpty());
+
+  EXPECT_FALSE(IsDumpLimitReached(Report()));
+  const QString target = env_.Dir().File(QStringLiteral("elsewhere.ini"));
+  WriteFileBytes(target, "kept");
+  ASSERT_TRUE(QFile::remove(LimitFile()));
+  ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(LimitFile()).constData()), 0);
+  SyncLimitBooking();
+  const QStringList entries = env_.NewLogEntries();
+  ASSERT_EQ(entries.size(), 1);
+  EXPECT_TRUE(entries[0].startsWith(QStringLiteral("SyncLimitBooking: cannot flush '") + LimitFile()))
+      << entries[0].toStdString();
+  EXPECT_EQ(ReadFileBytes(target), "kept");
 }
 
 TEST_F(DailyLimit, TwentiethPassesAndTwentyFirstLeavesTheFileUntouched) {
