@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -26,8 +27,18 @@ namespace {
 // the process runs again; a larger dump (data segments near their limits) goes on to
 // the file while the process is still stopped.
 constexpr size_t kHeldBytes = 32u << 20;
-// The part of it made ready before the stop: a dump of a thousand threads fits.
+// The part of it made ready before the stop, as much as a dump of the threads counted
+// then takes (the streams, the crashed thread's and a few other stacks, about 4 KB a
+// thread), at most what a dump of about two thousand threads takes: memory made ready
+// and not filled would only delay the stop.
 constexpr size_t kPreparedBytes = 8u << 20;
+constexpr size_t kPreparedBase = 320u << 10;
+constexpr size_t kPreparedPerThread = 4u << 10;
+
+size_t PreparedBytes(const EarlyRead* early) {
+  if (!early) return 0;
+  return std::min(kPreparedBytes, kPreparedBase + early->maps_text.size() + early->thread_count * kPreparedPerThread);
+}
 
 // Everything the streams need from the process, read before the first byte is written.
 void ReadProcess(DumpContext& dump, const ThreadStopper& stopper, const EarlyRead* early) {
@@ -74,6 +85,7 @@ EarlyRead ReadBeforeStop(pid_t pid) {
   GetMachineFacts();
   EarlyRead early;
   early.pid = pid;
+  early.thread_count = CountThreads(pid);
   const std::string proc = "/proc/" + std::to_string(pid) + "/";
   std::string auxv;
   if (ReadWholeFile(proc + "auxv", &auxv, 64 * 1024)) early.auxv = std::move(auxv);
@@ -92,7 +104,7 @@ MinidumpWriter::MinidumpWriter(int fd, const DumpRequest& request, const EarlyRe
     : early_(early && early->pid == request.pid ? early : nullptr) {
   if (::ftruncate(fd, 0) != 0) throw DumpError(std::string("cannot truncate the dump file: ") + std::strerror(errno));
   dump_ = std::make_unique<DumpContext>(fd, request);
-  dump_->file.HoldUpTo(kHeldBytes, kPreparedBytes);
+  dump_->file.HoldUpTo(kHeldBytes, PreparedBytes(early_));
 }
 
 MinidumpWriter::~MinidumpWriter() = default;

@@ -56,6 +56,7 @@ struct EarlyRead {
   std::string exe_path;
   std::optional<std::string> auxv;  // fixed when the program was started
   ElfImageCache images;             // the headers and build ids of its modules
+  size_t thread_count = 0;          // as the process counted them then (0: unknown)
 };
 
 // Reads the above of process `pid`, and what the dump says about the machine (processor,

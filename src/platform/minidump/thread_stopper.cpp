@@ -33,15 +33,6 @@ std::vector<pid_t> ListThreads(pid_t pid) {
   return tids;
 }
 
-// The "Threads:" count of /proc/<pid>/status, or 0 when it cannot be read.
-size_t CountThreads(pid_t pid) {
-  std::string status;
-  if (!ReadWholeFile("/proc/" + std::to_string(pid) + "/status", &status, 64 * 1024)) return 0;
-  const size_t at = status.find("\nThreads:");
-  if (at == std::string::npos) return 0;
-  return static_cast<size_t>(std::strtoul(status.c_str() + at + 9, nullptr, 10));
-}
-
 // A thread that does not reach its stop in this time is left out of the dump.
 constexpr long kStopDeadlineMs = 5000;
 
@@ -57,6 +48,14 @@ long ElapsedMs(const timespec& since) {
 }
 
 }  // namespace
+
+size_t CountThreads(pid_t pid) {
+  std::string status;
+  if (!ReadWholeFile("/proc/" + std::to_string(pid) + "/status", &status, 64 * 1024)) return 0;
+  const size_t at = status.find("\nThreads:");
+  if (at == std::string::npos) return 0;
+  return static_cast<size_t>(std::strtoul(status.c_str() + at + 9, nullptr, 10));
+}
 
 void ThreadStopper::Attach(pid_t pid) {
   Detach();

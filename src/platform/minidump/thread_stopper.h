@@ -11,6 +11,9 @@
 
 namespace tolvex::minidump {
 
+// The "Threads:" count of /proc/<pid>/status, or 0 when it cannot be read.
+size_t CountThreads(pid_t pid);
+
 class ThreadStopper {
  public:
   ThreadStopper() = default;
