@@ -20,6 +20,8 @@ void ShowReportDialog(report::TReportData& report) {
     host::LogTraceFmt(QStringLiteral("ShowReportDialog: no display to open (%s); no report is sent"), {display.reason});
     return;
   }
+  // Fontconfig reads its files while the window system connects.
+  controls::PrepareFontConfiguration();
   SwitchToWidgetApplication(display.platform.toLocal8Bit().constData());
   controls::InstallFontSubstitutions();
   try {
