@@ -17,9 +17,10 @@ inline constexpr char kWineFontFolder[] = "/usr/share/wine/fonts";
 bool InstallFontSubstitutions();
 
 // Starts reading fontconfig's configuration and font list on a pool thread and returns at
-// once. That reading is the largest part of the first font look-up; begun before the
-// QApplication is made, it runs while the window system connects instead of after.
-// Later font calls use what it read (or read it themselves when it has not ended yet).
+// once. That reading is the largest part of the first font look-up; begun before a wait
+// of the GUI thread (the accessibility bridge's start), it runs during that wait instead
+// of after. Later font calls use what it read (or read it themselves when it has not
+// ended yet).
 void PrepareFontConfiguration();
 
 // A font of a design height as stored in the form designs: a negative height is the
