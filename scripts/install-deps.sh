@@ -3,7 +3,7 @@
 # Safe to run again: apt-get is only called when something is missing.
 set -eu
 PKGS="cmake ninja-build g++ pkg-config clang-14 libclang-rt-14-dev
- qt6-base-dev libgl-dev libxcb1-dev libcurl4-openssl-dev libzip-dev libssl-dev libcap-dev
+ qt6-base-dev libgl-dev libxcb1-dev libfontconfig-dev libcurl4-openssl-dev libzip-dev libssl-dev libcap-dev
  libgtest-dev googletest openssl curl python3 unzip zip file binutils
  tinyproxy microsocks lldb-14 llvm-14 gdb util-linux procps passwd fonts-dejavu-core
  clang-format-14 clang-tidy-14

@@ -5,6 +5,7 @@
 #include "app/run_from_command_line.h"
 #include "app/session_end.h"
 #include "host/log.h"
+#include "ui/controls/accessible_parts.h"
 #include "ui/controls/fonts.h"
 #include "ui/forms/dump_options_form.h"
 #include "ui/forms/report_send_handlers.h"
@@ -21,6 +22,10 @@ void ShowReportDialog(report::TReportData& report) {
     return;
   }
   SwitchToWidgetApplication(display.platform.toLocal8Bit().constData());
+  // Qt's accessibility bridge waits for its session-bus connection as it starts (the first
+  // control would start it otherwise): fontconfig reads its files on a pool thread meanwhile.
+  controls::PrepareFontConfiguration();
+  controls::StartAccessibilityBridge();
   controls::InstallFontSubstitutions();
   try {
     auto dialog = std::make_unique<forms::TfrmDumpOptions>(nullptr);

@@ -298,6 +298,11 @@ QAccessibleInterface* PartsFactory(const QString&, QObject* object) {
 
 }  // namespace
 
+void StartAccessibilityBridge() {
+  // Asking whether a screen reader listens makes Qt set up its platform bridge.
+  (void)QAccessible::isActive();
+}
+
 void InstallAccessibleParts() {
   static const bool installed = [] {
     InstallControlAccessibility();  // first, so these parts are asked before it

@@ -24,6 +24,11 @@ void SetAccessibleWindowRole(QWidget* window, QAccessible::Role role);
 // announced (a name change event).
 void SetAccessibleStatus(QWidget* label);
 
+// Starts the window system's accessibility support now rather than at the first control
+// that reports a change. On Linux Qt's bridge then connects to the session bus and waits
+// for its answer; work handed to other threads before this call runs during that wait.
+void StartAccessibilityBridge();
+
 // Installs the accessibility factory of these parts (done once; the calls above do it).
 void InstallAccessibleParts();
 

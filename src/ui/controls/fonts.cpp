@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QThreadPool>
+
+#include <fontconfig/fontconfig.h>
 
 namespace tolvex::controls {
 
@@ -17,6 +20,12 @@ bool InstallFontSubstitutions() {
     return all_found;
   }();
   return installed;
+}
+
+void PrepareFontConfiguration() {
+  // Fontconfig makes its configuration once per process and publishes it atomically, so
+  // a font call on the GUI thread meanwhile waits for nothing (at worst it reads its own).
+  QThreadPool::globalInstance()->start([] { FcInit(); });
 }
 
 QFont FontFromHeight(const QString& family, int height, bool bold) {

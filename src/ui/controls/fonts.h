@@ -16,6 +16,13 @@ inline constexpr char kWineFontFolder[] = "/usr/share/wine/fonts";
 // missing (the family then falls back to what fontconfig offers).
 bool InstallFontSubstitutions();
 
+// Starts reading fontconfig's configuration and font list on a pool thread and returns at
+// once. That reading is the largest part of the first font look-up; begun before a wait
+// of the GUI thread (the accessibility bridge's start), it runs during that wait instead
+// of after. Later font calls use what it read (or read it themselves when it has not
+// ended yet).
+void PrepareFontConfiguration();
+
 // A font of a design height as stored in the form designs: a negative height is the
 // character height in pixels (height -13 is pixel size 13); a positive one is the cell
 // height, approximated by the same pixel size.

@@ -30,7 +30,8 @@ TZqTitleBar::TZqTitleBar(QWidget* parent) : TOwnerDrawControl(parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFocusPolicy(Qt::NoFocus);
   resize(100, height());
-  BuildBackground();
+  // The textured background is made by the first paint that shows it, at the bar's size
+  // then: a bar is sized by its window after it is made, and many never show the texture.
 }
 
 void TZqTitleBar::SetCaption(const QString& caption) {

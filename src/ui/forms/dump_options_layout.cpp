@@ -38,9 +38,15 @@ TPanel* NewPanel(const char* name, style::TColor color) {
   return panel;
 }
 
-TLabel* NewLabel(const char* name, const QString& caption, int height, bool bold, style::TColor color) {
+// Whether a label takes the size of its text or the size the form gives it.
+enum class TLabelSize { kFitsText, kSetByForm };
+
+TLabel* NewLabel(const char* name, const QString& caption, int height, bool bold, style::TColor color,
+                 TLabelSize size = TLabelSize::kFitsText) {
   auto* label = new TLabel;
   label->setObjectName(QLatin1String(name));
+  // A label the form sizes is never measured: its font and caption then load nothing.
+  if (size == TLabelSize::kSetByForm) label->SetAutoSize(false);
   label->setFont(FontFromHeight(kSegoe, height, bold));
   label->SetFontColor(color);
   label->SetCaption(caption);
@@ -137,9 +143,8 @@ void TfrmDumpOptions::BuildLayout() {
   img_stop_ = stop;
   pnl_top_->AddAligned(img_stop_, TAlign::alNone);
   img_stop_->move(536, 0);
-  lab_need_your_help_ =
-      NewLabel("labNeedYourHelp", QStringLiteral("We need your help to fix this"), -15, true, kTextDark);
-  lab_need_your_help_->SetAutoSize(false);
+  lab_need_your_help_ = NewLabel("labNeedYourHelp", QStringLiteral("We need your help to fix this"), -15, true,
+                                 kTextDark, TLabelSize::kSetByForm);
   lab_need_your_help_->resize(524, 32);
   pnl_top_->AddAligned(lab_need_your_help_, TAlign::alTop, QMargins(0, 0, 100, 0));
   re_text1_ = NewRichText("reText1");
@@ -164,8 +169,7 @@ void TfrmDumpOptions::BuildLayout() {
   txt_em_email_->SetMaxValue(86400);
   pnl_em_email_->AddAligned(txt_em_email_, TAlign::alRight);
   lab_em_email_ = NewLabel("labEMEmail", QStringLiteral("Your email so we can contact you if required (optional): "),
-                           -15, false, kTextDark);
-  lab_em_email_->SetAutoSize(false);
+                           -15, false, kTextDark, TLabelSize::kSetByForm);
   pnl_em_email_->AddAligned(lab_em_email_, TAlign::alClient, QMargins(0, 6, 0, 3));
   pnl_content_->AddAligned(pnl_em_email_, TAlign::alTop, QMargins(0, 15, 3, 17));
 
@@ -173,8 +177,7 @@ void TfrmDumpOptions::BuildLayout() {
   pnl_em_msg_container_->resize(624, 102);
   lab_em_message_ = NewLabel(
       "labEMMessage", QStringLiteral("Would you mind telling us what happened just before the crash? (optional)"), -15,
-      false, kTextDark);
-  lab_em_message_->SetAutoSize(false);
+      false, kTextDark, TLabelSize::kSetByForm);
   lab_em_message_->resize(624, 24);
   pnl_em_msg_container_->AddAligned(lab_em_message_, TAlign::alTop);
   pnl_em_message_ = NewPanel("pnlEMMessage", kDesignWhite);
@@ -206,8 +209,7 @@ void TfrmDumpOptions::BuildLayout() {
   lab_lang_warn_ = NewLabel("labLangWarn",
                             QStringLiteral("Please write your message in one of the following languages: English, "
                                            "German, French, Italian, Russian"),
-                            -12, false, kTextGrey);
-  lab_lang_warn_->SetAutoSize(false);
+                            -12, false, kTextGrey, TLabelSize::kSetByForm);
   lab_lang_warn_->SetWordWrap(true);
   pnl_em_buttons_->AddAligned(lab_lang_warn_, TAlign::alNone);
   lab_lang_warn_->setGeometry(1, 0, 482, 35);  // two whole lines

@@ -183,6 +183,28 @@ TEST_F(DumpOptionsTest, EveryShippedLanguageFitsTheFixedDesign) {
   }
 }
 
+// The labels sit where the design puts them, whether they take the size of their text or
+// the form gives them one (those are never measured, so their size is the form's alone).
+TEST_F(DumpOptionsTest, LabelsKeepTheDesignsPlacesAndSizes) {
+  struct Case {
+    const char* name;
+    QRect in_dialog;
+  };
+  const Case cases[] = {
+      {"labNeedYourHelp", QRect(49, 74, 524, 32)}, {"labEMEmail", QRect(49, 284, 404, 25)},
+      {"labEMMessage", QRect(49, 329, 624, 24)},   {"labLangWarn", QRect(50, 491, 482, 35)},
+      {"labProgress", QRect(158, 222, 98, 18)},
+  };
+  auto dialog = MakeDialog({});
+  for (const Case& c : cases) {
+    const auto* label = dialog->findChild<controls::TLabel*>(QLatin1String(c.name));
+    ASSERT_NE(label, nullptr) << c.name;
+    const QRect at(label->mapTo(dialog.get(), QPoint(0, 0)), label->size());
+    EXPECT_EQ(at, c.in_dialog) << c.name << " at " << at.x() << ", " << at.y() << " size " << at.width() << " x "
+                               << at.height();
+  }
+}
+
 TEST_F(DumpOptionsTest, FocusStartsOnSendAndTabGoesOnInVisualOrderToTheEmailThenTheDescription) {
   auto dialog = MakeDialog({});
   ASSERT_TRUE(WaitFor([&] { return dialog->SendButton()->hasFocus(); }));
