@@ -47,6 +47,7 @@ static int g_installed = 0;
 struct PreparedTexts {
   char folder[PATH_MAX];
   char reporter[PATH_MAX + 8];
+  char dialog_program[PATH_MAX + 16];
   /* FileName= with the archive in the crash's own folder, filled in the handler; the one
    * in the working folder itself is used when no folder of its own can be made. */
   char arg_filename[PATH_MAX + 160];
@@ -255,11 +256,19 @@ static void ExecReporter(char** argv) {
   if (chdir(g_texts->folder) != 0) {
     /* The reporter does not depend on its current folder. */
   }
+  if (argv[1] == g_arg_dialog) {
+    /* The dialog's own program at once: Tolvex would only become it. When it cannot be
+     * started, Tolvex is, which says why and still ends this process. */
+    argv[0] = g_texts->dialog_program;
+    execve(g_texts->dialog_program, argv, environ);
+    argv[0] = g_texts->reporter;
+  }
   execve(g_texts->reporter, argv, environ);
   _exit(127);
 }
 
-/* Starts Tolvex, grants it ptrace, and waits for its end. */
+/* Starts Tolvex (its dialog program for the dialog action), grants it ptrace, and waits
+ * for its end. */
 static void LaunchReportSender(int sig, const struct tolvex_exception_pointers* pointers, pid_t tid) {
   g_argv[0] = g_texts->reporter;
   g_argv[1] = __atomic_load_n(&g_silent, __ATOMIC_SEQ_CST) ? g_arg_silent : g_arg_dialog;
@@ -435,6 +444,7 @@ int tolvex_catcher_install(int silent) {
   g_texts->folder[folder_length] = '\0';
 
   g_texts->reporter[0] = '\0';
+  g_texts->dialog_program[0] = '\0';
   g_texts->arg_exename[0] = '\0';
   g_texts->env_tmpdir[0] = '\0';
   g_texts->env_runtime[0] = '\0';
@@ -442,6 +452,8 @@ int tolvex_catcher_install(int silent) {
   const char* runtime = getenv("XDG_RUNTIME_DIR");
   if (AppendText(g_texts->reporter, sizeof g_texts->reporter, g_texts->folder) ||
       AppendText(g_texts->reporter, sizeof g_texts->reporter, TOLVEX_REPORTER_FILE_NAME) ||
+      AppendText(g_texts->dialog_program, sizeof g_texts->dialog_program, g_texts->folder) ||
+      AppendText(g_texts->dialog_program, sizeof g_texts->dialog_program, TOLVEX_DIALOG_PROGRAM_FILE_NAME) ||
       AppendText(g_texts->arg_exename, sizeof g_texts->arg_exename, TOLVEX_ARG_EXE_NAME "=") ||
       AppendText(g_texts->arg_exename, sizeof g_texts->arg_exename, exe) ||
       (tmpdir && AppendText(g_texts->env_tmpdir, sizeof g_texts->env_tmpdir, tmpdir)) ||

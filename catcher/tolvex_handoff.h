@@ -41,6 +41,9 @@
 
 /* The reporter's file name, in the folder of the crashed executable. */
 #define TOLVEX_REPORTER_FILE_NAME "Tolvex"
+/* The reporter's program for the dialog action, beside it. Tolvex becomes it when it is
+ * asked for the dialog; the catcher starts it directly and Tolvex only when it cannot. */
+#define TOLVEX_DIALOG_PROGRAM_FILE_NAME "TolvexDialog"
 
 /* The exception pointers record. It lives on the crashed thread's signal stack, which
  * stays put while the catcher waits for Tolvex; TOLVEX_ARG_EXCEPTION_POINTERS carries its

@@ -1,8 +1,9 @@
 // Usage: bench_dialog [--runs N] [--product FOLDER]   (default 9 paired rounds after one
 // warm-up; the product folder of this build)
 // Starts an Xvfb of its own and listens on it for the map notifications of top-level
-// windows. Each round starts Tolvex with the dialog action from a shell that stands for
-// the crashed process, then the floor (a minimal Qt Widgets window, dialog_floor, started
+// windows. Each round starts what the catcher starts for the dialog action (the dialog
+// program TolvexDialog, or Tolvex in a product folder without it) from a shell that
+// stands for the crashed process, then the floor (a minimal Qt Widgets window, dialog_floor, started
 // from the same kind of shell), and takes for each the time from starting the shell to
 // the X server's map notification of its first window. The window's owner (_NET_WM_PID)
 // is then ended by its own pid, after its peak resident memory (VmHWM) is read.
@@ -13,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
@@ -170,7 +172,8 @@ int main(int argc, char** argv) {
                                     "exename=/opt/sample/bin/sample FileName=%1report.kvrep; exit 0")
                                     .arg(dir.Path());
   const QString floor_script = QStringLiteral("\"$0\"; exit 0");
-  const QString tolvex = g_product + QStringLiteral("/Tolvex");
+  const QString dialog_program = g_product + QStringLiteral("/TolvexDialog");
+  const QString tolvex = QFileInfo::exists(dialog_program) ? dialog_program : g_product + QStringLiteral("/Tolvex");
   std::printf("dialog benchmark on Xvfb %s: %s against the floor %s, %d paired rounds after one warm-up\n",
               qPrintable(x.Display()), qPrintable(tolvex), DIALOG_FLOOR, runs);
   MeasureOnce(dir, x, listener, tolvex, tolvex_script, 0);

@@ -15,7 +15,7 @@ bool DialogActionRequested() {
   return AsciiLower(GetParamValue(QStringLiteral(TOLVEX_ARG_ACTION))) == QLatin1String(TOLVEX_ACTION_DIALOG);
 }
 
-QString DialogProgramPath() { return platform::ExecutableFolder() + QStringLiteral("TolvexDialog"); }
+QString DialogProgramPath() { return platform::ExecutableFolder() + QStringLiteral(TOLVEX_DIALOG_PROGRAM_FILE_NAME); }
 
 int ExecDialogProgram(char** argv) {
   QByteArray path = platform::NativePath(DialogProgramPath());

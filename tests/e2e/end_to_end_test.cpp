@@ -230,11 +230,13 @@ TEST_F(EndToEndTest, DialogActionWithoutADisplaySendsNothingButEndsTheCrashedPro
 // The silent action maps no window-system library, and libcurl, libzip and OpenSSL only
 // with the module it loads after the dump: the loader's own record of every object it
 // maps (also those loaded on demand) over a crash reported silently; the dialog action
-// maps the window system, in the dialog program Tolvex becomes.
+// maps the window system, in the dialog program the catcher starts itself (the silent
+// program is not loaded first).
 TEST_F(EndToEndTest, OnlyTheDialogActionLoadsTheWindowSystem) {
   static const QRegularExpression window_system(
       QStringLiteral("file=[^ ]*(libQt6Gui|libQt6Widgets|libxcb|libEGL|libfontconfig|libX11)"));
   static const QRegularExpression after_kill(QStringLiteral("file=[^ ]*(libcurl|libzip|libssl|libcrypto)"));
+  static const QRegularExpression silent_program_loaded(QStringLiteral("needed by [^ ]*/Tolvex \\[0\\]"));
   for (const bool dialog : {false, true}) {
     const QString folder = dir_.Path() + (dialog ? "ld-dialog/" : "ld-silent/");
     QDir().mkpath(folder);
@@ -251,7 +253,9 @@ TEST_F(EndToEndTest, OnlyTheDialogActionLoadsTheWindowSystem) {
       tolvex_seen = true;
       const QRegularExpressionMatch found = window_system.match(text);
       window_system_seen = window_system_seen || found.hasMatch();
-      if (!dialog) {
+      if (dialog) {
+        EXPECT_FALSE(silent_program_loaded.match(text).hasMatch());
+      } else {
         EXPECT_FALSE(found.hasMatch()) << found.captured(0).toStdString();
         // What only the steps after the dump use comes with their module, which the
         // silent program loads once the crashed process has ended.
