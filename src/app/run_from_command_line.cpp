@@ -25,9 +25,9 @@ uint32_t GetParentProcessId(uint32_t pid) { return platform::ParentProcessId(pid
 
 void RunFromCommandLine(TDialogAction show_dialog) {
   TReportData report;
-  const QString action = GetParamValue(QStringLiteral(TOLVEX_ARG_ACTION));
+  const QString mode = AsciiLower(GetParamValue(QStringLiteral(TOLVEX_ARG_ACTION)));
   // Sending what earlier runs kept touches no process: no parent to check.
-  if (AsciiLower(action) == QLatin1String(TOLVEX_ACTION_PENDING)) {
+  if (mode == QLatin1String(TOLVEX_ACTION_PENDING)) {
     report::SendStage().SendPendingReports();
     host::LogDeferredApplicationHash();
     return;
@@ -47,7 +47,6 @@ void RunFromCommandLine(TDialogAction show_dialog) {
   report.ExPointers =
       static_cast<uintptr_t>(ReadInt64Param(GetParamValue(QStringLiteral(TOLVEX_ARG_EXCEPTION_POINTERS))));
 
-  const QString mode = AsciiLower(action);
   if (mode == QLatin1String(TOLVEX_ACTION_SILENT))
     PrepareAndSendReport(report, nullptr);
   else if (mode == QLatin1String(TOLVEX_ACTION_DIALOG))

@@ -3,6 +3,9 @@
 #include "platform/errno_text.h"
 #include "platform/paths.h"
 
+#include <QRandomGenerator>
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,6 +26,44 @@ int WriteAll(int fd, const QByteArray& bytes) {
     done += n;
   }
   return 0;
+}
+
+int ReplaceFileIn(int folder, const QByteArray& name, const QByteArray& temp_suffix,
+                  const std::function<int(int fd)>& fill) {
+  QByteArray temp;
+  int made = -1;
+  for (int attempt = 0; attempt < 100 && made < 0; ++attempt) {
+    temp = '.' + name + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + temp_suffix;
+    made = ::openat(folder, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made < 0 && errno != EEXIST) break;
+  }
+  if (made < 0) return errno;
+  int code = fill(made);
+  if (::close(made) != 0 && code == 0) code = errno;
+  if (code == 0 && ::renameat(folder, temp.constData(), folder, name.constData()) != 0) code = errno;
+  if (code != 0) ::unlinkat(folder, temp.constData(), 0);
+  return code;
+}
+
+QList<QByteArray> FolderEntryNames(int folder, qsizetype max_names) {
+  QList<QByteArray> names;
+  // A listing of its own (a second descriptor), from the start whatever was read before.
+  const int listing = ::dup(folder);
+  if (listing < 0) return names;
+  DIR* dir = ::fdopendir(listing);
+  if (!dir) {
+    ::close(listing);
+    return names;
+  }
+  ::rewinddir(dir);
+  while (names.size() < max_names) {
+    const dirent* entry = ::readdir(dir);
+    if (!entry) break;
+    const QByteArray name(entry->d_name);
+    if (name != "." && name != "..") names << name;
+  }
+  ::closedir(dir);
+  return names;
 }
 
 int SyncFile(const QString& path) {

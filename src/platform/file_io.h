@@ -3,9 +3,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <sys/stat.h>
+
+#include <functional>
 
 namespace tolvex::platform {
 
@@ -14,6 +17,18 @@ int WriteAll(int fd, const QByteArray& bytes);
 // Copies everything from `from` (from its current offset to its end) to `to`: 0, or the
 // errno of the failed read or write.
 int CopyAll(int from, int to);
+
+// Puts a file `name` into the open folder whole at once: a new file beside it
+// (".<name>.<random><temp_suffix>", mode 0600, made afresh, never through a link) is
+// filled by `fill` (which returns 0, or an errno) and renamed over `name`, so a reader
+// sees the old file or the whole new one; on failure the new file is removed. 0, or the
+// errno of the step that failed.
+int ReplaceFileIn(int folder, const QByteArray& name, const QByteArray& temp_suffix,
+                  const std::function<int(int fd)>& fill);
+
+// The names in an open folder, "." and ".." left out, at most `max_names` of them, as the
+// system lists them; none when it cannot be listed. The descriptor stays open.
+QList<QByteArray> FolderEntryNames(int folder, qsizetype max_names);
 
 // Flushes a file at `path` (not followed when it is a link) to the disk: 0, or the errno
 // of the failed open or flush.

@@ -65,14 +65,14 @@ void CheckExecutableName(const QString& name) {
   if (!usable) throw Error(QStringLiteral("The executable name \"%1\" cannot name a limit file").arg(name));
 }
 
-// The local calendar date counted as if it were a UTC date: the start of that day in
-// seconds since 1970-01-01.
 // The limit file the last booking wrote, until SyncLimitBooking flushes it.
 QString& BookedLimitFile() {
   static QString path;
   return path;
 }
 
+// The local calendar date counted as if it were a UTC date: the start of that day in
+// seconds since 1970-01-01.
 qint64 TodayValue() {
   return platform::LocalWallClockAsUtcSeconds(std::time(nullptr)) / kSecondsPerDay * kSecondsPerDay;
 }

@@ -84,9 +84,8 @@ bool WriteMiniDump(const QString& dump_path, int process_handle, uint32_t pid, u
     threads.Attach(request.pid);
     minidump::WriteMinidump(file.get(), request, threads, &early);
   } catch (const minidump::DumpError& e) {
-    failure = e.what();
+    failure = e.what();  // the stopper lets the threads go when it goes, before the kill
   }
-  threads.Detach();
   if (failure) {
     LogTraceFmt(QStringLiteral("WriteMiniDump: %s"), {QString::fromStdString(*failure)});
     return false;

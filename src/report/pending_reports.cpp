@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QRandomGenerator>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/file.h>
@@ -39,6 +38,8 @@ constexpr char kRecordHeader[] = "[TolvexPendingReport]";
 constexpr char kRecordSuffix[] = TOLVEX_PENDING_RECORD_SUFFIX;
 constexpr char kArchiveSuffix[] = ".kvrep";
 constexpr char kPartSuffix[] = ".part";
+// The folder is listed up to this many names: never without bound.
+constexpr qsizetype kMaxListed = 10001;
 // What a run that is writing a report leaves for a moment; older than this it is a leftover.
 constexpr int64_t kLeftoverSeconds = 3600;
 
@@ -75,19 +76,14 @@ bool OwnedAndClosed(const struct stat& st) {
 // reader sees the whole file or none.
 template <class Fill>
 void ReplaceWhole(const QString& path, Fill fill) {
-  const QString part = platform::FolderPart(path) + u'.' + platform::FileNamePart(path) + u'.' +
-                       QString::number(QRandomGenerator::global()->generate64(), 36) + QLatin1String(kPartSuffix);
-  const platform::UniqueFd fd(
-      ::open(platform::NativePath(part).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (fd.get() < 0)
-    throw platform::PrivatePathError(QStringLiteral("Cannot create '%1': %2").arg(part, platform::ErrnoText(errno)));
-  int code = fill(fd.get());
-  if (code == 0 && ::rename(platform::NativePath(part).constData(), platform::NativePath(path).constData()) != 0)
-    code = errno;
-  if (code != 0) {
-    platform::RemoveFileIfExists(part);
+  const platform::UniqueFd folder(::open(platform::NativePath(platform::FolderPart(path)).constData(),
+                                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const int code = folder.get() < 0
+                       ? errno
+                       : platform::ReplaceFileIn(folder.get(), platform::NativePath(platform::FileNamePart(path)),
+                                                 kPartSuffix, fill);
+  if (code != 0)
     throw platform::PrivatePathError(QStringLiteral("Cannot write '%1': %2").arg(path, platform::ErrnoText(code)));
-  }
 }
 
 void WriteWhole(const QString& path, const QByteArray& bytes) {
@@ -162,19 +158,8 @@ std::vector<Entry> Look(const QString& folder) {
   const platform::UniqueFd dir_fd(
       ::open(platform::NativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (dir_fd.get() < 0) return entries;
-  const int listing = ::dup(dir_fd.get());
-  DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
-  if (!dir) {
-    if (listing >= 0) ::close(listing);
-    return entries;
-  }
   QStringList names;
-  while (const dirent* item = ::readdir(dir)) {
-    const QString name = QFile::decodeName(item->d_name);
-    if (name != QLatin1String(".") && name != QLatin1String("..")) names << name;
-    if (names.size() > 10000) break;  // never without bound
-  }
-  ::closedir(dir);
+  for (const QByteArray& name : platform::FolderEntryNames(dir_fd.get(), kMaxListed)) names << QFile::decodeName(name);
   names.sort();
   for (const QString& name : names) {
     const QString path = folder + name;

@@ -10,9 +10,7 @@
 #include "tolvex_handoff.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -24,6 +22,10 @@
 namespace tolvex::report {
 
 namespace {
+
+// The working folder and a run's folder hold a few entries each; their listing is bounded
+// all the same.
+constexpr qsizetype kMaxListed = 100000;
 
 // Whether the folder named "<kind>-<pid>-<start>-..." belongs to a process that has ended.
 // Names of any other form are not ours to judge.
@@ -41,20 +43,8 @@ bool OwnerHasEnded(const char* name) {
 
 // Removes the files in the open folder, then the folder (name in parent).
 bool RemoveFolderOfFiles(int parent, const char* name, int folder) {
-  const int listing = ::dup(folder);
-  if (listing < 0) return false;
-  DIR* dir = ::fdopendir(listing);
-  if (!dir) {
-    ::close(listing);
-    return false;
-  }
-  while (const dirent* entry = ::readdir(dir)) {
-    const QByteArray leaf(entry->d_name);
-    if (leaf == "." || leaf == "..") continue;
-    // Only files (and links, never followed) are expected inside; a sub-folder stays.
-    ::unlinkat(folder, entry->d_name, 0);
-  }
-  ::closedir(dir);
+  // Only files (and links, never followed) are expected inside; a sub-folder stays.
+  for (const QByteArray& leaf : platform::FolderEntryNames(folder, kMaxListed)) ::unlinkat(folder, leaf.constData(), 0);
   return ::unlinkat(parent, name, AT_REMOVEDIR) == 0;
 }
 
@@ -104,26 +94,18 @@ int RemoveLeftoversOfDeadRuns(const QString& working_folder) {
   ::unlinkat(parent.get(), "Dump.dmp", 0);
   ::unlinkat(parent.get(), "ExtraData.xml", 0);
 
-  const int listing = ::dup(parent.get());
-  if (listing < 0) return 0;
-  DIR* dir = ::fdopendir(listing);
-  if (!dir) {
-    ::close(listing);
-    return 0;
-  }
   int removed = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (!OwnerHasEnded(entry->d_name)) continue;
+  for (const QByteArray& entry : platform::FolderEntryNames(parent.get(), kMaxListed)) {
+    if (!OwnerHasEnded(entry.constData())) continue;
     const platform::UniqueFd folder(
-        ::openat(parent.get(), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        ::openat(parent.get(), entry.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (folder.get() < 0) continue;
     struct stat st {};
     if (::fstat(folder.get(), &st) != 0 || st.st_uid != ::geteuid()) continue;
     // A run still writing or sending from the folder holds a lock on it.
     if (::flock(folder.get(), LOCK_EX | LOCK_NB) != 0) continue;
-    if (RemoveFolderOfFiles(parent.get(), entry->d_name, folder.get())) ++removed;
+    if (RemoveFolderOfFiles(parent.get(), entry.constData(), folder.get())) ++removed;
   }
-  ::closedir(dir);
   return removed;
 }
 
@@ -157,22 +139,9 @@ void PublishArchive(const QString& run_archive, const QString& archive_path) {
 
   const platform::UniqueFd source(::open(platform::NativePath(run_archive).constData(), O_RDONLY | O_CLOEXEC));
   if (source.get() < 0) fail(platform::ErrnoText(errno));
-  QByteArray temp;
-  int made = -1;
-  for (int attempt = 0; attempt < 100 && made < 0; ++attempt) {
-    temp = '.' + name + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-    made = ::openat(target_folder.get(), temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (made < 0 && errno != EEXIST) break;
-  }
-  if (made < 0) fail(platform::ErrnoText(errno));
-  const platform::UniqueFd target(made);
-  int code = platform::CopyAll(source.get(), target.get());
-  if (code == 0 && ::renameat(target_folder.get(), temp.constData(), target_folder.get(), name.constData()) != 0)
-    code = errno;
-  if (code != 0) {
-    ::unlinkat(target_folder.get(), temp.constData(), 0);
-    fail(platform::ErrnoText(code));
-  }
+  const int code = platform::ReplaceFileIn(target_folder.get(), name, QByteArray(),
+                                           [&](int fd) { return platform::CopyAll(source.get(), fd); });
+  if (code != 0) fail(platform::ErrnoText(code));
 }
 
 ArchiveFolderLock::ArchiveFolderLock(const QString& archive_path)

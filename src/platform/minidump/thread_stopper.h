@@ -1,7 +1,8 @@
 // Holds every thread of a process stopped for the time of a dump: each thread listed in
 // /proc/<pid>/task is seized and interrupted and waited for, then again for threads born
-// meanwhile until the process counts no thread that is not stopped; Detach lets them all run again. Attach and detach
-// must happen on the same thread of the caller, as ptrace requires.
+// meanwhile until the process counts no thread that is not stopped; Detach lets them all
+// run again. Attach and detach must happen on the same thread of the caller, as ptrace
+// requires.
 #pragma once
 
 #include <sys/types.h>

@@ -255,11 +255,7 @@ class TRichTextAccessible : public QAccessibleWidget {
  private:
   // One child per link (a link wrapped over several lines has several table entries).
   const std::vector<QAccessible::Id>& Links() const {
-    std::vector<int> entries;
-    const TLinkTable& table = text_->Links();
-    for (int i = 0; i < table.Count(); ++i) {
-      if (i == 0 || table.At(i)->posLink != table.At(i - 1)->posLink) entries.push_back(i);
-    }
+    const QList<int> entries = EnableLinkKeyboard(text_)->LinkStarts();
     if (entries != entries_) {
       Clear();
       entries_ = entries;
@@ -275,7 +271,7 @@ class TRichTextAccessible : public QAccessibleWidget {
   }
 
   TSRichEdit* text_;
-  mutable std::vector<int> entries_;
+  mutable QList<int> entries_;
   mutable std::vector<QAccessible::Id> ids_;
 };
 

@@ -21,6 +21,8 @@ class TLinkKeyboard : public QObject {
 
   // The link table entry that has the keyboard focus, -1 when none.
   int FocusedLink() const { return focused_; }
+  // The table entries that start a link (a link on several lines has several entries).
+  QList<int> LinkStarts() const;
   // The text's client rectangle around the link of table entry `index` (empty for none).
   QRect LinkRect(int index) const;
   // Takes the text in or out of the tab order after its content changed.
@@ -34,8 +36,6 @@ class TLinkKeyboard : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The table entries that start a link (a link on several lines has several entries).
-  QList<int> LinkStarts() const;
   void SetFocused(int index);
 
   TSRichEdit* text_;

@@ -1,7 +1,6 @@
 #include "ui/controls/system_button.h"
 
 #include "ui/controls/focus_cue.h"
-
 #include "ui/controls/style/image_cache.h"
 #include "ui/controls/style/painting.h"
 #include "ui/controls/style/theme.h"

@@ -3,10 +3,9 @@
 #include "ui/controls/owner_draw_control.h"
 #include "ui/controls/style/product_folder.h"
 #include "ui/controls/style/windows_color.h"
+#include "ui/forms/foreground_window.h"
 #include "ui/forms/popup_hit_test.h"
 #include "ui/forms/rebranding.h"
-
-#include "ui/forms/foreground_window.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>

@@ -58,6 +58,18 @@ void SetLogicalPixel(QImage* image, int x, int y, QRgb value) {
   ChangeLogicalPixel(image, x, y, [value](QRgb) { return value; });
 }
 
+void DrawLogicalBorder(QImage* image, QRgb value) {
+  const QSize size = LogicalSize(*image);
+  for (int x = 0; x < size.width(); ++x) {
+    SetLogicalPixel(image, x, 0, value);
+    SetLogicalPixel(image, x, size.height() - 1, value);
+  }
+  for (int y = 0; y < size.height(); ++y) {
+    SetLogicalPixel(image, 0, y, value);
+    SetLogicalPixel(image, size.width() - 1, y, value);
+  }
+}
+
 QRgb LogicalPixel(const QImage& image, int x, int y) {
   const QPoint first = DevicePixels(image, x, y).topLeft();
   return Inside(image, first.x(), first.y()) ? image.pixel(first) : 0;

@@ -34,6 +34,9 @@ void ChangeLogicalPixel(QImage* image, int x, int y, Change change) {
     for (int dx = block.left(); dx <= block.right(); ++dx) image->setPixel(dx, dy, change(image->pixel(dx, dy)));
 }
 
+// Sets the one-pixel border of the image (its outermost logical pixels) to `value`.
+void DrawLogicalBorder(QImage* image, QRgb value);
+
 // Lets `painter` scale pictures smoothly when its device has a ratio other than 1 (a
 // picture made at the design's size is then interpolated, not pixel-doubled); at a
 // ratio of 1 pictures are copied pixel for pixel as before.
