@@ -7,6 +7,7 @@
  * crash inside the allocator cannot dead-lock the report) and execve. */
 #define _GNU_SOURCE
 #include "tolvex_catcher.h"
+#include "tolvex_folder_scan.h"
 #include "tolvex_handoff.h"
 #include "tolvex_pending_folder.h"
 #include "tolvex_user_temp.h"
@@ -363,7 +364,8 @@ int tolvex_catcher_install_thread(void) {
 }
 
 /* Whether a folder entry's name is a pending report's record. */
-static int IsPendingRecord(const char* name) {
+static int IsPendingRecord(const char* name, void* context) {
+  (void)context;
   static const char suffix[] = TOLVEX_PENDING_RECORD_SUFFIX;
   const size_t length = strlen(name);
   return length > sizeof suffix - 1 && memcmp(name + length - (sizeof suffix - 1), suffix, sizeof suffix - 1) == 0;
@@ -381,18 +383,7 @@ static int PendingReportsWaiting(void) {
   if (dir < 0) return 0;
   struct stat st;
   int waiting = 0;
-  if (fstat(dir, &st) == 0 && st.st_uid == geteuid()) {
-    char entries[2048] __attribute__((aligned(8)));
-    for (int reads = 0; reads < 8 && !waiting; ++reads) {
-      const long got = syscall(SYS_getdents64, dir, entries, sizeof entries);
-      if (got <= 0) break;
-      for (long at = 0; at < got && !waiting;) {
-        const unsigned short length = *(const unsigned short*)(entries + at + 16);
-        waiting = IsPendingRecord(entries + at + 19);
-        at += length;
-      }
-    }
-  }
+  if (fstat(dir, &st) == 0 && st.st_uid == geteuid()) waiting = tolvex_scan_folder(dir, 4, IsPendingRecord, NULL);
   close(dir);
   return waiting;
 }

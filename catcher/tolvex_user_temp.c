@@ -1,13 +1,14 @@
 #define _GNU_SOURCE
 #include "tolvex_user_temp.h"
 
+#include "tolvex_folder_scan.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -67,37 +68,31 @@ static void PerUserName(char* buffer) {
   buffer[pos] = '\0';
 }
 
-/* The directory entries as the kernel gives them (getdents64). */
-struct LinuxDirent64 {
-  uint64_t d_ino;
-  int64_t d_off;
-  unsigned short d_reclen;
-  unsigned char d_type;
-  char d_name[];
+/* What FindFresh looks for: "/tmp/<base>-XXXXXX", and where it puts the folder found. */
+struct FreshSearch {
+  const char* name; /* "/tmp/<base>" */
+  size_t length;
+  char* fresh;
 };
+
+/* Whether the /tmp entry is a private folder "<base>-XXXXXX" of the user's. */
+static int IsFresh(const char* entry, void* context) {
+  const struct FreshSearch* search = (const struct FreshSearch*)context;
+  const size_t length = search->length;
+  const size_t n = Length(entry);
+  if (n != length - 5 + 7 || memcmp(entry, search->name + 5, length - 5) != 0 || entry[length - 5] != '-') return 0;
+  memcpy(search->fresh, "/tmp/", 5);
+  memcpy(search->fresh + 5, entry, n + 1);
+  return PrivateFolder(search->fresh);
+}
 
 /* Looks in /tmp for a private folder "<name>-XXXXXX" of the user's into fresh (at least
  * sizeof g_fresh bytes); system calls only. Returns 1 when one was found. */
 static int FindFresh(const char* name, char* fresh) {
-  const size_t length = Length(name);
   const int dir = open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return 0;
-  int found = 0;
-  char entries[4096] __attribute__((aligned(8)));
-  while (!found) {
-    const long got = syscall(SYS_getdents64, dir, entries, sizeof entries);
-    if (got <= 0) break;
-    for (long at = 0; at < got && !found;) {
-      const struct LinuxDirent64* entry = (const struct LinuxDirent64*)(entries + at);
-      at += entry->d_reclen;
-      const size_t n = Length(entry->d_name);
-      if (n != length - 5 + 7 || memcmp(entry->d_name, name + 5, length - 5) != 0 || entry->d_name[length - 5] != '-')
-        continue;
-      memcpy(fresh, "/tmp/", 5);
-      memcpy(fresh + 5, entry->d_name, n + 1);
-      found = PrivateFolder(fresh);
-    }
-  }
+  struct FreshSearch search = {name, Length(name), fresh};
+  const int found = tolvex_scan_folder(dir, 0, IsFresh, &search);
   close(dir);
   if (!found) fresh[0] = '\0';
   return found;
