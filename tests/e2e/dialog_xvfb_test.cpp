@@ -180,6 +180,13 @@ class DialogXvfbTest : public ::testing::Test {
     ASSERT_TRUE(x_.Click(origin_ + kSendNow));
     ASSERT_TRUE(WaitForFile(collector.RequestFolder(1) + "request.json")) << TraceText().toStdString();
   }
+  // Lets the upload SendAndHold holds finish, then waits for the dialog program and the
+  // crashed process to end.
+  void ReleaseAndWaitForTheEnd(const Collector& collector, Child& product) {
+    WriteFileBytes(collector.RequestFolder(1) + "release", QByteArray());
+    ASSERT_TRUE(WaitForTolvexEnd()) << TraceText().toStdString();
+    EXPECT_TRUE(KilledBySigkill(product.Wait(60000)));
+  }
 
   TempDir dir_;
   XvfbServer x_;
@@ -303,9 +310,7 @@ TEST_F(DialogXvfbTest, SigtermWhileSendingFinishesTheReportFirst) {
   ASSERT_EQ(kill(TolvexPid(), SIGTERM), 0);
   ASSERT_TRUE(WaitForTrace(QStringLiteral("TfrmDumpOptions: the session ends while sending")))
       << TraceText().toStdString();
-  WriteFileBytes(collector->RequestFolder(1) + "release", QByteArray());
-  ASSERT_TRUE(WaitForTolvexEnd()) << TraceText().toStdString();
-  EXPECT_TRUE(KilledBySigkill(product.Wait(60000)));
+  ASSERT_NO_FATAL_FAILURE(ReleaseAndWaitForTheEnd(*collector, product));
   EXPECT_TRUE(TraceHas(QStringLiteral("TfrmDumpOptions: sending ended, success True, cancelled False")))
       << TraceText().toStdString();
   EXPECT_FALSE(TraceHas(QStringLiteral("TfrmDumpOptions: showing")));
@@ -323,9 +328,7 @@ TEST_F(DialogXvfbTest, LosingTheDisplayWhileSendingFinishesTheReportFirst) {
   x_.Stop();
   ASSERT_TRUE(WaitForTrace(QStringLiteral("TfrmDumpOptions: the display is gone while sending")))
       << TraceText().toStdString();
-  WriteFileBytes(collector->RequestFolder(1) + "release", QByteArray());
-  ASSERT_TRUE(WaitForTolvexEnd()) << TraceText().toStdString();
-  EXPECT_TRUE(KilledBySigkill(product.Wait(60000)));
+  ASSERT_NO_FATAL_FAILURE(ReleaseAndWaitForTheEnd(*collector, product));
   EXPECT_TRUE(TraceHas(QStringLiteral("TfrmDumpOptions: sending ended, success True, cancelled False")))
       << TraceText().toStdString();
   EXPECT_EQ(collector->Received(), 1);
@@ -341,9 +344,7 @@ TEST_F(DialogXvfbTest, ClosingWhileSendingCancelsAndTracesThatNoOutcomeWasShown)
   ASSERT_TRUE(x_.Click(origin_ + kClose));
   ASSERT_TRUE(WaitForTrace(QStringLiteral("TfrmDumpOptions: closed while sending; the outcome is not shown")))
       << TraceText().toStdString();
-  WriteFileBytes(collector->RequestFolder(1) + "release", QByteArray());
-  ASSERT_TRUE(WaitForTolvexEnd()) << TraceText().toStdString();
-  EXPECT_TRUE(KilledBySigkill(product.Wait(60000)));
+  ASSERT_NO_FATAL_FAILURE(ReleaseAndWaitForTheEnd(*collector, product));
   EXPECT_FALSE(TraceHas(QStringLiteral("TfrmDumpOptions: showing")));
   EXPECT_TRUE(RunFolders().isEmpty()) << RunFolders().join(' ').toStdString();
 }
