@@ -236,8 +236,7 @@ void TfrmDumpOptions::EndSession(int finish_ms) {
   host::LogTrace(QStringLiteral("TfrmDumpOptions: the session ends while sending; the report is finished first"));
   QTimer::singleShot(finish_ms, this, [this] {
     if (!send_thread_ || send_thread_->isFinished() || send_thread_->GetCancelled()) return;
-    host::LogTrace(QStringLiteral("TfrmDumpOptions: the report was not finished in time; sending is cancelled"));
-    send_thread_->CancelOperation();
+    CancelUnfinishedSending();
   });
 }
 
@@ -246,16 +245,24 @@ bool TfrmDumpOptions::FinishWithoutDisplay(int finish_ms, int cancel_ms) {
   host::LogTrace(QStringLiteral("TfrmDumpOptions: the display is gone while sending; the report is finished first"));
   bool ended = send_thread_->WaitForExNR(static_cast<uint32_t>(finish_ms));
   if (!ended) {
-    host::LogTrace(QStringLiteral("TfrmDumpOptions: the report was not finished in time; sending is cancelled"));
-    send_thread_->CancelOperation();
+    CancelUnfinishedSending();
     ended = send_thread_->WaitForExNR(static_cast<uint32_t>(cancel_ms));
   }
   if (ended)
-    host::LogTraceFmt(QStringLiteral("TfrmDumpOptions: sending ended, success %s, cancelled %s"),
-                      {send_thread_->Success(), send_thread_->GetCancelled()});
+    TraceSendingEnded();
   else
     host::LogTrace(QStringLiteral("TfrmDumpOptions: sending did not stop; the report is abandoned"));
   return ended;
+}
+
+void TfrmDumpOptions::CancelUnfinishedSending() {
+  host::LogTrace(QStringLiteral("TfrmDumpOptions: the report was not finished in time; sending is cancelled"));
+  send_thread_->CancelOperation();
+}
+
+void TfrmDumpOptions::TraceSendingEnded() const {
+  host::LogTraceFmt(QStringLiteral("TfrmDumpOptions: sending ended, success %s, cancelled %s"),
+                    {send_thread_->Success(), send_thread_->GetCancelled()});
 }
 
 void TfrmDumpOptions::SendThreadTerminated() {
@@ -274,8 +281,7 @@ void TfrmDumpOptions::SendThreadTerminated() {
     if (send_thread_->ReportData() && send_thread_->ReportData()->KeptForLater)
       text += QStringLiteral("\r\r") + LangMsg(QStringLiteral("msgReportKept"));
   }
-  host::LogTraceFmt(QStringLiteral("TfrmDumpOptions: sending ended, success %s, cancelled %s"),
-                    {send_thread_->Success(), send_thread_->GetCancelled()});
+  TraceSendingEnded();
   if (session_ending_) text.clear();  // no one is there to read it
   if (!text.isEmpty()) host::LogTraceFmt(QStringLiteral("TfrmDumpOptions: showing '%s'"), {text});
   if (!text.isEmpty() && show_message_) {

@@ -120,6 +120,9 @@ class TfrmDumpOptions : public TNorvaPopupForm {
   void FillReportData();
   void Localize();
   void SendThreadTerminated();
+  // The trace lines of a report not finished in time (then cancelled) and of the end of sending.
+  void CancelUnfinishedSending();
+  void TraceSendingEnded() const;
   void LinkClicked(const QString& link);
 
   report::TReportData* report_data_ = nullptr;
