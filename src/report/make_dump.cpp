@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -48,7 +49,8 @@ bool EnableProcessPrivilege() {
   return ok;
 }
 
-bool WriteMiniDump(const QString& dump_path, int process_handle, uint32_t pid, uint32_t tid, uintptr_t ex_pointers) {
+bool WriteMiniDump(const QString& dump_path, int process_handle, uint32_t pid, uint32_t tid, uintptr_t ex_pointers,
+                   const std::function<void()>& once_read) {
   // The caller holds the pidfd open for the time of the dump; the writer itself reads the
   // process through ptrace and /proc.
   (void)process_handle;
@@ -75,16 +77,21 @@ bool WriteMiniDump(const QString& dump_path, int process_handle, uint32_t pid, u
   request.pid = static_cast<pid_t>(pid);
   request.crashed_thread = static_cast<pid_t>(tid);
   request.exception_pointers = ex_pointers;
-  // What does not need the process stopped (the machine, its modules) is read now, while
-  // it still runs.
-  const minidump::EarlyRead early = minidump::ReadBeforeStop(request.pid);
-  minidump::ThreadStopper threads;
   std::optional<std::string> failure;
   try {
+    // What does not need the process stopped (its modules, the memory the dump is held
+    // in) is made ready while it still runs; what is read while it is stopped is held in
+    // memory, so the file is written once it is no longer needed.
+    const minidump::EarlyRead early = minidump::ReadBeforeStop(request.pid);
+    minidump::MinidumpWriter writer(file.get(), request, &early);
+    minidump::ThreadStopper threads;
     threads.Attach(request.pid);
-    minidump::WriteMinidump(file.get(), request, threads, &early);
+    writer.Capture(threads);
+    threads.Detach();
+    if (once_read) once_read();
+    writer.Finish();
   } catch (const minidump::DumpError& e) {
-    failure = e.what();  // the stopper lets the threads go when it goes, before the kill
+    failure = e.what();  // the stopper lets the threads go when it goes
   }
   if (failure) {
     LogTraceFmt(QStringLiteral("WriteMiniDump: %s"), {QString::fromStdString(*failure)});
@@ -105,12 +112,17 @@ DumpResult MakeDump(const QString& dump_path, const TReportData& report) {
     return DumpResult::kOpenProcessFailed;
   }
   UniqueFd process(pidfd);
-  const DumpResult result =
-      WriteMiniDump(dump_path, process.get(), report.ProcessID, report.ThreadID, report.ExPointers)
-          ? DumpResult::kWritten
-          : DumpResult::kWriteFailed;
-  platform::TerminateCrashedProcess(report.ProcessID);
-  return result;
+  // The crashed process is ended as soon as everything the dump holds has been read from
+  // it, before the file is written; when the dump fails, once the attempt is over.
+  bool ended = false;
+  const auto end_process = [&] {
+    platform::TerminateCrashedProcess(report.ProcessID);
+    ended = true;
+  };
+  const bool written =
+      WriteMiniDump(dump_path, process.get(), report.ProcessID, report.ThreadID, report.ExPointers, end_process);
+  if (!ended) end_process();
+  return written ? DumpResult::kWritten : DumpResult::kWriteFailed;
 }
 
 }  // namespace tolvex::report

@@ -1,5 +1,5 @@
-// The dump step: a minidump of the crashed process, written while every thread of it is
-// held stopped under ptrace, then the crashed process is killed.
+// The dump step: a minidump of the crashed process, read while every thread of it is held
+// stopped under ptrace; the crashed process is killed, then the file is written.
 #pragma once
 
 #include "report/report_data.h"
@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 namespace tolvex::report {
 
@@ -21,10 +22,12 @@ void SetDumpFunctionsMissingForTest(bool missing);
 bool EnableProcessPrivilege();
 
 // Creates the dump file (mode 0600, no link followed, refused while another program
-// holds a lock on it), stops every thread of `pid`, writes the dump and lets them run
-// again. `process_handle` is a pidfd of the process. True when the writer succeeded.
-// Raises tolvex::Error when the writer counts as missing (SetDumpFunctionsMissingForTest).
-bool WriteMiniDump(const QString& dump_path, int process_handle, uint32_t pid, uint32_t tid, uintptr_t ex_pointers);
+// holds a lock on it), stops every thread of `pid`, reads what the dump holds and lets
+// them run again, calls `once_read` (when given and all was read), then writes the file.
+// `process_handle` is a pidfd of the process. True when the writer succeeded. Raises
+// tolvex::Error when the writer counts as missing (SetDumpFunctionsMissingForTest).
+bool WriteMiniDump(const QString& dump_path, int process_handle, uint32_t pid, uint32_t tid, uintptr_t ex_pointers,
+                   const std::function<void()>& once_read = {});
 
 // The dump step's results; the pipeline passes them on unchanged as its own result codes.
 enum class DumpResult : int32_t {
@@ -37,9 +40,9 @@ enum class DumpResult : int32_t {
   kWriteFailed = 7,        // the dump could not be written
 };
 
-// Checks the report's identifiers in the order of the codes 6, 5, 4, then dumps. After
-// a dump attempt (kWritten or kWriteFailed) the crashed process is killed. Raises only
-// when the writer counts as missing.
+// Checks the report's identifiers in the order of the codes 6, 5, 4, then dumps. The
+// crashed process is killed once the dump has read it, before its file is written, or
+// after a failed attempt (kWriteFailed). Raises only when the writer counts as missing.
 DumpResult MakeDump(const QString& dump_path, const TReportData& report);
 
 }  // namespace tolvex::report

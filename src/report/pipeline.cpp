@@ -38,28 +38,41 @@ class WorkingFilesCleanup {
   QString extra_;
 };
 
+// Clears what runs that died left in the working folder when the steps end, however they
+// end, so that the crashed process never waits for it. This run's own folder and its
+// archive's folder (whose crashed process it has ended itself) are locked until then.
+class LeftoversCleanup {
+ public:
+  explicit LeftoversCleanup(const QString& working_folder) : working_(working_folder) {}
+  ~LeftoversCleanup() { RemoveLeftoversOfDeadRuns(working_); }
+  LeftoversCleanup(const LeftoversCleanup&) = delete;
+  LeftoversCleanup& operator=(const LeftoversCleanup&) = delete;
+
+ private:
+  QString working_;
+};
+
 int32_t RunSteps(TReportData& report, ISendReportWorker* worker) {
   LogTrace(QStringLiteral("Preparing folder"));
   // The folder is private to the user (0700) and refused when it is a symbolic link or
-  // belongs to someone else: the dump holds the crashed process's memory. What runs that
-  // died (killed, machine stopped) left there goes first.
+  // belongs to someone else: the dump holds the crashed process's memory.
   const QString working = ReportWorkingFolder();
   platform::EnsurePrivateFolder(working);
-  RemoveLeftoversOfDeadRuns(working);
   // Each run works in a folder of its own, so crashes reported at the same time never
   // share a working file; the archive's folder stays locked until the run ends.
   const ArchiveFolderLock archive_lock(report.FileName);
   const RunFolder run(working);
+  // What runs that died (killed, machine stopped) left there goes when this run's steps
+  // end.
+  const LeftoversCleanup leftovers(working);
   const QString dump_path = run.Path() + QStringLiteral("Dump.dmp");
   const QString extra_path = run.Path() + QStringLiteral("ExtraData.xml");
 
   WorkingFilesCleanup cleanup(dump_path, extra_path);
-
   LogTrace(QStringLiteral("Checking reports limit"));
   if (IsDumpLimitReached(report)) return kReportLimitReached;
 
   if (worker) ShowProgressText(*worker, QLatin1String(kMsgPreparing));
-
   LogTrace(QStringLiteral("Getting dump"));
   const DumpResult dump_result = MakeDump(dump_path, report);
   if (dump_result != DumpResult::kWritten) return static_cast<int32_t>(dump_result);

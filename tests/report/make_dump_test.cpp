@@ -4,10 +4,12 @@
 #include "host/log.h"
 #include "platform/error.h"
 #include "support/dump_target_process.h"
+#include "support/minidump_file.h"
 #include "support/registry_fixture.h"
 #include "support/temp_dir.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,31 @@ TEST_F(MakeDumpTest, UnwritableDumpGivesCode7AndKillsTheProcess) {
   ::close(holder);
   EXPECT_EQ(tolvex::test::ReadFileBytes(locked), QByteArray("kept"));
   EXPECT_EQ(Entries().size(), 3);
+}
+
+// Everything the dump holds is read before the crashed process may be ended: when the
+// step's callback comes, the threads run again untraced and the file is still empty, and
+// the dump written after the process has gone is whole.
+TEST_F(MakeDumpTest, TheProcessCanBeEndedBeforeTheFileIsWritten) {
+  DumpTarget target;
+  ASSERT_TRUE(target.Ready());
+  const QString dump = dir_.File(QStringLiteral("Dump.dmp"));
+  const TReportData r = ReportFor(target);
+  int tracer_then = -1;
+  qint64 size_then = -1;
+  const bool written = tolvex::report::WriteMiniDump(dump, -1, r.ProcessID, r.ThreadID, r.ExPointers, [&] {
+    tracer_then = target.TracerPid();
+    size_then = QFileInfo(dump).size();
+    ::kill(target.Pid(), SIGKILL);
+    EXPECT_TRUE(target.WaitKilled());
+  });
+  EXPECT_TRUE(written);
+  EXPECT_EQ(tracer_then, 0);
+  EXPECT_EQ(size_then, 0);
+  const tolvex::test::MinidumpFile file = tolvex::test::ReadMinidump(tolvex::test::ReadFileBytes(dump));
+  ASSERT_TRUE(file.valid) << file.problem.toStdString();
+  EXPECT_TRUE(file.has_exception);
+  EXPECT_FALSE(file.threads.empty());
 }
 
 // A file another program locks is never truncated: the lock is taken on the descriptor

@@ -315,7 +315,7 @@ TEST_F(PipelineTest, EmptyProgressTextsFallBackToTheBuiltInOnes) {
   EXPECT_GE(worker.texts.size(), 2);
 }
 
-// Folders that ended runs and crashed processes left behind go at the next pass; those
+// Folders that ended runs and crashed processes left behind go with the next pass; those
 // of live processes, and those a live run holds, stay.
 TEST_F(PipelineTest, LeftoversOfEndedRunsAreRemovedAndLiveOnesKept) {
   Child ended({QStringLiteral("/bin/true")});
@@ -344,7 +344,7 @@ TEST_F(PipelineTest, LeftoversOfEndedRunsAreRemovedAndLiveOnesKept) {
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_SH), 0);
 
-  // Any pass clears up first, also one the daily limit refuses.
+  // Any pass clears up, also one the daily limit refuses.
   const QString limit_file = dir_.Path() + "allusers/Norvalis/KvExceptions_sample_product.ini";
   QDir().mkpath(QFileInfo(limit_file).path());
   const qint64 today = QDate(1970, 1, 1).daysTo(QDate::currentDate()) * 86400;

@@ -8,10 +8,7 @@
 namespace tolvex::minidump {
 
 void WriteLinuxStreams(DumpContext& dump) {
-  const MachineFacts& machine = GetMachineFacts();
-  if (machine.cpuinfo) dump.AddStream(kLinuxCpuInfoStream, dump.AppendTextStream(*machine.cpuinfo));
   dump.AddStream(kLinuxProcStatusStream, dump.CopyFileStream(dump.ProcPath("status")));
-  if (machine.release) dump.AddStream(kLinuxLsbReleaseStream, dump.AppendTextStream(*machine.release));
   // No more than the argument strings: a program that rewrote its title past them would
   // have the kernel go on into its environment.
   const AddressRange& args = dump.strings.arguments;
@@ -22,6 +19,12 @@ void WriteLinuxStreams(DumpContext& dump) {
   LocationDescriptor dso{};
   if (WriteDsoDebugStream(dump.file, dump.memory, dump.maps, dump.auxv.value_or(std::string()), &dso))
     dump.AddStream(kLinuxDsoDebugStream, dso);
+}
+
+void WriteLinuxMachineStreams(DumpContext& dump) {
+  const MachineFacts& machine = GetMachineFacts();
+  if (machine.cpuinfo) dump.AddStream(kLinuxCpuInfoStream, dump.AppendTextStream(*machine.cpuinfo));
+  if (machine.release) dump.AddStream(kLinuxLsbReleaseStream, dump.AppendTextStream(*machine.release));
 }
 
 }  // namespace tolvex::minidump

@@ -1,8 +1,8 @@
 // What the dump says about the machine rather than the process: the system information
 // record (processor from cpuid, processor count, kernel release) with its service-pack
 // text "Linux <release> <version> <machine>", /proc/cpuinfo and the distribution's
-// release file. Read once per run and kept, so that ReadBeforeStop, called before
-// the process is stopped, keeps this reading out of the time the process stays frozen.
+// release file. Read once per run, when the dump is finished (the process no longer
+// waits for it), and kept.
 // Never raises: a file that cannot be read is simply absent.
 #pragma once
 

@@ -82,7 +82,6 @@ void WriteHeader(DumpContext& dump) {
 }  // namespace
 
 EarlyRead ReadBeforeStop(pid_t pid) {
-  GetMachineFacts();
   EarlyRead early;
   early.pid = pid;
   early.thread_count = CountThreads(pid);
@@ -122,7 +121,6 @@ void MinidumpWriter::Capture(const ThreadStopper& threads) {
   WriteModuleListStream(dump);
   WriteMemoryListStream(dump);
   WriteExceptionStream(dump);
-  WriteSystemInfoStream(dump);
   WriteMiscInfoStream(dump);
   WriteLinuxStreams(dump);
 }
@@ -130,6 +128,10 @@ void MinidumpWriter::Capture(const ThreadStopper& threads) {
 void MinidumpWriter::Finish() {
   DumpContext& dump = *dump_;
   WriteHeldStacks(dump);
+  // What the dump says about the machine rather than the process (reading /proc/cpuinfo
+  // alone asks every processor for its clock) waits until the process no longer does.
+  WriteSystemInfoStream(dump);
+  WriteLinuxMachineStreams(dump);
   WriteHeader(dump);
   const int code = dump.file.Finish();
   if (code != 0) throw DumpError(std::string("cannot write the dump file: ") + std::strerror(code));

@@ -1,8 +1,8 @@
 // Our minidump writer for Linux x86-64 processes: the published minidump format with
 // the Linux streams. What does not change while the process runs (its modules' headers
-// and build ids, the auxiliary vector, the machine's facts) may be read before it is
-// stopped; the rest is read while a ThreadStopper holds its threads, and the file is
-// written once they run again. The dump's memory is bounded by the request's limits,
+// and build ids, the auxiliary vector) may be read before it is stopped; the rest is
+// read while a ThreadStopper holds its threads, and the file is written, with what it
+// says about the machine, once they run again. The dump's memory is bounded by the request's limits,
 // whatever the size of the dumped process.
 #pragma once
 
@@ -59,10 +59,9 @@ struct EarlyRead {
   size_t thread_count = 0;          // as the process counted them then (0: unknown)
 };
 
-// Reads the above of process `pid`, and what the dump says about the machine (processor,
-// kernel, distribution), so that the process stays stopped for less time. Optional: the
-// writer reads it all itself without it. Never raises (what cannot be read now is read
-// once the process is stopped).
+// Reads the above of process `pid`, so that the process stays stopped for less time.
+// Optional: the writer reads it all itself without it. Never raises (what cannot be read
+// now is read once the process is stopped).
 EarlyRead ReadBeforeStop(pid_t pid);
 
 struct DumpContext;
@@ -79,12 +78,13 @@ class MinidumpWriter {
   MinidumpWriter(const MinidumpWriter&) = delete;
   MinidumpWriter& operator=(const MinidumpWriter&) = delete;
 
-  // Reads every thread `threads` holds stopped and everything else the dump holds: the
-  // thread list, module list, memory list, exception (when the record could be read),
-  // system info, misc info and the Linux streams. The bytes are kept in memory (up to a
-  // bound past which they go to the file at once).
+  // Reads every thread `threads` holds stopped and everything else the dump holds of the
+  // process: the thread list, module list, memory list, exception (when the record could
+  // be read), misc info and the process's Linux streams. The bytes are kept in memory (up
+  // to a bound past which they go to the file at once).
   void Capture(const ThreadStopper& threads);
-  // Writes the header and whatever is still held into the file.
+  // Adds what the dump says about the machine (system info, /proc/cpuinfo, the release
+  // file) and writes the header and whatever is still held into the file.
   void Finish();
 
  private:
