@@ -287,6 +287,31 @@ TEST_F(EndToEndTest, DialogActionWithoutTheDialogProgramEndsTheCrashedProcess) {
       << rest[0].toStdString();
 }
 
+// Without its sending module Tolvex still ends the crashed process, and the pass ends
+// with the module's load failure as its exception, before the extra data.
+TEST_F(EndToEndTest, SilentActionWithoutItsSendingModuleEndsTheCrashedProcessAndSaysWhy) {
+  const QString folder = dir_.Path() + "without-module/";
+  QDir().mkpath(folder);
+  for (const char* file : {"crashing_product", "libtolvexcatcher.so", "Tolvex", "logging.so"})
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVEX_PRODUCT_DIR "/") + file, folder + file));
+  Child product({folder + "crashing_product", QStringLiteral("silent")}, Environment());
+  EXPECT_TRUE(KilledBySigkill(product.Wait(60000)));
+  WaitForResultEntries(dir_.File("trace.log"), 1, 60000);
+  const QStringList trace = Trace();
+  const std::string all = trace.join(u'\n').toStdString();
+  const qsizetype step = FindEntry(trace, QStringLiteral("Getting dump"));
+  ASSERT_GE(step, 0) << all;
+  // The exception's block: the place, then the class and the message.
+  qsizetype failure = step;
+  while (failure < trace.size() && !trace[failure].startsWith(QLatin1String("PrepareAndSendReport\r\nException")))
+    ++failure;
+  ASSERT_LT(failure, trace.size()) << all;
+  EXPECT_TRUE(trace[failure].contains(QStringLiteral("ClassName = EModuleError"))) << all;
+  EXPECT_TRUE(trace[failure].contains("Message   = Cannot load " + folder + "tolvex_send.so: ")) << all;
+  EXPECT_EQ(FindEntry(trace, QStringLiteral("Saving extra info")), -1) << all;
+  EXPECT_GT(FindEntry(trace, QStringLiteral("PrepareAndSendReport: Result = 1"), failure), failure) << all;
+}
+
 TEST_F(EndToEndTest, WithoutTolvexTheCrashTakesItsDefaultCourse) {
   // The product alone in a folder of its own, with its catcher but no reporter.
   const QString folder = dir_.Path() + "alone/";
