@@ -3,7 +3,6 @@
 #include "host/log.h"
 #include "platform/error.h"
 #include "platform/minidump/minidump_writer.h"
-#include "platform/minidump/thread_stopper.h"
 #include "platform/private_files.h"
 #include "platform/proc_info.h"
 #include "platform/terminate_process.h"
@@ -79,19 +78,13 @@ bool WriteMiniDump(const QString& dump_path, int process_handle, uint32_t pid, u
   request.exception_pointers = ex_pointers;
   std::optional<std::string> failure;
   try {
-    // What does not need the process stopped (its modules, the memory the dump is held
-    // in) is made ready while it still runs; what is read while it is stopped is held in
-    // memory, so the file is written once it is no longer needed.
+    // What does not need the process stopped (its modules) is read while it still runs;
+    // what is read while it is stopped is held in memory, so the file is written once
+    // the process is no longer needed.
     const minidump::EarlyRead early = minidump::ReadBeforeStop(request.pid);
-    minidump::MinidumpWriter writer(file.get(), request, &early);
-    minidump::ThreadStopper threads;
-    threads.Attach(request.pid);
-    writer.Capture(threads);
-    threads.Detach();
-    if (once_read) once_read();
-    writer.Finish();
+    minidump::WriteMinidump(file.get(), request, &early, once_read);
   } catch (const minidump::DumpError& e) {
-    failure = e.what();  // the stopper lets the threads go when it goes
+    failure = e.what();
   }
   if (failure) {
     LogTraceFmt(QStringLiteral("WriteMiniDump: %s"), {QString::fromStdString(*failure)});

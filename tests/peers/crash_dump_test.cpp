@@ -320,9 +320,7 @@ TEST(CrashDumpVariants, UnfilteredStacksStillLeaveTheEnvironmentOut) {
   const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   ASSERT_GE(fd, 0);
   try {
-    tolvex::minidump::ThreadStopper threads;
-    threads.Attach(target.Pid());
-    tolvex::minidump::WriteMinidump(fd, request, threads);
+    tolvex::minidump::WriteMinidump(fd, request);
   } catch (const tolvex::minidump::DumpError& e) {
     FAIL() << e.what();
   }
@@ -409,9 +407,7 @@ QByteArray WriteDumpOf(const DumpTarget& target, const QString& path, const tolv
   if (fd < 0) return {};
   bool written = true;
   try {
-    tolvex::minidump::ThreadStopper threads;
-    threads.Attach(target.Pid());
-    tolvex::minidump::WriteMinidump(fd, request, threads, early);
+    tolvex::minidump::WriteMinidump(fd, request, early);
   } catch (const tolvex::minidump::DumpError& e) {
     ADD_FAILURE() << e.what();
     written = false;

@@ -137,10 +137,14 @@ void MinidumpWriter::Finish() {
   if (code != 0) throw DumpError(std::string("cannot write the dump file: ") + std::strerror(code));
 }
 
-void WriteMinidump(int fd, const DumpRequest& request, ThreadStopper& threads, const EarlyRead* early) {
+void WriteMinidump(int fd, const DumpRequest& request, const EarlyRead* early, const std::function<void()>& once_read) {
+  // The memory the dump is held in is made ready before the threads stop.
   MinidumpWriter writer(fd, request, early);
+  ThreadStopper threads;
+  threads.Attach(request.pid);
   writer.Capture(threads);
   threads.Detach();
+  if (once_read) once_read();
   writer.Finish();
 }
 

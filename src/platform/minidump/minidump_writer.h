@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,7 +93,11 @@ class MinidumpWriter {
   const EarlyRead* early_;
 };
 
-// The whole dump: Capture, then `threads` are let go (Detach), then Finish.
-void WriteMinidump(int fd, const DumpRequest& request, ThreadStopper& threads, const EarlyRead* early = nullptr);
+// The whole dump of request.pid: the writer made ready, every thread stopped and read
+// (Capture), the threads let go, `once_read` called when given (the process is no longer
+// needed), then the file written (Finish). Raises DumpError as the writer does; the
+// threads are let go whatever happens.
+void WriteMinidump(int fd, const DumpRequest& request, const EarlyRead* early = nullptr,
+                   const std::function<void()>& once_read = {});
 
 }  // namespace tolvex::minidump
