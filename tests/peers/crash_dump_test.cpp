@@ -497,8 +497,8 @@ TEST(CrashDumpVariants, StacksFilteredDuringOrAfterTheStopAreTheSame) {
   ASSERT_EQ(b.threads.size(), a.threads.size());
   for (size_t i = 0; i < a.threads.size(); ++i) {
     const tolvex::test::DumpRange &x = a.threads[i].stack, &y = b.threads[i].stack;
-    EXPECT_EQ(x.start, y.start);
-    ASSERT_EQ(x.size, y.size);
+    EXPECT_EQ(x.start, y.start) << "thread " << i;
+    ASSERT_EQ(x.size, y.size) << "thread " << i;
     EXPECT_GT(x.size, 16u);
     EXPECT_EQ(after.mid(x.rva, x.size), during.mid(y.rva, y.size)) << "thread " << i;
   }
