@@ -7,7 +7,9 @@
 // from the same kind of shell), and takes for each the time from starting the shell to
 // the X server's map notification of its first window. The window's owner (_NET_WM_PID)
 // is then ended by its own pid, after its peak resident memory (VmHWM) is read.
-// Prints "first map p50 X ms floor Z ms ratio R" and the spread of both.
+// The headline runs the product as shipped, logging off, and prints
+// "first map p50 X ms floor Z ms ratio R" and the spread of both; then the same paired
+// rounds with logging on (every trace line written) print "logging on: first map ...".
 #include "support/registry_fixture.h"
 #include "support/temp_dir.h"
 #include "support/xvfb_server.h"
@@ -114,7 +116,7 @@ struct Run {
 
 // Starts `script` under /bin/sh ($0 = program) and waits for the first map notification.
 Run MeasureOnce(const test::TempDir& dir, const test::XvfbServer& x, MapListener& listener, const QString& program,
-                const QString& script, int index) {
+                const QString& script, const QString& registry, int index) {
   QProcess shell;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("DISPLAY"), x.Display());
@@ -122,7 +124,7 @@ Run MeasureOnce(const test::TempDir& dir, const test::XvfbServer& x, MapListener
   env.insert(QStringLiteral("WAYLAND_DISPLAY"), QString());
   env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
   env.insert(QStringLiteral("TMPDIR"), dir.Path());
-  env.insert(QStringLiteral("NORVA_HKLM_FILE"), dir.File(QStringLiteral("hklm.reg")));
+  env.insert(QStringLiteral("NORVA_HKLM_FILE"), dir.File(registry));
   env.insert(QStringLiteral("NORVA_LOG_FILE"), dir.File(QStringLiteral("trace-%1.log").arg(index)));
   shell.setProcessEnvironment(env);
   listener.Drain();
@@ -150,6 +152,44 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
+struct Series {
+  std::vector<double> times, floors, peaks, floor_peaks;
+};
+
+// `runs` paired rounds, the program first, with the machine's registry file `registry`.
+bool MeasureSeries(const test::TempDir& dir, const test::XvfbServer& x, MapListener& listener, const QString& program,
+                   const QString& script, const QString& registry, int runs, Series* series) {
+  const QString floor_script = QStringLiteral("\"$0\"; exit 0");
+  for (int i = 1; i <= runs; ++i) {
+    const Run run = MeasureOnce(dir, x, listener, program, script, registry, i);
+    const Run floor = MeasureOnce(dir, x, listener, QStringLiteral(DIALOG_FLOOR), floor_script, registry, i);
+    if (run.map_ms < 0 || floor.map_ms < 0) {
+      std::printf("round %d: no window was mapped within 20 s\n", i);
+      return false;
+    }
+    series->times.push_back(run.map_ms);
+    series->floors.push_back(floor.map_ms);
+    series->peaks.push_back(static_cast<double>(run.peak_kb) / 1024.0);
+    series->floor_peaks.push_back(static_cast<double>(floor.peak_kb) / 1024.0);
+  }
+  return true;
+}
+
+void PrintSeries(const char* label, const Series& s) {
+  const double p50 = Percentile(s.times, 0.5), floor_p50 = Percentile(s.floors, 0.5);
+  std::printf("%sfirst map p50 %.1f ms floor %.1f ms ratio %.2f\n", label, p50, floor_p50, p50 / floor_p50);
+  std::printf("  Tolvex: min %.1f ms, max %.1f ms; floor: min %.1f ms, max %.1f ms\n",
+              *std::min_element(s.times.begin(), s.times.end()), *std::max_element(s.times.begin(), s.times.end()),
+              *std::min_element(s.floors.begin(), s.floors.end()), *std::max_element(s.floors.begin(), s.floors.end()));
+  std::printf("  peak resident memory once mapped: Tolvex median %.1f MiB, floor median %.1f MiB\n",
+              Percentile(s.peaks, 0.5), Percentile(s.floor_peaks, 0.5));
+}
+
+bool WriteRegistry(const test::TempDir& dir, const QString& name, const QByteArray& text) {
+  QFile registry(dir.File(name));
+  return registry.open(QIODevice::WriteOnly) && registry.write(text) == text.size();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,9 +200,14 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--product") == 0) g_product = QString::fromLocal8Bit(argv[i + 1]);
   }
   test::TempDir dir;
-  QFile registry(dir.File(QStringLiteral("hklm.reg")));
-  if (!registry.open(QIODevice::WriteOnly) || registry.write(test::LoggingOnRegistryText()) < 0) return 1;
-  registry.close();
+  // The product as shipped writes no trace lines; the second series turns them on.
+  const QString logging_off = QStringLiteral("hklm-off.reg");
+  const QString logging_on = QStringLiteral("hklm-on.reg");
+  const test::RegistryKey switched_off{QStringLiteral("SOFTWARE\\Norva Software GmbH"),
+                                       {{QStringLiteral("GenerateDebugOutput"), quint32{0}}}};
+  if (!WriteRegistry(dir, logging_off, test::RegistryFileText({switched_off})) ||
+      !WriteRegistry(dir, logging_on, test::LoggingOnRegistryText()))
+    return 1;
   const test::XvfbServer x;
   MapListener listener(x.Display());
   if (!listener.ok()) return 1;
@@ -171,32 +216,16 @@ int main(int argc, char** argv) {
                                     "\"$0\" Action=sendreportgui ProcessID=$$ ThreadID=1 ExCode=11 "
                                     "exename=/opt/sample/bin/sample FileName=%1report.kvrep; exit 0")
                                     .arg(dir.Path());
-  const QString floor_script = QStringLiteral("\"$0\"; exit 0");
   const QString dialog_program = g_product + QStringLiteral("/TolvexDialog");
   const QString tolvex = QFileInfo::exists(dialog_program) ? dialog_program : g_product + QStringLiteral("/Tolvex");
   std::printf("dialog benchmark on Xvfb %s: %s against the floor %s, %d paired rounds after one warm-up\n",
               qPrintable(x.Display()), qPrintable(tolvex), DIALOG_FLOOR, runs);
-  MeasureOnce(dir, x, listener, tolvex, tolvex_script, 0);
-  MeasureOnce(dir, x, listener, QStringLiteral(DIALOG_FLOOR), floor_script, 0);
-  std::vector<double> times, floors, peaks, floor_peaks;
-  for (int i = 1; i <= runs; ++i) {
-    const Run run = MeasureOnce(dir, x, listener, tolvex, tolvex_script, i);
-    const Run floor = MeasureOnce(dir, x, listener, QStringLiteral(DIALOG_FLOOR), floor_script, i);
-    if (run.map_ms < 0 || floor.map_ms < 0) {
-      std::printf("round %d: no window was mapped within 20 s\n", i);
-      return 1;
-    }
-    times.push_back(run.map_ms);
-    floors.push_back(floor.map_ms);
-    peaks.push_back(static_cast<double>(run.peak_kb) / 1024.0);
-    floor_peaks.push_back(static_cast<double>(floor.peak_kb) / 1024.0);
-  }
-  const double p50 = Percentile(times, 0.5), floor_p50 = Percentile(floors, 0.5);
-  std::printf("first map p50 %.1f ms floor %.1f ms ratio %.2f\n", p50, floor_p50, p50 / floor_p50);
-  std::printf("  Tolvex: min %.1f ms, max %.1f ms; floor: min %.1f ms, max %.1f ms\n",
-              *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()),
-              *std::min_element(floors.begin(), floors.end()), *std::max_element(floors.begin(), floors.end()));
-  std::printf("  peak resident memory once mapped: Tolvex median %.1f MiB, floor median %.1f MiB\n",
-              Percentile(peaks, 0.5), Percentile(floor_peaks, 0.5));
+  MeasureOnce(dir, x, listener, tolvex, tolvex_script, logging_off, 0);
+  MeasureOnce(dir, x, listener, QStringLiteral(DIALOG_FLOOR), QStringLiteral("\"$0\"; exit 0"), logging_off, 0);
+  Series shipped, logged;
+  if (!MeasureSeries(dir, x, listener, tolvex, tolvex_script, logging_off, runs, &shipped)) return 1;
+  PrintSeries("", shipped);
+  if (!MeasureSeries(dir, x, listener, tolvex, tolvex_script, logging_on, runs, &logged)) return 1;
+  PrintSeries("logging on: ", logged);
   return 0;
 }

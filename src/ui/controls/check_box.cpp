@@ -26,8 +26,8 @@ const std::array<QImage, 16>& CheckboxImages() {
     for (int i = 0; i < 16; ++i) {
       QString name = QString::fromLatin1(kNames[i % 8]);
       if (i >= 8) name += QStringLiteral("_Mode");
-      const QString path = style::FindRawDataResource(name);
-      if (!path.isEmpty()) loaded[static_cast<size_t>(i)] = QImage(path).convertToFormat(QImage::Format_ARGB32);
+      if (QImage picture; style::LoadBuiltinPicture(name, &picture))
+        loaded[static_cast<size_t>(i)] = picture.convertToFormat(QImage::Format_ARGB32);
     }
     return loaded;
   }();

@@ -17,6 +17,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 namespace tolvex::controls {
@@ -28,13 +29,13 @@ enum { kArrowNormal, kArrowHover, kArrowClick, kArrowDisabled };
 // The four arrow pictures, loaded once from the built-in resources (a failed load leaves
 // a null picture and nothing is drawn).
 const QImage& ArrowPicture(int which) {
-  static const QImage pictures[4] = {
-      QImage(style::FindRawDataResource(QStringLiteral("COMBOBUTTON"))),
-      QImage(style::FindRawDataResource(QStringLiteral("COMBOBUTTONHOVER"))),
-      QImage(style::FindRawDataResource(QStringLiteral("COMBOBUTTONCLICK"))),
-      QImage(style::FindRawDataResource(QStringLiteral("COMBOBUTTONDISABLED"))),
-  };
-  return pictures[which];
+  static const std::array<QImage, 4> pictures = [] {
+    std::array<QImage, 4> loaded;
+    const char* const names[] = {"COMBOBUTTON", "COMBOBUTTONHOVER", "COMBOBUTTONCLICK", "COMBOBUTTONDISABLED"};
+    for (size_t i = 0; i < loaded.size(); ++i) style::LoadBuiltinPicture(QLatin1String(names[i]), &loaded[i]);
+    return loaded;
+  }();
+  return pictures[static_cast<size_t>(which)];
 }
 
 QSize ArrowSize() {

@@ -35,9 +35,9 @@ constexpr int kHandHotY = 0;
 
 QCursor HandRichCursor() {
   static const QCursor cursor = [] {
-    const QString path = style::FindRawDataResource(QStringLiteral("HANDRICH"));
-    const QPixmap pixmap(path);
-    return pixmap.isNull() ? QCursor(Qt::PointingHandCursor) : QCursor(pixmap, kHandHotX, kHandHotY);
+    QImage picture;
+    if (!style::LoadBuiltinPicture(QStringLiteral("HANDRICH"), &picture)) return QCursor(Qt::PointingHandCursor);
+    return QCursor(QPixmap::fromImage(picture), kHandHotX, kHandHotY);
   }();
   return cursor;
 }

@@ -1,6 +1,7 @@
 #include "ui/controls/style/builtin_resources.h"
 
 #include "ui/controls/style/ascii_case.h"
+#include "ui/controls/style/embedded_pictures.h"
 
 #include <QDir>
 #include <QHash>
@@ -47,6 +48,20 @@ const Index& Resources() {
 }  // namespace
 
 QString FindRawDataResource(const QString& name) { return Resources().raw.path_by_key.value(AsciiUpper(name)); }
+
+bool LoadBuiltinPicture(const QString& name, QImage* image) {
+  if (image == nullptr) return false;
+  const QString key = AsciiUpper(name);
+  for (int i = 0; i < kEmbeddedPictureCount; ++i) {
+    const TEmbeddedPicture& picture = kEmbeddedPictures[i];
+    if (AsciiUpper(QLatin1String(picture.name)) != key) continue;
+    // The image reads the program's own copy of the pixels; a change to it copies them first.
+    *image = QImage(reinterpret_cast<const uchar*>(picture.pixels), picture.width, picture.height,
+                    picture.bytes_per_line, static_cast<QImage::Format>(picture.format));
+    return true;
+  }
+  return false;
+}
 
 QString FindBitmapResource(const QString& name) { return Resources().bitmap.path_by_key.value(AsciiUpper(name)); }
 

@@ -9,6 +9,10 @@ namespace tolvex::style {
 
 // The resource path of the PNG picture of that name, or empty when there is none.
 QString FindRawDataResource(const QString& name);
+// The PNG picture of that name with the pixels decoded when the program was built (the
+// same pixels and format as decoding the resource gives, without running a decoder);
+// false and *image untouched when there is none.
+bool LoadBuiltinPicture(const QString& name, QImage* image);
 // The resource path of the bitmap of that name, or empty when there is none.
 QString FindBitmapResource(const QString& name);
 

@@ -41,8 +41,7 @@ TCachedImage* TThreadImages::LoadImage(const QString& name) {
     entry->SetLoaded(true);
   }
   if (!entry->Loaded()) {
-    const QString resource = FindRawDataResource(name);
-    if (!resource.isEmpty() && LoadPictureFile(resource, "PNG", &image)) {
+    if (LoadBuiltinPicture(name, &image)) {
       entry->SetImg(std::make_unique<QImage>(image));
       entry->SetLoaded(true);
     } else {

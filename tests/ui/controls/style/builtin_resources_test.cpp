@@ -169,6 +169,30 @@ TEST(BuiltinImages, NamesMatchIgnoringTheCaseOfAToZ) {
   }
 }
 
+// The pictures decoded when the program was built are what decoding the resources gives.
+TEST(BuiltinImages, EmbeddedPicturesAreTheDecodedResources) {
+  ASSERT_EQ(RawDataResourceNames().size(), 38);
+  for (const QString& name : RawDataResourceNames()) {
+    QImage embedded;
+    ASSERT_TRUE(LoadBuiltinPicture(name.toLower(), &embedded)) << name.toStdString();
+    const QImage decoded(FindRawDataResource(name), "PNG");
+    EXPECT_EQ(embedded.format(), decoded.format()) << name.toStdString();
+    EXPECT_EQ(embedded, decoded) << name.toStdString();
+  }
+  // A change to a loaded picture leaves the program's copy as it was.
+  QImage changed;
+  ASSERT_TRUE(LoadBuiltinPicture(QStringLiteral("ZQCLOSE"), &changed));
+  changed.fill(Qt::red);
+  QImage again;
+  ASSERT_TRUE(LoadBuiltinPicture(QStringLiteral("ZQCLOSE"), &again));
+  EXPECT_EQ(again, Raw("ZQCLOSE"));
+  QImage untouched(2, 2, QImage::Format_ARGB32);
+  for (const char* name : {"LOGOKDM", "", "ZQCLOSE.png", "ZQ_TB_ICON"}) {
+    EXPECT_FALSE(LoadBuiltinPicture(QString::fromLatin1(name), &untouched)) << name;
+    EXPECT_EQ(untouched.size(), QSize(2, 2));
+  }
+}
+
 TEST(BuiltinImages, CaptionIconBitmaps) {
   const QImage icon(FindBitmapResource(QStringLiteral("zq_tb_icon")), "BMP");
   const QImage mask(FindBitmapResource(QStringLiteral("ZQ_TB_ICON_MASK")), "BMP");
