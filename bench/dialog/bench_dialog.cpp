@@ -3,8 +3,8 @@
 // Starts an Xvfb of its own and listens on it for the map notifications of top-level
 // windows. Each round starts what the catcher starts for the dialog action (the dialog
 // program TolvexDialog, or Tolvex in a product folder without it) from a shell that
-// stands for the crashed process, then the floor (a minimal Qt Widgets window, dialog_floor, started
-// from the same kind of shell), and takes for each the time from starting the shell to
+// stands for the crashed process, then the floor (a minimal Qt Widgets window,
+// dialog_floor, started from the same kind of shell), and takes for each the time from starting the shell to
 // the X server's map notification of its first window. The window's owner (_NET_WM_PID)
 // is then ended by its own pid, after its peak resident memory (VmHWM) is read.
 // The headline runs the product as shipped, logging off, and prints
@@ -109,6 +109,9 @@ class MapListener {
   xcb_atom_t pid_atom_ = XCB_NONE;
 };
 
+// The floor's shell: it only starts the minimal window.
+const char kFloorScript[] = "\"$0\"; exit 0";
+
 struct Run {
   double map_ms = -1;
   long peak_kb = -1;
@@ -159,10 +162,10 @@ struct Series {
 // `runs` paired rounds, the program first, with the machine's registry file `registry`.
 bool MeasureSeries(const test::TempDir& dir, const test::XvfbServer& x, MapListener& listener, const QString& program,
                    const QString& script, const QString& registry, int runs, Series* series) {
-  const QString floor_script = QStringLiteral("\"$0\"; exit 0");
   for (int i = 1; i <= runs; ++i) {
     const Run run = MeasureOnce(dir, x, listener, program, script, registry, i);
-    const Run floor = MeasureOnce(dir, x, listener, QStringLiteral(DIALOG_FLOOR), floor_script, registry, i);
+    const Run floor =
+        MeasureOnce(dir, x, listener, QStringLiteral(DIALOG_FLOOR), QLatin1String(kFloorScript), registry, i);
     if (run.map_ms < 0 || floor.map_ms < 0) {
       std::printf("round %d: no window was mapped within 20 s\n", i);
       return false;
@@ -221,7 +224,7 @@ int main(int argc, char** argv) {
   std::printf("dialog benchmark on Xvfb %s: %s against the floor %s, %d paired rounds after one warm-up\n",
               qPrintable(x.Display()), qPrintable(tolvex), DIALOG_FLOOR, runs);
   MeasureOnce(dir, x, listener, tolvex, tolvex_script, logging_off, 0);
-  MeasureOnce(dir, x, listener, QStringLiteral(DIALOG_FLOOR), QStringLiteral("\"$0\"; exit 0"), logging_off, 0);
+  MeasureOnce(dir, x, listener, QStringLiteral(DIALOG_FLOOR), QLatin1String(kFloorScript), logging_off, 0);
   Series shipped, logged;
   if (!MeasureSeries(dir, x, listener, tolvex, tolvex_script, logging_off, runs, &shipped)) return 1;
   PrintSeries("", shipped);

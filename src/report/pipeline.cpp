@@ -62,17 +62,18 @@ int32_t RunSteps(TReportData& report, ISendReportWorker* worker) {
   // share a working file; the archive's folder stays locked until the run ends.
   const ArchiveFolderLock archive_lock(report.FileName);
   const RunFolder run(working);
-  // What runs that died (killed, machine stopped) left there goes when this run's steps
-  // end.
+  // What runs that died (killed, machine stopped) left there goes when the steps end.
   const LeftoversCleanup leftovers(working);
   const QString dump_path = run.Path() + QStringLiteral("Dump.dmp");
   const QString extra_path = run.Path() + QStringLiteral("ExtraData.xml");
 
   WorkingFilesCleanup cleanup(dump_path, extra_path);
+
   LogTrace(QStringLiteral("Checking reports limit"));
   if (IsDumpLimitReached(report)) return kReportLimitReached;
 
   if (worker) ShowProgressText(*worker, QLatin1String(kMsgPreparing));
+
   LogTrace(QStringLiteral("Getting dump"));
   const DumpResult dump_result = MakeDump(dump_path, report);
   if (dump_result != DumpResult::kWritten) return static_cast<int32_t>(dump_result);

@@ -2,8 +2,8 @@
 // the Linux streams. What does not change while the process runs (its modules' headers
 // and build ids, the auxiliary vector) may be read before it is stopped; the rest is
 // read while a ThreadStopper holds its threads, and the file is written, with what it
-// says about the machine, once they run again. The dump's memory is bounded by the request's limits,
-// whatever the size of the dumped process.
+// says about the machine, once they run again. The dump's memory is bounded by the
+// request's limits, whatever the size of the dumped process.
 #pragma once
 
 #include "platform/minidump/dump_error.h"
