@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace tolvex::platform {
@@ -20,7 +21,13 @@ std::string RandomName() {
   uint64_t value = 0;
   for (size_t got = 0; got < sizeof value;) {
     const ssize_t n = ::getrandom(reinterpret_cast<char*>(&value) + got, sizeof value - got, 0);
-    if (n > 0) got += static_cast<size_t>(n);
+    if (n > 0) {
+      got += static_cast<size_t>(n);
+    } else if (errno != EINTR) {
+      // No random source: the clock still varies the name; O_EXCL keeps the file ours.
+      value ^= static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+      break;
+    }
   }
   std::string digits;
   do {
@@ -50,7 +57,7 @@ int ReplaceFileIn(int folder, const std::string& name, const std::string& temp_s
   std::string temp;
   int made = -1;
   for (int attempt = 0; attempt < 100 && made < 0; ++attempt) {
-    temp = '.' + name + '.' + RandomName() + temp_suffix;
+    temp.assign(1, '.').append(name).append(1, '.').append(RandomName()).append(temp_suffix);
     made = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (made < 0 && errno != EEXIST) break;
   }

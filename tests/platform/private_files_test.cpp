@@ -1,5 +1,6 @@
 #include "platform/private_files.h"
 
+#include "platform/paths.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,26 @@ TEST(PrivateFiles, FilesAre0600AndLinksAreNotFollowed) {
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
   EXPECT_THROW(tolvex::platform::CreatePrivateFile(fifo.toStdString()), PrivatePathError);
   EXPECT_EQ(ModeOf(fifo), 0644u);
+}
+
+TEST(PrivateFiles, PathsAreTheBytesTheSystemUses) {
+  // A folder name that is not UTF-8 (Latin-1 "\xE4") is used as it is, also in the error text.
+  tolvex::test::TempDir dir;
+  const std::string folder = dir.Path().toStdString() + "r\xE4ports/";
+  EnsurePrivateFolder(folder);
+  const std::string file = folder + "Dump.dmp";
+  ::close(tolvex::platform::CreatePrivateFile(file));
+  EXPECT_TRUE(tolvex::platform::FileExists(file));
+  EXPECT_EQ(tolvex::platform::FileNamePart(file), "Dump.dmp");
+  EXPECT_EQ(tolvex::platform::FolderPart(file), folder);
+  EXPECT_TRUE(tolvex::platform::RemoveFileIfExists(file));
+  EXPECT_FALSE(tolvex::platform::PathExists(file));
+  try {
+    tolvex::platform::MakeFilePrivate(file);
+    ADD_FAILURE() << "no error for a missing file";
+  } catch (const PrivatePathError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot restrict file '" + file + "': No such file or directory");
+  }
 }
 
 }  // namespace

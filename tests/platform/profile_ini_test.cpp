@@ -36,6 +36,29 @@ TEST(ProfileIni, WritesChangeOnlyWhatWasWritten) {
   EXPECT_EQ(ini.ToText(), "[a]\r\nX=10\r\nz=3\r\n\r\n[b]\r\ny=2\r\n[c]\r\nw=4\r\n");
 }
 
+TEST(ProfileIni, TrimsUnicodeSpacesAndKeepsOtherBytesAsTheyAre) {
+  TempDir dir;
+  const QString path = dir.File(QStringLiteral("limit.ini"));
+  // A mark opens the file; U+3000 and U+00A0 are white space around names and values;
+  // numbers may carry blanks inside quotes and a "+".
+  WriteFileBytes(path,
+                 "\xEF\xBB\xBF[s]\r\n\xE3\x80\x80k = v\xC2\xA0w\xC2\xA0\r\nn=\" 7 \"\r\np=+5\r\nq=+-5\r\nr=0x10\r\n"
+                 "raw=\xFF\xFE\r\n");
+  auto ini = ProfileIni::Load(path.toStdString());
+  EXPECT_EQ(ini.ReadString("S", "K"), "v\xC2\xA0w");
+  const struct {
+    const char* key;
+    int64_t value;
+  } numbers[] = {{"n", 7}, {"p", 5}, {"q", -1}, {"r", -1}, {"raw", -1}};
+  for (const auto& n : numbers) EXPECT_EQ(ini.ReadInteger("s", n.key, -1), n.value) << n.key;
+  // Bytes that are not UTF-8 go through a save unchanged, the mark does not come back.
+  ini.WriteString("s", "n", "8");
+  ini.Save(path.toStdString());
+  EXPECT_EQ(
+      ReadFileBytes(path),
+      QByteArray("[s]\r\n\xE3\x80\x80k = v\xC2\xA0w\xC2\xA0\r\nn=8\r\np=+5\r\nq=+-5\r\nr=0x10\r\nraw=\xFF\xFE\r\n"));
+}
+
 TEST(ProfileIni, SaveReplacesTheFileWholeWithPrivateMode) {
   TempDir dir;
   const QString path = dir.File(QStringLiteral("limit.ini"));

@@ -47,6 +47,24 @@ TEST(RegistryFile, ReadsUtf16FileWithMark) {
   EXPECT_EQ(value->text, "ü€");
 }
 
+TEST(RegistryFile, KeepsTextWholeAndFoldsOnlyAsciiInNames) {
+  // UTF-16: a pair of surrogates is one character; a lone one stands for U+FFFD.
+  const std::string utf16("\xFF\xFE[\0H\0K\0L\0M\0\\\0K\0]\0\n\0\"\0v\0\"\0=\0\"\0\x3D\xD8\x00\xDE\x00\xD8\"\0", 38);
+  const auto value = RegistryFile::Parse(utf16).Value("k", "V");
+  ASSERT_TRUE(value);
+  EXPECT_EQ(value->text, "\xF0\x9F\x98\x80\xEF\xBF\xBD");
+  // UTF-8 with two marks; a non-breaking space after the value is white space; names
+  // fold A to Z only.
+  const auto hive = RegistryFile::Parse(
+      "\xEF\xBB\xBF\xEF\xBB\xBF[HKLM\\K\xC3\x84]\n"
+      "\"N\xC3\x84me\"=\"t\xC3\xBC\" \xC2\xA0\n"
+      "\"D\"\xE3\x80\x80=dword:0000002A\n");
+  EXPECT_EQ(hive.Value("k\xC3\x84", "n\xC3\x84ME").value_or(RegValue{}).text, "t\xC3\xBC");
+  EXPECT_FALSE(hive.Value("k\xC3\xA4", "n\xC3\x84me"));
+  EXPECT_FALSE(hive.Value("k\xC3\x84", "n\xC3\xA4me"));
+  EXPECT_EQ(hive.Value("K\xC3\x84", "d").value_or(RegValue{}).dword, 42u);
+}
+
 TEST(RegistryFile, AMalformedLineCostsOnlyItself) {
   // Each bad line sits between good lines of the same key. A bad value line loses only
   // itself; a bad key line loses the values under it up to the next good key line.
