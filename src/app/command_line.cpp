@@ -68,11 +68,11 @@ void SetCommandLineArguments(int argc, const char* const* argv) {
 QString GetParamValue(const QString& name) { return GetParamValue(Arguments(), name); }
 
 QString GetParamValue(const QStringList& arguments, const QString& name) {
-  const QString wanted = AsciiUpper(name);
+  const std::string wanted = AsciiUpper(name.toStdString());
   for (const QString& argument : arguments) {
     const qsizetype equals = argument.indexOf(u'=');
     if (equals < 0) continue;
-    if (AsciiUpper(platform::TrimControls(QStringView(argument).left(equals))) == wanted)
+    if (AsciiUpper(platform::TrimControls(QStringView(argument).left(equals).toUtf8().toStdString())) == wanted)
       return argument.mid(equals + 1);
   }
   return QString();

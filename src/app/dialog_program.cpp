@@ -12,13 +12,15 @@
 namespace tolvex::app {
 
 bool DialogActionRequested() {
-  return AsciiLower(GetParamValue(QStringLiteral(TOLVEX_ARG_ACTION))) == QLatin1String(TOLVEX_ACTION_DIALOG);
+  return AsciiLower(GetParamValue(QStringLiteral(TOLVEX_ARG_ACTION)).toStdString()) == TOLVEX_ACTION_DIALOG;
 }
 
-QString DialogProgramPath() { return platform::ExecutableFolder() + QStringLiteral(TOLVEX_DIALOG_PROGRAM_FILE_NAME); }
+QString DialogProgramPath() {
+  return QString::fromStdString(platform::ExecutableFolder()) + QStringLiteral(TOLVEX_DIALOG_PROGRAM_FILE_NAME);
+}
 
 int ExecDialogProgram(char** argv) {
-  QByteArray path = platform::NativePath(DialogProgramPath());
+  QByteArray path = DialogProgramPath().toUtf8();
   std::vector<char*> arguments{path.data()};
   for (char** a = argv + 1; *a != nullptr; ++a) arguments.push_back(*a);
   arguments.push_back(nullptr);

@@ -25,7 +25,8 @@ uint32_t GetParentProcessId(uint32_t pid) { return platform::ParentProcessId(pid
 
 void RunFromCommandLine(TDialogAction show_dialog) {
   TReportData report;
-  const QString mode = AsciiLower(GetParamValue(QStringLiteral(TOLVEX_ARG_ACTION)));
+  const QString mode =
+      QString::fromStdString(AsciiLower(GetParamValue(QStringLiteral(TOLVEX_ARG_ACTION)).toStdString()));
   // Sending what earlier runs kept touches no process: no parent to check.
   if (mode == QLatin1String(TOLVEX_ACTION_PENDING)) {
     report::SendStage().SendPendingReports();

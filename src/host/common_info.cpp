@@ -27,9 +27,9 @@ QString HashFileSha1(const QString& path) {
   LogTraceFmt(QStringLiteral("-> TLbSHA1.HashFile(%s)"), {path});
   unsigned char digest[20] = {};
   try {
-    const int fd = ::open(platform::NativePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.toStdString().c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-      const Error error(QStringLiteral("Cannot open file %1").arg(path), "EFOpenError");
+      const Error error(QStringLiteral("Cannot open file %1").arg(path).toStdString(), "EFOpenError");
       LogException(&error, QStringLiteral("TLbSHA1.HashFile(1)"));
     } else {
       QCryptographicHash sha1(QCryptographicHash::Sha1);
@@ -39,7 +39,7 @@ QString HashFileSha1(const QString& path) {
       ::close(fd);
       const QByteArray result = sha1.result();
       if (n != 0 || result.size() != 20) {
-        const Error error(QStringLiteral("Hashing failed for %1").arg(path), "EHashError");
+        const Error error(QStringLiteral("Hashing failed for %1").arg(path).toStdString(), "EHashError");
         LogException(&error, QStringLiteral("TLbSHA1.HashFile(2)"));
       } else {
         std::copy(result.begin(), result.end(), std::begin(digest));
@@ -58,7 +58,7 @@ QString HashFileSha1(const QString& path) {
 std::atomic<bool> g_hash_deferred{false};
 
 void LogApplicationHash() {
-  LogTraceFmt(QStringLiteral("App.hash(SHA1): %s"), {HashFileSha1(platform::ExecutablePath())});
+  LogTraceFmt(QStringLiteral("App.hash(SHA1): %s"), {HashFileSha1(QString::fromStdString(platform::ExecutablePath()))});
 }
 
 }  // namespace
@@ -76,10 +76,10 @@ void LogApplicationCommonInfo(bool defer_hash) {
   try {
     LogTrace(QStringLiteral("-> LogApplicationCommonInfo()"));
     LogTraceFmt(QStringLiteral("Os version    : %s"), {OperatingSystemName()});
-    LogTraceFmt(QStringLiteral("Os user       : %s"), {platform::CurrentAccountName()});
+    LogTraceFmt(QStringLiteral("Os user       : %s"), {QString::fromStdString(platform::CurrentAccountName())});
     LogTraceFmt(QStringLiteral("App.CmdLine   : %s"),
-                {platform::ProcessCommandLine(static_cast<uint32_t>(::getpid()))});
-    const QString exe = platform::ExecutablePath();
+                {QString::fromStdString(platform::ProcessCommandLine(static_cast<uint32_t>(::getpid())))});
+    const QString exe = QString::fromStdString(platform::ExecutablePath());
     if (defer_hash) {
       g_hash_deferred = true;
     } else {
@@ -90,7 +90,7 @@ void LogApplicationCommonInfo(bool defer_hash) {
     LogTraceFmt(QStringLiteral("Config        : %s"), {config.isEmpty() ? QStringLiteral("UNKNOWN") : config});
     const uint32_t parent = platform::ParentProcessId(static_cast<uint32_t>(::getpid()));
     LogTraceFmt(QStringLiteral("Parent process: %s (%d)"),
-                {parent ? platform::ProcessImageName(parent) : QString(), parent});
+                {parent ? QString::fromStdString(platform::ProcessImageName(parent)) : QString(), parent});
     LogTrace(QStringLiteral("<- LogApplicationCommonInfo()"));
   } catch (...) {
   }

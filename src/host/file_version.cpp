@@ -10,15 +10,16 @@ namespace tolvex::host {
 QString GetFileVersionString(const QString& path, int components) {
   QString result;
   try {
-    if (!platform::FileExists(path)) return result;
-    const auto section = platform::ReadVersionSection(path);
-    if (!section || section->isEmpty()) return result;
+    if (!platform::FileExists(path.toStdString())) return result;
+    const auto section = platform::ReadVersionSection(path.toStdString());
+    if (!section || section->empty()) return result;
     // Several translations may be listed; the first one names the string table.
     const QString translations =
-        platform::VersionSectionValue(*section, QStringLiteral("Translation")).value_or(QString());
+        QString::fromStdString(platform::VersionSectionValue(*section, "Translation").value_or(std::string()));
     const QString key = translations.split(u',').first().trimmed().toUpper();
     if (key.isEmpty()) return result;
-    result = platform::VersionSectionValue(*section, key + QStringLiteral("\\FileVersion")).value_or(QString());
+    result = QString::fromStdString(
+        platform::VersionSectionValue(*section, key.toStdString() + "\\FileVersion").value_or(std::string()));
   } catch (...) {
     return {};
   }
@@ -27,6 +28,6 @@ QString GetFileVersionString(const QString& path, int components) {
   return result;
 }
 
-QString GetTempFolder() { return platform::TempFolder(); }
+QString GetTempFolder() { return QString::fromStdString(platform::TempFolder()); }
 
 }  // namespace tolvex::host

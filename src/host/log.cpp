@@ -58,7 +58,7 @@ void Bind() {
   {
     std::lock_guard guard(s.load_section);
     if (!s.binding.module) {
-      const QString path = platform::ExecutableFolder() + QStringLiteral("logging.so");
+      const std::string path = platform::ExecutableFolder() + "logging.so";
       s.binding.module = platform::LoadModule(path).handle;
       if (s.binding.module) {
         auto sym = [&](const char* name) { return platform::ModuleSymbol(s.binding.module, name); };
@@ -106,7 +106,7 @@ void LogException(const std::exception* error, const QString& place) {
     QString stack, class_name;
     if (const auto* own = dynamic_cast<const Error*>(error)) {
       try {
-        stack = own->CallStack();
+        stack = QString::fromStdString(own->CallStack());
       } catch (...) {
         stack.clear();
       }
@@ -132,7 +132,7 @@ void LogCurrentException(const QString& place) {
 }
 
 QString EnglishErrorText(int code) {
-  QString text = platform::ErrnoText(code);
+  QString text = QString::fromStdString(platform::ErrnoText(code));
   while (!text.isEmpty() && (text.back().unicode() < 33 || text.back() == u'.')) text.chop(1);
   return text;
 }
@@ -187,7 +187,7 @@ void ApplyLoggingSwitchFromRegistry() {
   const QString key = QStringLiteral("SOFTWARE\\Norva Software GmbH");
   const auto hive = platform::RegistryFile::LoadHive(platform::RegHiveId::LocalMachine);
   auto is_set = [&](const char* name) {
-    const auto value = hive.Value(key, QString::fromLatin1(name));
+    const auto value = hive.Value(key.toStdString(), name);
     return value && value->type == platform::RegValue::Type::Dword && value->dword == 1;
   };
   const bool generate = is_set("GenerateDebugOutput");

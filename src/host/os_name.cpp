@@ -59,7 +59,7 @@ QString OsNameTable(const OsVersionInfo& v) {
 }
 
 QString OperatingSystemName() {
-  static const QString name = platform::LinuxOsName();
+  static const QString name = QString::fromStdString(platform::LinuxOsName());
   return name;
 }
 

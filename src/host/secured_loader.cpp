@@ -11,9 +11,11 @@ namespace {
 // One restricted search: the system's library folders only. (A second attempt with other
 // search flags has no counterpart here: an ELF object finds its dependencies through its
 // own run path.)
-platform::ModuleLoadResult RestrictedLoad(const QString& name) { return platform::LoadModuleFromSystemFolders(name); }
+platform::ModuleLoadResult RestrictedLoad(const QString& name) {
+  return platform::LoadModuleFromSystemFolders(name.toStdString());
+}
 
-platform::ModuleLoadResult PlainLoad(const QString& name) { return platform::LoadModule(name); }
+platform::ModuleLoadResult PlainLoad(const QString& name) { return platform::LoadModule(name.toStdString()); }
 
 SecuredLoaderHooks& Hooks() {
   static SecuredLoaderHooks hooks{&RestrictedLoad, &PlainLoad};
@@ -42,7 +44,7 @@ platform::ModuleHandle LoadLibrarySecured(const QString& name) {
     const platform::ModuleLoadResult r = Hooks().restricted(name);
     handle = r.handle;
     if (!handle) {
-      if (!r.detail.isEmpty()) LogTrace(r.detail);
+      if (!r.detail.empty()) LogTrace(QString::fromStdString(r.detail));
       LogLastError(QStringLiteral("LoadLibraryEx warning:"), r.error);
       // The fall-back stays for a restricted search that is refused as such; the search
       // of the system folders never answers so today.

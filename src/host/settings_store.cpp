@@ -118,11 +118,11 @@ QString TraceValue(const QString& section, const QString& value) {
 
 platform::ModuleHandle LoadProductModule(const QString& name) {
   QString candidate = name;
-  if (platform::FolderPart(name).isEmpty()) {
-    candidate = platform::ExecutableFolder() + name;
-    if (!platform::FileExists(candidate)) candidate = name;
+  if (platform::FolderPart(name.toStdString()).empty()) {
+    candidate = QString::fromStdString(platform::ExecutableFolder()) + name;
+    if (!platform::FileExists(candidate.toStdString())) candidate = name;
   }
-  if (!platform::FileExists(candidate)) return nullptr;
+  if (!platform::FileExists(candidate.toStdString())) return nullptr;
   return LoadLibrarySecured(candidate);
 }
 
@@ -172,8 +172,8 @@ QString GetProductID(bool flag, int number) {
     // The product's own derivation when the store knows no code: the executable's
     // name, the system and the two arguments.
     value = QStringLiteral("%1-%2-%3-%4")
-                .arg(platform::FileNamePart(platform::ExecutablePath()).toUpper(), QSysInfo::kernelType().toUpper(),
-                     QLatin1String(flag ? "1" : "0"), QString::number(number));
+                .arg(QString::fromStdString(platform::FileNamePart(platform::ExecutablePath())).toUpper(),
+                     QSysInfo::kernelType().toUpper(), QLatin1String(flag ? "1" : "0"), QString::number(number));
   }
   LogTraceFmt(QStringLiteral("<- GetProductID()= '%s'"), {value});
   return value;

@@ -98,7 +98,7 @@ TLngSectionType SectionTypeFromName(const QString& section) {
 }
 
 TLanguage::TLanguage(QObject* owner, bool disable_settings_store, const QString& section)
-    : working_dir_(platform::ExecutableFolder()),
+    : working_dir_(QString::fromStdString(platform::ExecutableFolder())),
       section_(section),
       lControl(owner),
       FDisableSettingsStore(disable_settings_store) {
@@ -108,7 +108,7 @@ TLanguage::TLanguage(QObject* owner, bool disable_settings_store, const QString&
 TLanguage::~TLanguage() = default;
 
 void TLanguage::SetFolder(const QString& folder) {
-  const QString dir = platform::IncludeTrailingDelimiter(folder);
+  const QString dir = QString::fromStdString(platform::IncludeTrailingDelimiter(folder.toStdString()));
   if (dir == working_dir_) return;
   QMutexLocker lock(&lock_);
   working_dir_ = dir;
@@ -122,11 +122,11 @@ QString TLanguage::GetUserLanguage() { return QString(); }
 QString TLanguage::GetLanguage(const QString& code) {
   QString chosen = code.isEmpty() ? GetUserLanguage() : code.toLower();
   if (chosen.isEmpty()) chosen = SystemLanguageCode();
-  if (!platform::FileExists(LanguageFilePath(working_dir_, chosen))) {
+  if (!platform::FileExists(LanguageFilePath(working_dir_, chosen).toStdString())) {
     chosen = FindLanguageFileByPrefix(working_dir_, chosen);
   }
   if (chosen.isEmpty()) chosen = SystemLanguageCode();
-  if (!chosen.isEmpty() && platform::FileExists(LanguageFilePath(working_dir_, chosen))) return chosen;
+  if (!chosen.isEmpty() && platform::FileExists(LanguageFilePath(working_dir_, chosen).toStdString())) return chosen;
   return kEnglish;
 }
 
@@ -150,7 +150,7 @@ void TLanguage::SetDefaultMessages() {
 
 std::unique_ptr<TLngFile> TLanguage::OpenLanguageFile(const QString& code) const {
   const QString path = LanguageFilePath(working_dir_, code);
-  if (!platform::FileExists(path)) return nullptr;
+  if (!platform::FileExists(path.toStdString())) return nullptr;
   auto file = std::make_unique<TLngFile>(path, LanguageFilePath(working_dir_ + QStringLiteral("Skins/"), code));
   // A file that cannot be read (or is not a plain file of sane size) counts as missing.
   if (!file->LoadError().isEmpty()) return nullptr;

@@ -29,18 +29,21 @@ constexpr qint64 kSecondsPerDay = 86400;
 constexpr mode_t kLimitFolderMode = 01777;
 
 [[noreturn]] void FailFolder(const QString& folder, int code) {
-  throw Error(QStringLiteral("Cannot create the limit folder '%1': %2").arg(folder, platform::ErrnoText(code)));
+  throw Error(QStringLiteral("Cannot create the limit folder '%1': %2")
+                  .arg(folder, QString::fromStdString(platform::ErrnoText(code)))
+                  .toStdString());
 }
 
 void CreateLimitFolder(const QString& folder) {
   QString path = folder;
-  while (path.size() > 1 && path.endsWith(platform::kPathDelimiter)) path.chop(1);
-  const QByteArray native = platform::NativePath(path);
+  while (path.size() > 1 && path.endsWith(QLatin1Char(platform::kPathDelimiter))) path.chop(1);
+  const QByteArray native = path.toUtf8();
   struct stat st {};
   if (::stat(native.constData(), &st) != 0) {
     if (errno != ENOENT) FailFolder(folder, errno);
     errno = 0;
-    if (!QDir().mkpath(platform::FolderPart(path))) FailFolder(folder, errno ? errno : EACCES);
+    if (!QDir().mkpath(QString::fromStdString(platform::FolderPart(path.toStdString()))))
+      FailFolder(folder, errno ? errno : EACCES);
     if (::mkdir(native.constData(), kLimitFolderMode) == 0) {
       // mkdir applies the umask; the mode of a folder this program created is set whole.
       if (::chmod(native.constData(), kLimitFolderMode) != 0) FailFolder(folder, errno);
@@ -60,9 +63,11 @@ void CheckExecutableName(const QString& name) {
     if (c.unicode() < 0x20 || c.unicode() == 0x7F) usable = false;
   if (usable) {
     const QString section = name + QStringLiteral("_00000000");
-    usable = platform::ProfileIni::FromText(u'[' + section + u']').SectionNames() == QStringList{section};
+    usable = platform::ProfileIni::FromText((u'[' + section + u']').toStdString()).SectionNames() ==
+             std::vector<std::string>{section.toStdString()};
   }
-  if (!usable) throw Error(QStringLiteral("The executable name \"%1\" cannot name a limit file").arg(name));
+  if (!usable)
+    throw Error(QStringLiteral("The executable name \"%1\" cannot name a limit file").arg(name).toStdString());
 }
 
 // The limit file the last booking wrote, until SyncLimitBooking flushes it.
@@ -82,16 +87,19 @@ qint64 TodayValue() {
 void SyncLimitBooking() {
   const QString path = std::exchange(BookedLimitFile(), QString());
   if (path.isEmpty()) return;
-  if (const int code = platform::SyncFile(path); code != 0)
+  if (const int code = platform::SyncFile(path.toStdString()); code != 0)
     host::LogLastError(QStringLiteral("SyncLimitBooking: cannot flush '%1'").arg(path), code);
 }
 
-QString GetLimitFolder() { return platform::AllUsersFolder() + QStringLiteral("Norvalis") + platform::kPathDelimiter; }
+QString GetLimitFolder() {
+  return QString::fromStdString(platform::AllUsersFolder()) + QStringLiteral("Norvalis") +
+         QLatin1Char(platform::kPathDelimiter);
+}
 
 bool IsDumpLimitReached(const TReportData& report) {
   bool reached = false;
   try {
-    const QString name = platform::FileNamePart(report.ExeName);
+    const QString name = QString::fromStdString(platform::FileNamePart(report.ExeName.toStdString()));
     CheckExecutableName(name);
     const QString folder = GetLimitFolder();
     CreateLimitFolder(folder);
@@ -101,8 +109,8 @@ bool IsDumpLimitReached(const TReportData& report) {
     platform::ProfileIni& ini = file.Ini();
 
     const QString section = name + u'_' + QStringLiteral("%1").arg(report.ExCode, 8, 16, QLatin1Char('0')).toUpper();
-    const qint64 date = ini.ReadInteger(section, QStringLiteral("Date"), 0);
-    const qint64 count = ini.ReadInteger(section, QStringLiteral("Count"), 0);
+    const qint64 date = ini.ReadInteger(section.toStdString(), "Date", 0);
+    const qint64 count = ini.ReadInteger(section.toStdString(), "Count", 0);
     const qint64 today = TodayValue();
     const bool same_day = date / kSecondsPerDay == today / kSecondsPerDay;
 
@@ -111,10 +119,10 @@ bool IsDumpLimitReached(const TReportData& report) {
       // Date and count are booked in one save of the whole file, so a crash can never
       // leave a new date with an old count.
       if (same_day) {
-        ini.WriteString(section, QStringLiteral("Count"), QString::number(count + 1));
+        ini.WriteString(section.toStdString(), "Count", std::to_string(count + 1));
       } else {
-        ini.WriteString(section, QStringLiteral("Date"), QString::number(today));
-        ini.WriteString(section, QStringLiteral("Count"), QStringLiteral("1"));
+        ini.WriteString(section.toStdString(), "Date", std::to_string(today));
+        ini.WriteString(section.toStdString(), "Count", "1");
       }
       file.Save();
       BookedLimitFile() = path;

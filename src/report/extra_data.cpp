@@ -63,10 +63,13 @@ QByteArray ExtraDataDocument(const TReportData& report) {
 
 void SaveExtraData(const QString& path, const TReportData& report) {
   const QByteArray bytes = ExtraDataDocument(report);
-  const int fd = platform::CreatePrivateFile(path);
-  int code = platform::WriteAll(fd, bytes);
+  const int fd = platform::CreatePrivateFile(path.toStdString());
+  int code = platform::WriteAll(fd, bytes.toStdString());
   if (::close(fd) != 0 && code == 0) code = errno;
-  if (code != 0) throw Error(QStringLiteral("Cannot write '%1': %2").arg(path, platform::ErrnoText(code)));
+  if (code != 0)
+    throw Error(QStringLiteral("Cannot write '%1': %2")
+                    .arg(path, QString::fromStdString(platform::ErrnoText(code)))
+                    .toStdString());
 }
 
 }  // namespace tolvex::report

@@ -24,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 // for a read and a small write), short enough that a stuck run never stalls a report.
 constexpr auto kLockWait = std::chrono::seconds(10);
 [[noreturn]] void Fail(const QString& path, const QString& why) {
-  throw Error(QStringLiteral("The limit file '%1' %2").arg(path, why));
+  throw Error(QStringLiteral("The limit file '%1' %2").arg(path, why).toStdString());
 }
 
 platform::InputFileOptions LimitFileOptions(bool read_write) {
@@ -41,24 +41,24 @@ platform::InputFileOptions LimitFileOptions(bool read_write) {
 // there is no file and none can be made.
 int Open(const QString& path, bool* writable, platform::InputFile* file) {
   *writable = true;
-  int fd = platform::OpenInputFile(path, LimitFileOptions(true), file);
+  int fd = platform::OpenInputFile(path.toStdString(), LimitFileOptions(true), file);
   if (fd < 0 && file->status == platform::InputFile::Status::Missing && file->error == ENOENT) {
-    const int made = ::open(platform::NativePath(path).constData(),
+    const int made = ::open(path.toStdString().c_str(),
                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (made >= 0) ::close(made);
     // EEXIST: another run made it meanwhile; any other failure shows in the open below.
-    fd = platform::OpenInputFile(path, LimitFileOptions(true), file);
+    fd = platform::OpenInputFile(path.toStdString(), LimitFileOptions(true), file);
   }
   if (fd < 0 && file->status == platform::InputFile::Status::Unreadable &&
       (file->error == EACCES || file->error == EPERM || file->error == EROFS)) {
     *writable = false;
-    fd = platform::OpenInputFile(path, LimitFileOptions(false), file);
+    fd = platform::OpenInputFile(path.toStdString(), LimitFileOptions(false), file);
   }
   if (fd >= 0) return fd;
   if (file->status == platform::InputFile::Status::Missing && file->error == ENOENT) return -1;
   if (file->status == platform::InputFile::Status::TooLarge)
     Fail(path, QStringLiteral("is larger than %1 bytes").arg(kLimitFileMaxSize));
-  Fail(path, QStringLiteral("is refused: ") + file->Why());
+  Fail(path, QStringLiteral("is refused: ") + QString::fromStdString(file->Why()));
 }
 
 // Only the user's own file or root's counts: another user must not be able to silence
@@ -88,7 +88,7 @@ bool StillNamed(int fd, const QByteArray& native) {
 }  // namespace
 
 LimitFile::LimitFile(const QString& path) : path_(path) {
-  const QByteArray native = platform::NativePath(path);
+  const QByteArray native = path.toUtf8();
   const Clock::time_point deadline = Clock::now() + kLockWait;
   for (;;) {
     bool writable = false;
@@ -108,8 +108,8 @@ LimitFile::LimitFile(const QString& path) : path_(path) {
     platform::ReadOpenedFile(fd.get(), kLimitFileMaxSize, &file);
     if (file.status == platform::InputFile::Status::TooLarge)
       Fail(path, QStringLiteral("is larger than %1 bytes").arg(kLimitFileMaxSize));
-    if (!file.ok()) Fail(path, file.Why());
-    ini_ = platform::ProfileIni::FromText(QString::fromUtf8(file.bytes));
+    if (!file.ok()) Fail(path, QString::fromStdString(file.Why()));
+    ini_ = platform::ProfileIni::FromText(QString::fromUtf8(file.bytes.data(), file.bytes.size()).toStdString());
     fd_ = ::dup(fd.get());  // keeps the lock: it belongs to the open file, shared by both
     if (fd_ < 0) Fail(path, QStringLiteral("cannot be kept open"));
     return;
@@ -120,6 +120,6 @@ LimitFile::~LimitFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void LimitFile::Save() const { ini_.Save(path_, false); }
+void LimitFile::Save() const { ini_.Save(path_.toStdString(), false); }
 
 }  // namespace tolvex::report

@@ -24,8 +24,8 @@ class WorkingFilesCleanup {
   WorkingFilesCleanup(const QString& dump_path, const QString& extra_path) : dump_(dump_path), extra_(extra_path) {}
   ~WorkingFilesCleanup() {
     try {
-      platform::RemoveFileIfExists(dump_);
-      platform::RemoveFileIfExists(extra_);
+      platform::RemoveFileIfExists(dump_.toStdString());
+      platform::RemoveFileIfExists(extra_.toStdString());
     } catch (...) {
       // A clean-up never turns a finished pass into a failure.
     }
@@ -57,7 +57,7 @@ int32_t RunSteps(TReportData& report, ISendReportWorker* worker) {
   // The folder is private to the user (0700) and refused when it is a symbolic link or
   // belongs to someone else: the dump holds the crashed process's memory.
   const QString working = ReportWorkingFolder();
-  platform::EnsurePrivateFolder(working);
+  platform::EnsurePrivateFolder(working.toStdString());
   // Each run works in a folder of its own, so crashes reported at the same time never
   // share a working file; the archive's folder stays locked until the run ends.
   const ArchiveFolderLock archive_lock(report.FileName);

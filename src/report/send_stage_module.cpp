@@ -15,14 +15,17 @@ constexpr char kSendModuleEntry[] = "TolvexSendStage";
 using TEntry = const ISendStage* (*)();
 
 const ISendStage* LoadStage() {
-  const QString path = platform::ExecutableFolder() + QLatin1String(kSendModuleName);
-  const platform::ModuleLoadResult module = platform::LoadModule(path);
-  if (!module.handle) throw Error(QStringLiteral("Cannot load %1: %2").arg(path, module.detail), "EModuleError");
+  const QString path = QString::fromStdString(platform::ExecutableFolder()) + QLatin1String(kSendModuleName);
+  const platform::ModuleLoadResult module = platform::LoadModule(path.toStdString());
+  if (!module.handle)
+    throw Error(QStringLiteral("Cannot load %1: %2").arg(path, QString::fromStdString(module.detail)).toStdString(),
+                "EModuleError");
   const auto entry = reinterpret_cast<TEntry>(platform::ModuleSymbol(module.handle, kSendModuleEntry));
   const ISendStage* stage = entry ? entry() : nullptr;
   if (!stage) {
     platform::UnloadModule(module.handle);
-    throw Error(QStringLiteral("%1 has no %2").arg(path, QLatin1String(kSendModuleEntry)), "EModuleError");
+    throw Error(QStringLiteral("%1 has no %2").arg(path, QLatin1String(kSendModuleEntry)).toStdString(),
+                "EModuleError");
   }
   return stage;
 }

@@ -62,9 +62,11 @@ int32_t LinkedStage::RunSendSteps(TReportData& report, ISendReportWorker* worker
   // over: runs given the same FileName never send, or break, each other's archive, and a
   // FileName whose folder has gone or changed hands costs only the copy.
   // A name that would clash with a working file (or none) gives the usual archive name.
-  const QString archive_name = platform::FileNamePart(report.FileName);
-  const bool usable_name = !archive_name.isEmpty() && archive_name != platform::FileNamePart(files.dump_path) &&
-                           archive_name != platform::FileNamePart(files.extra_path);
+  const QString archive_name = QString::fromStdString(platform::FileNamePart(report.FileName.toStdString()));
+  const bool usable_name =
+      !archive_name.isEmpty() &&
+      archive_name != QString::fromStdString(platform::FileNamePart(files.dump_path.toStdString())) &&
+      archive_name != QString::fromStdString(platform::FileNamePart(files.extra_path.toStdString()));
   TReportData sent = report;
   sent.FileName = files.run_folder + (usable_name ? archive_name : QStringLiteral(TOLVEX_ARCHIVE_FILE_NAME));
   CompressReport(sent.FileName, files.dump_path, files.extra_path);

@@ -34,7 +34,7 @@ constexpr char kRelayUserName[] = "kdm.proxy.user";
 constexpr long kTimeoutSeconds = 60;
 
 [[noreturn]] void Fail(const QString& message, const char* class_name = "EUploadError") {
-  throw Error(message, class_name);
+  throw Error(message.toStdString(), class_name);
 }
 
 void Check(CURLcode code, const char* what) {
@@ -177,8 +177,8 @@ void BuildBody(Transfer& t, const TUploadForm& form) {
   if (!file) Fail(QStringLiteral("The form cannot be built"));
   Check(curl_mime_name(file, "File"), "form part name");
   // Streamed from the disk while it is sent, never read whole.
-  if (!platform::FileExists(form.Archive) ||
-      curl_mime_filedata(file, platform::NativePath(form.Archive).constData()) != CURLE_OK)
+  if (!platform::FileExists(form.Archive.toStdString()) ||
+      curl_mime_filedata(file, form.Archive.toStdString().c_str()) != CURLE_OK)
     Fail(QStringLiteral("The report archive cannot be read: %1").arg(form.Archive));
   Check(curl_mime_filename(file, FormFieldBytes(form.ArchiveName).constData()), "form file name");
   Check(curl_mime_type(file, "multipart/form-data"), "form part type");
@@ -393,7 +393,7 @@ std::chrono::seconds UploadTimeBound(qint64 archive_bytes) {
 TUploadForm UploadFormOf(const TReportData& report) {
   TUploadForm form;
   form.Archive = report.FileName;
-  form.ArchiveName = platform::FileNamePart(report.FileName);
+  form.ArchiveName = QString::fromStdString(platform::FileNamePart(report.FileName.toStdString()));
   form.IssueDescription = report.Description;
   form.UserEmail = report.EMail;
   form.ExceptionCode = QString::number(report.ExCode);

@@ -44,7 +44,7 @@ bool OwnerHasEnded(const char* name) {
 // Removes the files in the open folder, then the folder (name in parent).
 bool RemoveFolderOfFiles(int parent, const char* name, int folder) {
   // Only files (and links, never followed) are expected inside; a sub-folder stays.
-  for (const QByteArray& leaf : platform::FolderEntryNames(folder, kMaxListed)) ::unlinkat(folder, leaf.constData(), 0);
+  for (const std::string& leaf : platform::FolderEntryNames(folder, kMaxListed)) ::unlinkat(folder, leaf.c_str(), 0);
   return ::unlinkat(parent, name, AT_REMOVEDIR) == 0;
 }
 
@@ -54,7 +54,7 @@ QString RunFolderPrefix() {
 }
 
 int OpenLockedFolder(const QString& path, int operation) {
-  const int fd = ::open(platform::NativePath(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::open(path.toStdString().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -1;
   if (::flock(fd, operation) != 0) {
     ::close(fd);
@@ -64,16 +64,17 @@ int OpenLockedFolder(const QString& path, int operation) {
 }
 
 int CreateRunFolder(const QString& working_folder, QString* path) {
-  QByteArray name = platform::NativePath(working_folder + RunFolderPrefix() + QStringLiteral("XXXXXX"));
+  QByteArray name = (working_folder + RunFolderPrefix() + QStringLiteral("XXXXXX")).toUtf8();
   // mkdtemp makes the folder 0700 whatever the umask.
   if (!::mkdtemp(name.data()))
-    throw platform::PrivatePathError(QStringLiteral("Cannot create a folder in '%1'").arg(working_folder));
-  *path = QFile::decodeName(name) + platform::kPathDelimiter;
+    throw platform::PrivatePathError(
+        QStringLiteral("Cannot create a folder in '%1'").arg(working_folder).toStdString());
+  *path = QFile::decodeName(name) + QLatin1Char(platform::kPathDelimiter);
   // Locked from the start: a clean-up of another run never takes a live run's folder.
   const int fd = OpenLockedFolder(*path, LOCK_EX | LOCK_NB);
   if (fd < 0) {
     ::rmdir(name.constData());
-    throw platform::PrivatePathError(QStringLiteral("Cannot lock the folder '%1'").arg(*path));
+    throw platform::PrivatePathError(QStringLiteral("Cannot lock the folder '%1'").arg(*path).toStdString());
   }
   return fd;
 }
@@ -82,29 +83,29 @@ int CreateRunFolder(const QString& working_folder, QString* path) {
 
 QString ReportWorkingFolder() {
   const QString temp = host::GetTempFolder();
-  if (temp.isEmpty()) throw Error(QStringLiteral("The user has no temporary folder of their own"));
+  if (temp.isEmpty()) throw Error("The user has no temporary folder of their own");
   return temp + QStringLiteral(TOLVEX_WORKING_FOLDER_NAME "/");
 }
 
 int RemoveLeftoversOfDeadRuns(const QString& working_folder) {
   const platform::UniqueFd parent(
-      ::open(platform::NativePath(working_folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      ::open(working_folder.toStdString().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (parent.get() < 0) return 0;
   // Files older versions kept directly in the folder; a live run of today never does.
   ::unlinkat(parent.get(), "Dump.dmp", 0);
   ::unlinkat(parent.get(), "ExtraData.xml", 0);
 
   int removed = 0;
-  for (const QByteArray& entry : platform::FolderEntryNames(parent.get(), kMaxListed)) {
-    if (!OwnerHasEnded(entry.constData())) continue;
+  for (const std::string& entry : platform::FolderEntryNames(parent.get(), kMaxListed)) {
+    if (!OwnerHasEnded(entry.c_str())) continue;
     const platform::UniqueFd folder(
-        ::openat(parent.get(), entry.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        ::openat(parent.get(), entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (folder.get() < 0) continue;
     struct stat st {};
     if (::fstat(folder.get(), &st) != 0 || st.st_uid != ::geteuid()) continue;
     // A run still writing or sending from the folder holds a lock on it.
     if (::flock(folder.get(), LOCK_EX | LOCK_NB) != 0) continue;
-    if (RemoveFolderOfFiles(parent.get(), entry.constData(), folder.get())) ++removed;
+    if (RemoveFolderOfFiles(parent.get(), entry.c_str(), folder.get())) ++removed;
   }
   return removed;
 }
@@ -112,7 +113,7 @@ int RemoveLeftoversOfDeadRuns(const QString& working_folder) {
 RunFolder::RunFolder(const QString& working_folder) : lock_(CreateRunFolder(working_folder, &path_)) {}
 
 RunFolder::~RunFolder() {
-  QByteArray folder = platform::NativePath(path_);
+  QByteArray folder = path_.toUtf8();
   folder.chop(1);
   const qsizetype slash = folder.lastIndexOf('/');
   const platform::UniqueFd parent(
@@ -122,29 +123,33 @@ RunFolder::~RunFolder() {
 
 void PublishArchive(const QString& run_archive, const QString& archive_path) {
   const auto fail = [&](const QString& why) {
-    throw platform::PrivatePathError(QStringLiteral("Cannot put the archive at '%1': %2").arg(archive_path, why));
+    throw platform::PrivatePathError(
+        QStringLiteral("Cannot put the archive at '%1': %2").arg(archive_path, why).toStdString());
   };
-  QByteArray folder = platform::NativePath(platform::FolderPart(archive_path));
-  const QByteArray name = platform::NativePath(platform::FileNamePart(archive_path));
+  QByteArray folder = QByteArray::fromStdString(platform::FolderPart(archive_path.toStdString()));
+  const std::string name = platform::FileNamePart(archive_path.toStdString());
   while (folder.size() > 1 && folder.endsWith('/')) folder.chop(1);
-  if (folder.isEmpty() || name.isEmpty()) fail(QStringLiteral("not a full path"));
+  if (folder.isEmpty() || name.empty()) fail(QStringLiteral("not a full path"));
   // The folder is opened once, not followed when it is a link, and used through that
   // handle only: a folder that went away or was put there by someone else gets nothing.
   const platform::UniqueFd target_folder(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (target_folder.get() < 0) fail(platform::ErrnoText(errno));
+  if (target_folder.get() < 0) fail(QString::fromStdString(platform::ErrnoText(errno)));
   struct stat st {};
-  if (::fstat(target_folder.get(), &st) != 0) fail(platform::ErrnoText(errno));
+  if (::fstat(target_folder.get(), &st) != 0) fail(QString::fromStdString(platform::ErrnoText(errno)));
   if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
     fail(QStringLiteral("the folder is not the user's own"));
 
-  const platform::UniqueFd source(::open(platform::NativePath(run_archive).constData(), O_RDONLY | O_CLOEXEC));
-  if (source.get() < 0) fail(platform::ErrnoText(errno));
-  const int code = platform::ReplaceFileIn(target_folder.get(), name, QByteArray(),
+  const platform::UniqueFd source(::open(run_archive.toStdString().c_str(), O_RDONLY | O_CLOEXEC));
+  if (source.get() < 0) fail(QString::fromStdString(platform::ErrnoText(errno)));
+  const int code = platform::ReplaceFileIn(target_folder.get(), name, std::string(),
                                            [&](int fd) { return platform::CopyAll(source.get(), fd); });
-  if (code != 0) fail(platform::ErrnoText(code));
+  if (code != 0) fail(QString::fromStdString(platform::ErrnoText(code)));
 }
 
 ArchiveFolderLock::ArchiveFolderLock(const QString& archive_path)
-    : lock_(archive_path.isEmpty() ? -1 : OpenLockedFolder(platform::FolderPart(archive_path), LOCK_SH | LOCK_NB)) {}
+    : lock_(archive_path.isEmpty()
+                ? -1
+                : OpenLockedFolder(QString::fromStdString(platform::FolderPart(archive_path.toStdString())),
+                                   LOCK_SH | LOCK_NB)) {}
 
 }  // namespace tolvex::report

@@ -93,9 +93,8 @@ TEST(ReadInt64Param, KeepsWideValuesForCodesAndAddresses) {
 }
 
 TEST(AsciiCase, ChangesOnlyAsciiLetters) {
-  EXPECT_EQ(AsciiUpper(QString::fromUtf8("sendReport\xC3\xA4\xC3\x9F")),
-            QString::fromUtf8("SENDREPORT\xC3\xA4\xC3\x9F"));
-  EXPECT_EQ(AsciiLower(QString::fromUtf8("SendReportGUI\xC3\x84")), QString::fromUtf8("sendreportgui\xC3\x84"));
+  EXPECT_EQ(AsciiUpper("sendReport\xC3\xA4\xC3\x9F"), "SENDREPORT\xC3\xA4\xC3\x9F");
+  EXPECT_EQ(AsciiLower("SendReportGUI\xC3\x84"), "sendreportgui\xC3\x84");
 }
 
 }  // namespace

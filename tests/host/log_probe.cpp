@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     LogTrace(arg);
     LogTraceFmt(QStringLiteral("fmt %s %d %s"), {arg, 42, true});
   } else if (action == QLatin1String("exception")) {
-    const tolvex::Error error(QStringLiteral("disk full"), "EInOutError");
+    const tolvex::Error error("disk full", "EInOutError");
     LogException(&error, QStringLiteral("PlaceName"));
     LogException(nullptr, QStringLiteral("OnlyPlace"));
     LogException(nullptr, QString());

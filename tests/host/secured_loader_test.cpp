@@ -36,15 +36,15 @@ int g_usual_calls = 0;
 
 ModuleLoadResult Reject(const QString&) {
   ++g_restricted_calls;
-  return {nullptr, kSearchFlagsRejected, QString()};
+  return {nullptr, kSearchFlagsRejected, std::string()};
 }
 ModuleLoadResult NotFound(const QString&) {
   ++g_restricted_calls;
-  return {nullptr, ENOENT, QString()};
+  return {nullptr, ENOENT, std::string()};
 }
 ModuleLoadResult UsualFails(const QString&) {
   ++g_usual_calls;
-  return {nullptr, ENOENT, QString()};
+  return {nullptr, ENOENT, std::string()};
 }
 
 TEST_F(SecuredLoader, LoadsSystemLibraryByBareName) {

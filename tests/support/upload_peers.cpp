@@ -149,7 +149,7 @@ report::TReportData PeersTest::Report(qint64 archive_size) const {
   report::TReportData r;
   r.FileName = dir.File(QStringLiteral("report.kvrep"));
   WriteArchive(r.FileName, archive_size);
-  r.ExeName = platform::ExecutablePath();
+  r.ExeName = QString::fromStdString(platform::ExecutablePath());
   return r;
 }
 

@@ -103,7 +103,7 @@ bool StartDetached(const QString& program, const QString& address) {
 QString GetOpenURL(const QString& ui_language_code, const QString& topic) {
   const std::optional<QString> redirect = RedirectAddress();
   if (!redirect) return {};
-  QString version = host::GetFileVersionString(platform::ExecutablePath(), 2);
+  QString version = host::GetFileVersionString(QString::fromStdString(platform::ExecutablePath()), 2);
   if (version.isEmpty()) version = QStringLiteral("0.0");
   QString query = QueryPair(QStringLiteral("p"), host::GetProductID(true, 0)) +
                   QueryPair(QStringLiteral("v"), version) +
@@ -139,7 +139,7 @@ TOpenWay OpenURL(const QString& address) {
 void OpenLinkTopic(const QString& ui_language_code, const QString& link_name) {
   QString name = link_name;
   if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"')) name = name.mid(1, name.size() - 2);
-  if (!name.isEmpty() && platform::FileExists(name)) {
+  if (!name.isEmpty() && platform::FileExists(name.toStdString())) {
     OpenURL(name);
     return;
   }

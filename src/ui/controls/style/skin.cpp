@@ -78,7 +78,7 @@ bool LoadPngFile(const QString& path, QImage* dest, const QString& place) {
   QImage image;
   QString why;
   if (!LoadPictureFile(path, "PNG", &image, &why)) {
-    const Error error(QStringLiteral("Cannot read the PNG picture (%1)").arg(why), "EPNGError");
+    const Error error(QStringLiteral("Cannot read the PNG picture (%1)").arg(why).toStdString(), "EPNGError");
     host::LogException(&error, place);
     return false;
   }
@@ -112,7 +112,7 @@ bool FindSkinImageFile(const QString& base_name, QString& found, bool as_file, u
   for (const QString& candidate : candidates) {
     if (as_file) {
       const QString path = candidate + QStringLiteral(".png");
-      if (!platform::FileExists(path)) continue;
+      if (!platform::FileExists(path.toStdString())) continue;
       if (type_mask != 0 && (type_mask & ImageTypeBit(GetImageType(path))) == 0) continue;
       found = path;
       return true;
@@ -127,7 +127,8 @@ bool FindSkinImageFile(const QString& base_name, QString& found, bool as_file, u
 
 TSkin::TSkin(const QString& work_dir, const QString& app_name) {
   host::LogTraceFmt(QStringLiteral("-> TSkin.Create('%s', '%s')"), {work_dir, app_name});
-  work_dir_ = work_dir.isEmpty() ? ProductFolder() : platform::IncludeTrailingDelimiter(work_dir);
+  work_dir_ = work_dir.isEmpty() ? ProductFolder()
+                                 : QString::fromStdString(platform::IncludeTrailingDelimiter(work_dir.toStdString()));
   LoadFromFile(work_dir_ + QStringLiteral("skin.ini"), app_name);
   host::LogTrace(QStringLiteral("<- TSkin.Create(...)"));
 }
@@ -142,14 +143,15 @@ TSkin::~TSkin() {
 
 bool TSkin::LoadFromFile(const QString& file_name, const QString& section) {
   host::LogTraceFmt(QStringLiteral("-> TSkin.LoadFromFile('%s', '%s')"), {file_name, section});
-  bool result = platform::FileExists(file_name);
+  bool result = platform::FileExists(file_name.toStdString());
   if (result) {
     try {
       const TSkinIni ini(file_name);
       // A file that exists but cannot be read (or is not a plain file of sane size) is
       // a failed load, not an empty skin.
       if (!ini.LoadError().isEmpty())
-        throw Error(QStringLiteral("Cannot read '%1': %2").arg(file_name, ini.LoadError()), "EIniFileException");
+        throw Error(QStringLiteral("Cannot read '%1': %2").arg(file_name, ini.LoadError()).toStdString(),
+                    "EIniFileException");
       auto general = [&](const char* ident) { return ini.ReadString(kGeneral, QString::fromLatin1(ident), QString()); };
       cleaning_limit_ = ini.ReadInteger(kGeneral, QStringLiteral("limit"), 0);
       for (int i = 1; i < static_cast<int>(kSkinImageNames.size()); ++i) {
@@ -227,7 +229,7 @@ bool TSkin::LoadPng(const QString& name, QImage* dest) {
   if (!dest) return false;
   const QString path =
       name.contains(platform::kPathDelimiter) ? name : GetSkinsFolder() + name + QStringLiteral(".png");
-  if (!platform::FileExists(path)) return false;
+  if (!platform::FileExists(path.toStdString())) return false;
   return LoadPngFile(path, dest, platform::FormatText(QStringLiteral("TSkin.LoadPng: '%s'"), {path}));
 }
 
