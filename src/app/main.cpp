@@ -18,7 +18,7 @@ int g_dialog_exec_error = 0;
 void DialogProgramNotStarted(tolvex::report::TReportData& /*report*/) {
   tolvex::host::LogTraceFmt(
       QStringLiteral("ShowReportDialog: the dialog program cannot be started (%s: %s); no report is sent"),
-      {tolvex::app::DialogProgramPath(), tolvex::platform::ErrnoText(g_dialog_exec_error)});
+      {QString::fromStdString(tolvex::app::DialogProgramPath()), tolvex::platform::ErrnoText(g_dialog_exec_error)});
 }
 
 }  // namespace
