@@ -7,24 +7,23 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <vector>
 
 namespace tolvex::app {
 
 bool DialogActionRequested() {
-  return AsciiLower(GetParamValue(QStringLiteral(TOLVEX_ARG_ACTION)).toStdString()) == TOLVEX_ACTION_DIALOG;
+  return AsciiLower(QString::fromStdString(GetParamValue(TOLVEX_ARG_ACTION))).toStdString() == TOLVEX_ACTION_DIALOG;
 }
 
-QString DialogProgramPath() {
-  return QString::fromStdString(platform::ExecutableFolder()) + QStringLiteral(TOLVEX_DIALOG_PROGRAM_FILE_NAME);
-}
+std::string DialogProgramPath() { return platform::ExecutableFolder().toStdString() + TOLVEX_DIALOG_PROGRAM_FILE_NAME; }
 
 int ExecDialogProgram(char** argv) {
-  QByteArray path = DialogProgramPath().toUtf8();
+  std::string path = DialogProgramPath();
   std::vector<char*> arguments{path.data()};
   for (char** a = argv + 1; *a != nullptr; ++a) arguments.push_back(*a);
   arguments.push_back(nullptr);
-  ::execv(path.constData(), arguments.data());
+  ::execv(path.c_str(), arguments.data());
   return errno;
 }
 

@@ -48,15 +48,15 @@ QString EscapeAttribute(const QString& value) {
 }  // namespace
 
 QByteArray ExtraDataDocument(const TReportData& report) {
-  const std::pair<const char*, const QString*> fields[] = {{"ExeName", &report.ExeName},
-                                                           {"UserName", &report.UserName},
-                                                           {"EMail", &report.EMail},
-                                                           {"Subject", &report.Subject},
-                                                           {"Description", &report.Description}};
+  const std::pair<const char*, const std::string*> fields[] = {{"ExeName", &report.ExeName},
+                                                               {"UserName", &report.UserName},
+                                                               {"EMail", &report.EMail},
+                                                               {"Subject", &report.Subject},
+                                                               {"Description", &report.Description}};
   QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Root>\r\n");
   for (const auto& [element, value] : fields)
-    text += QLatin1String("  <") + QLatin1String(element) + QLatin1String(" Value=\"") + EscapeAttribute(*value) +
-            QLatin1String("\"/>\r\n");
+    text += QLatin1String("  <") + QLatin1String(element) + QLatin1String(" Value=\"") +
+            EscapeAttribute(QString::fromStdString(*value)) + QLatin1String("\"/>\r\n");
   text += QStringLiteral("</Root>\r\n");
   return text.toUtf8();
 }

@@ -11,6 +11,7 @@
 #include "report/working_folder.h"
 
 #include <exception>
+#include <string>
 
 namespace tolvex::report {
 
@@ -21,11 +22,12 @@ using host::LogTrace;
 // Deletes the dump and then the extra-data file when the steps end in any way.
 class WorkingFilesCleanup {
  public:
-  WorkingFilesCleanup(const QString& dump_path, const QString& extra_path) : dump_(dump_path), extra_(extra_path) {}
+  WorkingFilesCleanup(const std::string& dump_path, const std::string& extra_path)
+      : dump_(dump_path), extra_(extra_path) {}
   ~WorkingFilesCleanup() {
     try {
-      platform::RemoveFileIfExists(dump_.toStdString());
-      platform::RemoveFileIfExists(extra_.toStdString());
+      platform::RemoveFileIfExists(QString::fromStdString(dump_));
+      platform::RemoveFileIfExists(QString::fromStdString(extra_));
     } catch (...) {
       // A clean-up never turns a finished pass into a failure.
     }
@@ -34,8 +36,8 @@ class WorkingFilesCleanup {
   WorkingFilesCleanup& operator=(const WorkingFilesCleanup&) = delete;
 
  private:
-  QString dump_;
-  QString extra_;
+  std::string dump_;
+  std::string extra_;
 };
 
 // Clears what runs that died left in the working folder when the steps end, however they
@@ -43,36 +45,36 @@ class WorkingFilesCleanup {
 // archive's folder (whose crashed process it has ended itself) are locked until then.
 class LeftoversCleanup {
  public:
-  explicit LeftoversCleanup(const QString& working_folder) : working_(working_folder) {}
+  explicit LeftoversCleanup(const std::string& working_folder) : working_(working_folder) {}
   ~LeftoversCleanup() { RemoveLeftoversOfDeadRuns(working_); }
   LeftoversCleanup(const LeftoversCleanup&) = delete;
   LeftoversCleanup& operator=(const LeftoversCleanup&) = delete;
 
  private:
-  QString working_;
+  std::string working_;
 };
 
 int32_t RunSteps(TReportData& report, ISendReportWorker* worker) {
   LogTrace(QStringLiteral("Preparing folder"));
   // The folder is private to the user (0700) and refused when it is a symbolic link or
   // belongs to someone else: the dump holds the crashed process's memory.
-  const QString working = ReportWorkingFolder();
-  platform::EnsurePrivateFolder(working.toStdString());
+  const std::string working = ReportWorkingFolder();
+  platform::EnsurePrivateFolder(QString::fromStdString(working));
   // Each run works in a folder of its own, so crashes reported at the same time never
   // share a working file; the archive's folder stays locked until the run ends.
   const ArchiveFolderLock archive_lock(report.FileName);
   const RunFolder run(working);
   // What runs that died (killed, machine stopped) left there goes when the steps end.
   const LeftoversCleanup leftovers(working);
-  const QString dump_path = run.Path() + QStringLiteral("Dump.dmp");
-  const QString extra_path = run.Path() + QStringLiteral("ExtraData.xml");
+  const std::string dump_path = run.Path() + "Dump.dmp";
+  const std::string extra_path = run.Path() + "ExtraData.xml";
 
   WorkingFilesCleanup cleanup(dump_path, extra_path);
 
   LogTrace(QStringLiteral("Checking reports limit"));
   if (IsDumpLimitReached(report)) return kReportLimitReached;
 
-  if (worker) ShowProgressText(*worker, QLatin1String(kMsgPreparing));
+  if (worker) ShowProgressText(*worker, kMsgPreparing);
 
   LogTrace(QStringLiteral("Getting dump"));
   const DumpResult dump_result = MakeDump(dump_path, report);

@@ -15,17 +15,15 @@ constexpr char kSendModuleEntry[] = "TolvexSendStage";
 using TEntry = const ISendStage* (*)();
 
 const ISendStage* LoadStage() {
-  const QString path = QString::fromStdString(platform::ExecutableFolder()) + QLatin1String(kSendModuleName);
-  const platform::ModuleLoadResult module = platform::LoadModule(path.toStdString());
+  const std::string path = platform::ExecutableFolder().toStdString() + kSendModuleName;
+  const platform::ModuleLoadResult module = platform::LoadModule(QString::fromStdString(path));
   if (!module.handle)
-    throw Error(QStringLiteral("Cannot load %1: %2").arg(path, QString::fromStdString(module.detail)).toStdString(),
-                "EModuleError");
+    throw Error(QString::fromStdString("Cannot load " + path + ": " + module.detail.toStdString()), "EModuleError");
   const auto entry = reinterpret_cast<TEntry>(platform::ModuleSymbol(module.handle, kSendModuleEntry));
   const ISendStage* stage = entry ? entry() : nullptr;
   if (!stage) {
     platform::UnloadModule(module.handle);
-    throw Error(QStringLiteral("%1 has no %2").arg(path, QLatin1String(kSendModuleEntry)).toStdString(),
-                "EModuleError");
+    throw Error(QString::fromStdString(path + " has no " + kSendModuleEntry), "EModuleError");
   }
   return stage;
 }

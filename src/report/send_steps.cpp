@@ -29,7 +29,7 @@ using host::LogTrace;
 // outcome; a copy that cannot be put there is logged and skipped.
 class PublishCopyAtEnd {
  public:
-  PublishCopyAtEnd(const QString& run_archive, const QString& archive_path)
+  PublishCopyAtEnd(const std::string& run_archive, const std::string& archive_path)
       : run_archive_(run_archive), archive_path_(archive_path) {}
   ~PublishCopyAtEnd() {
     try {
@@ -42,8 +42,8 @@ class PublishCopyAtEnd {
   PublishCopyAtEnd& operator=(const PublishCopyAtEnd&) = delete;
 
  private:
-  QString run_archive_;
-  QString archive_path_;
+  std::string run_archive_;
+  std::string archive_path_;
 };
 
 class LinkedStage final : public ISendStage {
@@ -54,7 +54,7 @@ class LinkedStage final : public ISendStage {
 
 int32_t LinkedStage::RunSendSteps(TReportData& report, ISendReportWorker* worker, const TRunFiles& files) const {
   LogTrace(QStringLiteral("Saving extra info"));
-  SaveExtraData(files.extra_path, report);
+  SaveExtraData(QString::fromStdString(files.extra_path), report);
 
   LogTrace(QStringLiteral("Compressing report"));
   // The archive is made and sent from the run's own folder, under the name FileName gives
@@ -62,14 +62,15 @@ int32_t LinkedStage::RunSendSteps(TReportData& report, ISendReportWorker* worker
   // over: runs given the same FileName never send, or break, each other's archive, and a
   // FileName whose folder has gone or changed hands costs only the copy.
   // A name that would clash with a working file (or none) gives the usual archive name.
-  const QString archive_name = QString::fromStdString(platform::FileNamePart(report.FileName.toStdString()));
-  const bool usable_name =
-      !archive_name.isEmpty() &&
-      archive_name != QString::fromStdString(platform::FileNamePart(files.dump_path.toStdString())) &&
-      archive_name != QString::fromStdString(platform::FileNamePart(files.extra_path.toStdString()));
+  const QString archive_name = QString::fromStdString(platform::FileNamePart(report.FileName));
+  const bool usable_name = !archive_name.isEmpty() &&
+                           archive_name != QString::fromStdString(platform::FileNamePart(files.dump_path)) &&
+                           archive_name != QString::fromStdString(platform::FileNamePart(files.extra_path));
   TReportData sent = report;
-  sent.FileName = files.run_folder + (usable_name ? archive_name : QStringLiteral(TOLVEX_ARCHIVE_FILE_NAME));
-  CompressReport(sent.FileName, files.dump_path, files.extra_path);
+  sent.FileName =
+      files.run_folder + (usable_name ? archive_name : QStringLiteral(TOLVEX_ARCHIVE_FILE_NAME)).toStdString();
+  CompressReport(QString::fromStdString(sent.FileName), QString::fromStdString(files.dump_path),
+                 QString::fromStdString(files.extra_path));
   const PublishCopyAtEnd publish(sent.FileName, report.FileName);
 
   if (!ShouldContinue(worker)) return kReportCancelled;
@@ -79,7 +80,9 @@ int32_t LinkedStage::RunSendSteps(TReportData& report, ISendReportWorker* worker
   // Nobody watches a silent upload: a server or proxy that answers a byte now and then
   // must not keep it, and the crashed process's memory in the run folder, for ever.
   TUploadDeadline deadline;
-  if (!worker) deadline = std::chrono::steady_clock::now() + UploadTimeBound(QFileInfo(sent.FileName).size());
+  if (!worker)
+    deadline =
+        std::chrono::steady_clock::now() + UploadTimeBound(QFileInfo(QString::fromStdString(sent.FileName)).size());
   const TUploadForm form = UploadFormOf(sent);
   const TSendOutcome outcome = SendOverAllConnectionWays(form, worker, deadline);
   if (outcome == TSendOutcome::kSent) {

@@ -346,7 +346,7 @@ void Post(const TUploadForm& form, ISendReportWorker* worker, const TProxy* prox
   BuildBody(t, form);
 
   if (worker) {
-    ShowProgressText(*worker, QLatin1String(kMsgSending));
+    ShowProgressText(*worker, kMsgSending);
     t.SetWorker(worker);
   }
   SetHeaders(t);
@@ -392,13 +392,13 @@ std::chrono::seconds UploadTimeBound(qint64 archive_bytes) {
 
 TUploadForm UploadFormOf(const TReportData& report) {
   TUploadForm form;
-  form.Archive = report.FileName;
-  form.ArchiveName = QString::fromStdString(platform::FileNamePart(report.FileName.toStdString()));
-  form.IssueDescription = report.Description;
-  form.UserEmail = report.EMail;
+  form.Archive = QString::fromStdString(report.FileName);
+  form.ArchiveName = QString::fromStdString(platform::FileNamePart(report.FileName));
+  form.IssueDescription = QString::fromStdString(report.Description);
+  form.UserEmail = QString::fromStdString(report.EMail);
   form.ExceptionCode = QString::number(report.ExCode);
-  form.BinaryName = report.ExeName;
-  form.BinaryVersion = host::GetFileVersionString(report.ExeName, 4);
+  form.BinaryName = QString::fromStdString(report.ExeName);
+  form.BinaryVersion = host::GetFileVersionString(form.BinaryName, 4);
   form.DateTime = QString::number(LocalWallClockAsUtcSeconds(std::time(nullptr)));
   return form;
 }

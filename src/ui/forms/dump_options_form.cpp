@@ -127,7 +127,7 @@ void TfrmDumpOptions::Localize() {
   }
 
   const uint32_t code = report_data_ ? report_data_->ExCode : 0;
-  const QString exe = report_data_ ? report_data_->ExeName : QString();
+  const QString exe = report_data_ ? QString::fromStdString(report_data_->ExeName) : QString();
   const QString exception_text =
       Lang() ? Lang()->GetMessageFmt(QStringLiteral("msgExByCode"), {static_cast<int>(static_cast<int32_t>(code))})
              : QString();
@@ -184,8 +184,8 @@ void TfrmDumpOptions::closeEvent(QCloseEvent* event) {
 
 void TfrmDumpOptions::FillReportData() {
   if (report_data_ == nullptr) return;
-  report_data_->EMail = txt_em_email_->Text();
-  report_data_->Description = txt_em_message_->toPlainText();
+  report_data_->EMail = txt_em_email_->Text().toStdString();
+  report_data_->Description = txt_em_message_->toPlainText().toStdString();
 }
 
 void TfrmDumpOptions::StartSending() {
