@@ -71,11 +71,11 @@ void SetCommandLineArguments(int argc, const char* const* argv) {
 std::string GetParamValue(const std::string& name) { return GetParamValue(Arguments(), name); }
 
 std::string GetParamValue(const std::vector<std::string>& arguments, const std::string& name) {
-  const std::string wanted = AsciiUpper(QString::fromStdString(name)).toStdString();
+  const std::string wanted = AsciiUpper(name);
   for (const std::string& argument : arguments) {
     const size_t equals = argument.find('=');
     if (equals == std::string::npos) continue;
-    if (AsciiUpper(platform::TrimControls(QString::fromStdString(argument.substr(0, equals)))).toStdString() == wanted)
+    if (AsciiUpper(platform::TrimControls(argument.substr(0, equals))) == wanted)
       return argument.substr(equals + 1);
   }
   return std::string();

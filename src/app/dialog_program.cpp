@@ -13,10 +13,10 @@
 namespace tolvex::app {
 
 bool DialogActionRequested() {
-  return AsciiLower(QString::fromStdString(GetParamValue(TOLVEX_ARG_ACTION))).toStdString() == TOLVEX_ACTION_DIALOG;
+  return AsciiLower(GetParamValue(TOLVEX_ARG_ACTION)) == TOLVEX_ACTION_DIALOG;
 }
 
-std::string DialogProgramPath() { return platform::ExecutableFolder().toStdString() + TOLVEX_DIALOG_PROGRAM_FILE_NAME; }
+std::string DialogProgramPath() { return platform::ExecutableFolder() + TOLVEX_DIALOG_PROGRAM_FILE_NAME; }
 
 int ExecDialogProgram(char** argv) {
   std::string path = DialogProgramPath();

@@ -1,7 +1,7 @@
 // Tolvex: the crash-report sender started by a product's exception catcher. This program
-// runs the silent action with the core application object only; the dialog action runs
-// in TolvexDialog, which this program becomes before it does anything else.
-#include "app/application_object.h"
+// runs the silent action without any application object (none of its steps needs one,
+// and making it costs the crashed process's wait); the dialog action runs in
+// TolvexDialog, which this program becomes before it does anything else.
 #include "app/command_line.h"
 #include "app/dialog_program.h"
 #include "app/run_from_command_line.h"
@@ -18,7 +18,7 @@ int g_dialog_exec_error = 0;
 void DialogProgramNotStarted(tolvex::report::TReportData& /*report*/) {
   tolvex::host::LogTraceFmt(
       QStringLiteral("ShowReportDialog: the dialog program cannot be started (%s: %s); no report is sent"),
-      {QString::fromStdString(tolvex::app::DialogProgramPath()), tolvex::platform::ErrnoText(g_dialog_exec_error)});
+      {QString::fromStdString(tolvex::app::DialogProgramPath()), QString::fromStdString(tolvex::platform::ErrnoText(g_dialog_exec_error))});
 }
 
 }  // namespace
@@ -38,7 +38,6 @@ int main(int argc, char** argv) {
   tolvex::host::InitializeLogging();
 
   try {
-    tolvex::app::TApplicationScope app(argc, argv, tolvex::app::TApplicationKind::kCore);
     tolvex::app::RunFromCommandLine(&DialogProgramNotStarted);
   } catch (...) {
     tolvex::host::LogCurrentException(QStringLiteral("RunFromCommandLine"));

@@ -27,7 +27,7 @@ uint32_t GetParentProcessId(uint32_t pid) { return platform::ParentProcessId(pid
 
 void RunFromCommandLine(TDialogAction show_dialog) {
   TReportData report;
-  const std::string mode = AsciiLower(QString::fromStdString(GetParamValue(TOLVEX_ARG_ACTION))).toStdString();
+  const std::string mode = AsciiLower(GetParamValue(TOLVEX_ARG_ACTION));
   // Sending what earlier runs kept touches no process: no parent to check.
   if (mode == TOLVEX_ACTION_PENDING) {
     report::SendStage().SendPendingReports();

@@ -30,8 +30,7 @@ constexpr int64_t kSecondsPerDay = 86400;
 constexpr mode_t kLimitFolderMode = 01777;
 
 [[noreturn]] void FailFolder(const std::string& folder, int code) {
-  throw Error(QString::fromStdString("Cannot create the limit folder '" + folder +
-                                     "': " + platform::ErrnoText(code).toStdString()));
+  throw Error("Cannot create the limit folder '" + folder + "': " + platform::ErrnoText(code));
 }
 
 // Makes the folders of `path` that are missing, one after the other from the top, with
@@ -56,7 +55,7 @@ void CreateLimitFolder(const std::string& folder) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     if (errno != ENOENT) FailFolder(folder, errno);
-    if (const int code = MakeFolderPath(platform::FolderPart(QString::fromStdString(path)).toStdString()); code != 0)
+    if (const int code = MakeFolderPath(platform::FolderPart(path)); code != 0)
       FailFolder(folder, code);
     if (::mkdir(path.c_str(), kLimitFolderMode) == 0) {
       // mkdir applies the umask; the mode of a folder this program created is set whole.
@@ -78,10 +77,9 @@ void CheckExecutableName(const std::string& name) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) usable = false;
   if (usable) {
     const std::string section = name + "_00000000";
-    usable = platform::ProfileIni::FromText(QString::fromStdString("[" + section + "]")).SectionNames() ==
-             QStringList{QString::fromStdString(section)};
+    usable = platform::ProfileIni::FromText("[" + section + "]").SectionNames() == std::vector<std::string>{section};
   }
-  if (!usable) throw Error(QString::fromStdString("The executable name \"" + name + "\" cannot name a limit file"));
+  if (!usable) throw Error("The executable name \"" + name + "\" cannot name a limit file");
 }
 
 // The limit file the last booking wrote, until SyncLimitBooking flushes it.
@@ -101,16 +99,16 @@ int64_t TodayValue() {
 void SyncLimitBooking() {
   const std::string path = std::exchange(BookedLimitFile(), std::string());
   if (path.empty()) return;
-  if (const int code = platform::SyncFile(QString::fromStdString(path)); code != 0)
+  if (const int code = platform::SyncFile(path); code != 0)
     host::LogLastError(QString::fromStdString("SyncLimitBooking: cannot flush '" + path + "'"), code);
 }
 
-std::string GetLimitFolder() { return platform::AllUsersFolder().toStdString() + "Norvalis/"; }
+std::string GetLimitFolder() { return platform::AllUsersFolder() + "Norvalis/"; }
 
 bool IsDumpLimitReached(const TReportData& report) {
   bool reached = false;
   try {
-    const std::string name = platform::FileNamePart(QString::fromStdString(report.ExeName)).toStdString();
+    const std::string name = platform::FileNamePart(report.ExeName);
     CheckExecutableName(name);
     const std::string folder = GetLimitFolder();
     CreateLimitFolder(folder);
@@ -121,9 +119,9 @@ bool IsDumpLimitReached(const TReportData& report) {
 
     char code[9];
     std::snprintf(code, sizeof code, "%08X", static_cast<unsigned>(report.ExCode));
-    const QString section = QString::fromStdString(name + '_' + code);
-    const int64_t date = ini.ReadInteger(section, QStringLiteral("Date"), 0);
-    const int64_t count = ini.ReadInteger(section, QStringLiteral("Count"), 0);
+    const std::string section = name + '_' + code;
+    const int64_t date = ini.ReadInteger(section, "Date", 0);
+    const int64_t count = ini.ReadInteger(section, "Count", 0);
     const int64_t today = TodayValue();
     const bool same_day = date / kSecondsPerDay == today / kSecondsPerDay;
 
@@ -132,10 +130,10 @@ bool IsDumpLimitReached(const TReportData& report) {
       // Date and count are booked in one save of the whole file, so a crash can never
       // leave a new date with an old count.
       if (same_day) {
-        ini.WriteString(section, QStringLiteral("Count"), QString::fromStdString(std::to_string(count + 1)));
+        ini.WriteString(section, "Count", std::to_string(count + 1));
       } else {
-        ini.WriteString(section, QStringLiteral("Date"), QString::fromStdString(std::to_string(today)));
-        ini.WriteString(section, QStringLiteral("Count"), QStringLiteral("1"));
+        ini.WriteString(section, "Date", std::to_string(today));
+        ini.WriteString(section, "Count", "1");
       }
       file.Save();
       BookedLimitFile() = path;

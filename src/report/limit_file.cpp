@@ -25,7 +25,7 @@ using Clock = std::chrono::steady_clock;
 // for a read and a small write), short enough that a stuck run never stalls a report.
 constexpr auto kLockWait = std::chrono::seconds(10);
 [[noreturn]] void Fail(const std::string& path, const std::string& why) {
-  throw Error(QString::fromStdString("The limit file '" + path + "' " + why));
+  throw Error("The limit file '" + path + "' " + why);
 }
 
 platform::InputFileOptions LimitFileOptions(bool read_write) {
@@ -42,24 +42,24 @@ platform::InputFileOptions LimitFileOptions(bool read_write) {
 // there is no file and none can be made.
 int Open(const std::string& path, bool* writable, platform::InputFile* file) {
   *writable = true;
-  int fd = platform::OpenInputFile(QString::fromStdString(path), LimitFileOptions(true), file);
+  int fd = platform::OpenInputFile(path, LimitFileOptions(true), file);
   if (fd < 0 && file->status == platform::InputFile::Status::Missing && file->error == ENOENT) {
     const int made =
         ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (made >= 0) ::close(made);
     // EEXIST: another run made it meanwhile; any other failure shows in the open below.
-    fd = platform::OpenInputFile(QString::fromStdString(path), LimitFileOptions(true), file);
+    fd = platform::OpenInputFile(path, LimitFileOptions(true), file);
   }
   if (fd < 0 && file->status == platform::InputFile::Status::Unreadable &&
       (file->error == EACCES || file->error == EPERM || file->error == EROFS)) {
     *writable = false;
-    fd = platform::OpenInputFile(QString::fromStdString(path), LimitFileOptions(false), file);
+    fd = platform::OpenInputFile(path, LimitFileOptions(false), file);
   }
   if (fd >= 0) return fd;
   if (file->status == platform::InputFile::Status::Missing && file->error == ENOENT) return -1;
   if (file->status == platform::InputFile::Status::TooLarge)
     Fail(path, "is larger than " + std::to_string(kLimitFileMaxSize) + " bytes");
-  Fail(path, "is refused: " + file->Why().toStdString());
+  Fail(path, "is refused: " + file->Why());
 }
 
 // Only the user's own file or root's counts: another user must not be able to silence
@@ -108,8 +108,8 @@ LimitFile::LimitFile(const std::string& path) : path_(path) {
     platform::ReadOpenedFile(fd.get(), kLimitFileMaxSize, &file);
     if (file.status == platform::InputFile::Status::TooLarge)
       Fail(path, "is larger than " + std::to_string(kLimitFileMaxSize) + " bytes");
-    if (!file.ok()) Fail(path, file.Why().toStdString());
-    ini_ = platform::ProfileIni::FromText(QString::fromUtf8(file.bytes));
+    if (!file.ok()) Fail(path, file.Why());
+    ini_ = platform::ProfileIni::FromText(file.bytes);
     fd_ = ::dup(fd.get());  // keeps the lock: it belongs to the open file, shared by both
     if (fd_ < 0) Fail(path, "cannot be kept open");
     return;
@@ -120,6 +120,6 @@ LimitFile::~LimitFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void LimitFile::Save() const { ini_.Save(QString::fromStdString(path_), false); }
+void LimitFile::Save() const { ini_.Save(path_, false); }
 
 }  // namespace tolvex::report

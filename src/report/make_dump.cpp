@@ -53,7 +53,7 @@ bool WriteMiniDump(const std::string& dump_path, int process_handle, uint32_t pi
   // The caller holds the pidfd open for the time of the dump; the writer itself reads the
   // process through ptrace and /proc.
   (void)process_handle;
-  if (g_writer_missing) throw Error(QStringLiteral("The minidump writer is not available"));
+  if (g_writer_missing) throw Error("The minidump writer is not available");
 
   // The lock is taken on the descriptor the file is truncated through and held until it
   // is closed: a file another program holds locked is left as it is, and nobody else
@@ -61,7 +61,7 @@ bool WriteMiniDump(const std::string& dump_path, int process_handle, uint32_t pi
   int created = -1;
   bool locked_by_other = false;
   try {
-    created = platform::CreatePrivateFile(QString::fromStdString(dump_path), &locked_by_other);
+    created = platform::CreatePrivateFile(dump_path, &locked_by_other);
   } catch (const platform::PrivatePathError& e) {
     LogTraceFmt(QStringLiteral("WriteMiniDump: %s"), {QString::fromStdString(e.what())});
     return false;

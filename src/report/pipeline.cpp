@@ -26,8 +26,8 @@ class WorkingFilesCleanup {
       : dump_(dump_path), extra_(extra_path) {}
   ~WorkingFilesCleanup() {
     try {
-      platform::RemoveFileIfExists(QString::fromStdString(dump_));
-      platform::RemoveFileIfExists(QString::fromStdString(extra_));
+      platform::RemoveFileIfExists(dump_);
+      platform::RemoveFileIfExists(extra_);
     } catch (...) {
       // A clean-up never turns a finished pass into a failure.
     }
@@ -59,7 +59,7 @@ int32_t RunSteps(TReportData& report, ISendReportWorker* worker) {
   // The folder is private to the user (0700) and refused when it is a symbolic link or
   // belongs to someone else: the dump holds the crashed process's memory.
   const std::string working = ReportWorkingFolder();
-  platform::EnsurePrivateFolder(QString::fromStdString(working));
+  platform::EnsurePrivateFolder(working);
   // Each run works in a folder of its own, so crashes reported at the same time never
   // share a working file; the archive's folder stays locked until the run ends.
   const ArchiveFolderLock archive_lock(report.FileName);

@@ -31,9 +31,9 @@ constexpr TPipelineMessage kDefaults[] = {
 std::span<const TPipelineMessage> PipelineDefaultMessages() { return kDefaults; }
 
 std::string PipelineDefaultMessage(const std::string& id) {
-  const QString wanted = platform::AsciiUpper(QString::fromStdString(id));
+  const std::string wanted = platform::AsciiUpper(id);
   for (const TPipelineMessage& message : kDefaults)
-    if (platform::AsciiUpper(QString::fromUtf8(message.id)) == wanted) return message.text;
+    if (platform::AsciiUpper(message.id) == wanted) return message.text;
   return std::string();
 }
 

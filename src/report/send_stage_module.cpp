@@ -15,15 +15,15 @@ constexpr char kSendModuleEntry[] = "TolvexSendStage";
 using TEntry = const ISendStage* (*)();
 
 const ISendStage* LoadStage() {
-  const std::string path = platform::ExecutableFolder().toStdString() + kSendModuleName;
-  const platform::ModuleLoadResult module = platform::LoadModule(QString::fromStdString(path));
+  const std::string path = platform::ExecutableFolder() + kSendModuleName;
+  const platform::ModuleLoadResult module = platform::LoadModule(path);
   if (!module.handle)
-    throw Error(QString::fromStdString("Cannot load " + path + ": " + module.detail.toStdString()), "EModuleError");
+    throw Error("Cannot load " + path + ": " + module.detail, "EModuleError");
   const auto entry = reinterpret_cast<TEntry>(platform::ModuleSymbol(module.handle, kSendModuleEntry));
   const ISendStage* stage = entry ? entry() : nullptr;
   if (!stage) {
     platform::UnloadModule(module.handle);
-    throw Error(QString::fromStdString(path + " has no " + kSendModuleEntry), "EModuleError");
+    throw Error(path + " has no " + kSendModuleEntry, "EModuleError");
   }
   return stage;
 }

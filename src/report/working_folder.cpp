@@ -81,13 +81,13 @@ int CreateRunFolder(const std::string& working_folder, std::string* path) {
   std::string name = working_folder + RunFolderPrefix() + "XXXXXX";
   // mkdtemp makes the folder 0700 whatever the umask.
   if (!::mkdtemp(name.data()))
-    throw platform::PrivatePathError(QString::fromStdString("Cannot create a folder in '" + working_folder + "'"));
+    throw platform::PrivatePathError("Cannot create a folder in '" + working_folder + "'");
   *path = name + '/';
   // Locked from the start: a clean-up of another run never takes a live run's folder.
   const int fd = OpenLockedFolder(*path, LOCK_EX | LOCK_NB);
   if (fd < 0) {
     ::rmdir(name.c_str());
-    throw platform::PrivatePathError(QString::fromStdString("Cannot lock the folder '" + *path + "'"));
+    throw platform::PrivatePathError("Cannot lock the folder '" + *path + "'");
   }
   return fd;
 }
@@ -96,7 +96,7 @@ int CreateRunFolder(const std::string& working_folder, std::string* path) {
 
 std::string ReportWorkingFolder() {
   const std::string temp = host::GetTempFolder().toStdString();
-  if (temp.empty()) throw Error(QStringLiteral("The user has no temporary folder of their own"));
+  if (temp.empty()) throw Error("The user has no temporary folder of their own");
   return temp + TOLVEX_WORKING_FOLDER_NAME "/";
 }
 
@@ -137,31 +137,31 @@ RunFolder::~RunFolder() {
 void PublishArchive(const std::string& run_archive, const std::string& archive_path) {
   const auto fail = [&](const std::string& why) {
     throw platform::PrivatePathError(
-        QString::fromStdString("Cannot put the archive at '" + archive_path + "': " + why));
+        "Cannot put the archive at '" + archive_path + "': " + why);
   };
-  std::string folder = platform::FolderPart(QString::fromStdString(archive_path)).toStdString();
-  const std::string name = platform::FileNamePart(QString::fromStdString(archive_path)).toStdString();
+  std::string folder = platform::FolderPart(archive_path);
+  const std::string name = platform::FileNamePart(archive_path);
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   if (folder.empty() || name.empty()) fail("not a full path");
   // The folder is opened once, not followed when it is a link, and used through that
   // handle only: a folder that went away or was put there by someone else gets nothing.
   const platform::UniqueFd target_folder(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (target_folder.get() < 0) fail(platform::ErrnoText(errno).toStdString());
+  if (target_folder.get() < 0) fail(platform::ErrnoText(errno));
   struct stat st {};
-  if (::fstat(target_folder.get(), &st) != 0) fail(platform::ErrnoText(errno).toStdString());
+  if (::fstat(target_folder.get(), &st) != 0) fail(platform::ErrnoText(errno));
   if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) fail("the folder is not the user's own");
 
   const platform::UniqueFd source(::open(run_archive.c_str(), O_RDONLY | O_CLOEXEC));
-  if (source.get() < 0) fail(platform::ErrnoText(errno).toStdString());
-  const int code = platform::ReplaceFileIn(target_folder.get(), QByteArray::fromStdString(name), QByteArray(),
+  if (source.get() < 0) fail(platform::ErrnoText(errno));
+  const int code = platform::ReplaceFileIn(target_folder.get(), name, std::string(),
                                            [&](int fd) { return platform::CopyAll(source.get(), fd); });
-  if (code != 0) fail(platform::ErrnoText(code).toStdString());
+  if (code != 0) fail(platform::ErrnoText(code));
 }
 
 ArchiveFolderLock::ArchiveFolderLock(const std::string& archive_path)
     : lock_(archive_path.empty()
                 ? -1
-                : OpenLockedFolder(platform::FolderPart(QString::fromStdString(archive_path)).toStdString(),
+                : OpenLockedFolder(platform::FolderPart(archive_path),
                                    LOCK_SH | LOCK_NB)) {}
 
 }  // namespace tolvex::report
