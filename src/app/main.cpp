@@ -17,8 +17,8 @@ int g_dialog_exec_error = 0;
 // to a report, so nothing is sent (the crashed process is ended all the same).
 void DialogProgramNotStarted(tolvex::report::TReportData& /*report*/) {
   tolvex::host::LogTraceFmt(
-      QStringLiteral("ShowReportDialog: the dialog program cannot be started (%s: %s); no report is sent"),
-      {tolvex::app::DialogProgramPath(), tolvex::platform::ErrnoText(g_dialog_exec_error)});
+      "ShowReportDialog: the dialog program cannot be started (%s: %s); no report is sent",
+      {tolvex::app::DialogProgramPath().toStdString(), tolvex::platform::ErrnoText(g_dialog_exec_error).toStdString()});
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     tolvex::app::TApplicationScope app(argc, argv, tolvex::app::TApplicationKind::kCore);
     tolvex::app::RunFromCommandLine(&DialogProgramNotStarted);
   } catch (...) {
-    tolvex::host::LogCurrentException(QStringLiteral("RunFromCommandLine"));
+    tolvex::host::LogCurrentException("RunFromCommandLine");
   }
   return 0;
 }

@@ -3,30 +3,52 @@
 #include "platform/paths.h"
 #include "platform/version_section.h"
 
-#include <QStringList>
+#include <algorithm>
 
 namespace tolvex::host {
 
-QString GetFileVersionString(const QString& path, int components) {
-  QString result;
+namespace {
+
+// The text without leading and trailing white space.
+std::string Trimmed(const std::string& text) {
+  const char* const blanks = " \t\n\v\f\r";
+  const size_t first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+}  // namespace
+
+std::string GetFileVersionString(const std::string& path, int components) {
+  std::string result;
   try {
-    if (!platform::FileExists(path)) return result;
-    const auto section = platform::ReadVersionSection(path);
+    if (!platform::FileExists(QString::fromStdString(path))) return result;
+    const auto section = platform::ReadVersionSection(QString::fromStdString(path));
     if (!section || section->isEmpty()) return result;
-    // Several translations may be listed; the first one names the string table.
-    const QString translations =
-        platform::VersionSectionValue(*section, QStringLiteral("Translation")).value_or(QString());
-    const QString key = translations.split(u',').first().trimmed().toUpper();
-    if (key.isEmpty()) return result;
-    result = platform::VersionSectionValue(*section, key + QStringLiteral("\\FileVersion")).value_or(QString());
+    // Several translations may be listed; the first one names the string table. Its name
+    // is hexadecimal digits, so folding ASCII letters is enough.
+    const std::string translations =
+        platform::VersionSectionValue(*section, QStringLiteral("Translation")).value_or(QString()).toStdString();
+    std::string key = Trimmed(translations.substr(0, translations.find(',')));
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+    if (key.empty()) return result;
+    result = platform::VersionSectionValue(*section, QString::fromStdString(key + "\\FileVersion"))
+                 .value_or(QString())
+                 .toStdString();
   } catch (...) {
     return {};
   }
-  if (!result.isEmpty() && components >= 1 && components <= 3)
-    result = result.split(u'.').mid(0, components).join(u'.');
+  if (!result.empty() && components >= 1 && components <= 3) {
+    // The first `components` dot-separated parts.
+    size_t end = 0;
+    for (int part = 0; part < components && end != std::string::npos; ++part)
+      end = result.find('.', part == 0 ? 0 : end + 1);
+    if (end != std::string::npos) result.resize(end);
+  }
   return result;
 }
 
-QString GetTempFolder() { return platform::TempFolder(); }
+std::string GetTempFolder() { return platform::TempFolder().toStdString(); }
 
 }  // namespace tolvex::host

@@ -83,7 +83,7 @@ void SyncLimitBooking() {
   const QString path = std::exchange(BookedLimitFile(), QString());
   if (path.isEmpty()) return;
   if (const int code = platform::SyncFile(path); code != 0)
-    host::LogLastError(QStringLiteral("SyncLimitBooking: cannot flush '%1'").arg(path), code);
+    host::LogLastError(QStringLiteral("SyncLimitBooking: cannot flush '%1'").arg(path).toStdString(), code);
 }
 
 QString GetLimitFolder() { return platform::AllUsersFolder() + QStringLiteral("Norvalis") + platform::kPathDelimiter; }
@@ -120,7 +120,7 @@ bool IsDumpLimitReached(const TReportData& report) {
       BookedLimitFile() = path;
     }
   } catch (const std::exception& error) {
-    host::LogException(&error, QStringLiteral("IsDumpLimitReached"));
+    host::LogException(&error, "IsDumpLimitReached");
   }
   return reached;
 }

@@ -81,7 +81,7 @@ int CreateRunFolder(const QString& working_folder, QString* path) {
 }  // namespace
 
 QString ReportWorkingFolder() {
-  const QString temp = host::GetTempFolder();
+  const QString temp = QString::fromStdString(host::GetTempFolder());
   if (temp.isEmpty()) throw Error(QStringLiteral("The user has no temporary folder of their own"));
   return temp + QStringLiteral(TOLVEX_WORKING_FOLDER_NAME "/");
 }

@@ -4,12 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using tolvex::platform::TryFormatText;
-  const QString format = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  const std::string format(reinterpret_cast<const char*>(data), size);
   (void)TryFormatText(format, {});
-  (void)TryFormatText(format, {QStringLiteral("text"), 42, -1, QStringLiteral("x")});
-  (void)TryFormatText(format, {INT64_MIN, INT64_MAX, 0u, QString()});
+  (void)TryFormatText(format, {"text", 42, -1, "x"});
+  (void)TryFormatText(format, {INT64_MIN, INT64_MAX, 0u, std::string()});
   return 0;
 }

@@ -86,7 +86,8 @@ TEST_F(Upload, RequestOnTheWireCarriesEveryHeaderAndPartExactly) {
                          "Content-Type: multipart/form-data", "Content-Transfer-Encoding: binary"}));
   EXPECT_EQ(test::ReadFileBytes(collector.RequestFolder(1) + "part-1.bin"), test::ReadFileBytes(report.FileName));
 
-  const QByteArray version = host::GetFileVersionString(report.ExeName, 4).toLatin1();
+  const QByteArray version =
+      QString::fromStdString(host::GetFileVersionString(report.ExeName.toStdString(), 4)).toLatin1();
   const struct {
     const char* name;
     QByteArray bytes;
