@@ -8,12 +8,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <shared_mutex>
-#include <typeinfo>
-
-#include <cstdlib>
 #include <string>
+#include <typeinfo>
 
 #include <cxxabi.h>
 

@@ -177,8 +177,11 @@ std::optional<std::string> TryFormatText(std::string_view format, const std::vec
     }
     const size_t units = Utf16Length(piece);
     if (units < static_cast<size_t>(width)) {
-      const std::string pad(static_cast<size_t>(width) - units, ' ');
-      piece = left ? piece + pad : pad + piece;
+      const size_t pad = static_cast<size_t>(width) - units;
+      if (left)
+        piece.append(pad, ' ');
+      else
+        piece.insert(0, pad, ' ');
     }
     out += piece;
   }
