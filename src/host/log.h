@@ -1,6 +1,7 @@
 // The debug log facade: trace lines go to the product's logging module "logging.so"
 // next to the executable, bound on the first write while logging is on. Every call is
-// a no-op when logging is off or the module is missing. Any thread may write.
+// a no-op when logging is off or the module is missing. Any thread may write. Texts are
+// UTF-8; the module receives them as UTF-16.
 #pragma once
 
 #include "platform/module_loader.h"
