@@ -12,5 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)TryFormatText(format, {});
   (void)TryFormatText(format, {"text", 42, -1, "x"});
   (void)TryFormatText(format, {INT64_MIN, INT64_MAX, 0u, std::string()});
+  // Widths over text that is not UTF-8, and the form the log module receives.
+  (void)TryFormatText("%-9.3s|%9s", {format, format});
+  (void)tolvex::platform::Utf16Units(format);
   return 0;
 }
