@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     tolvex::app::TEventsContainerScope events;
     tolvex::app::RunFromCommandLine(&tolvex::app::ShowReportDialog);
   } catch (...) {
-    tolvex::host::LogCurrentException(QStringLiteral("RunFromCommandLine"));
+    tolvex::host::LogCurrentException("RunFromCommandLine");
   }
   return 0;
 }

@@ -16,9 +16,8 @@ int g_dialog_exec_error = 0;
 // The dialog program could not be started: as without a display, the user never agreed
 // to a report, so nothing is sent (the crashed process is ended all the same).
 void DialogProgramNotStarted(tolvex::report::TReportData& /*report*/) {
-  tolvex::host::LogTraceFmt(
-      QStringLiteral("ShowReportDialog: the dialog program cannot be started (%s: %s); no report is sent"),
-      {QString::fromStdString(tolvex::app::DialogProgramPath()), QString::fromStdString(tolvex::platform::ErrnoText(g_dialog_exec_error))});
+  tolvex::host::LogTraceFmt("ShowReportDialog: the dialog program cannot be started (%s: %s); no report is sent",
+                            {tolvex::app::DialogProgramPath(), tolvex::platform::ErrnoText(g_dialog_exec_error)});
 }
 
 }  // namespace
@@ -40,7 +39,7 @@ int main(int argc, char** argv) {
   try {
     tolvex::app::RunFromCommandLine(&DialogProgramNotStarted);
   } catch (...) {
-    tolvex::host::LogCurrentException(QStringLiteral("RunFromCommandLine"));
+    tolvex::host::LogCurrentException("RunFromCommandLine");
   }
   return 0;
 }

@@ -123,7 +123,7 @@ platform::ModuleHandle LoadProductModule(const QString& name) {
     if (!platform::FileExists(candidate.toStdString())) candidate = name;
   }
   if (!platform::FileExists(candidate.toStdString())) return nullptr;
-  return LoadLibrarySecured(candidate);
+  return LoadLibrarySecured(candidate.toStdString());
 }
 
 QString TakeModuleString(const char16_t* module_string) {
@@ -135,33 +135,34 @@ QString TakeModuleString(const char16_t* module_string) {
 }
 
 QString stReadString(const QString& section, const QString& ident) {
-  LogTrace(QStringLiteral("-> stReadString()"));
+  LogTrace("-> stReadString()");
   const QString value = ReadThrough(&StoreBinding::read_string, section, ident);
-  LogTraceFmt(QStringLiteral("<- stReadString('%s','%s') = '%s'"), {section, ident, TraceValue(section, value)});
+  LogTraceFmt("<- stReadString('%s','%s') = '%s'",
+              {section.toStdString(), ident.toStdString(), TraceValue(section, value).toStdString()});
   return value;
 }
 
 QString stReadSection(const QString& section, const QString& ident) {
-  LogTraceFmt(QStringLiteral("-> stReadSection('%s','%s')"), {section, ident});
+  LogTraceFmt("-> stReadSection('%s','%s')", {section.toStdString(), ident.toStdString()});
   const QString value = ReadThrough(&StoreBinding::read_section, section, ident);
-  LogTraceFmt(QStringLiteral("<- stReadSection()= '%s'"), {TraceValue(section, value)});
+  LogTraceFmt("<- stReadSection()= '%s'", {TraceValue(section, value).toStdString()});
   return value;
 }
 
 QString ReadSettings(const QString& ident) {
-  LogTrace(QStringLiteral("-> ReadSettings()"));
+  LogTrace("-> ReadSettings()");
   QString value;
   {
     const DebugLoggingLock lock;
     value = stReadSection(QStringLiteral("Settings"), ident);
     if (!value.isEmpty() && !(value.startsWith(u'|') && value.endsWith(u'|'))) value.clear();
   }
-  LogTraceFmt(QStringLiteral("<- ReadSettings('%s')= '%s'"), {ident, MaskConnectionSetting(value)});
+  LogTraceFmt("<- ReadSettings('%s')= '%s'", {ident.toStdString(), MaskConnectionSetting(value).toStdString()});
   return value;
 }
 
 QString GetProductID(bool flag, int number) {
-  LogTraceFmt(QStringLiteral("-> GetProductID(%s, %d)"), {flag, number});
+  LogTraceFmt("-> GetProductID(%s, %d)", {flag, number});
   QString value;
   {
     const DebugLoggingLock lock;
@@ -175,7 +176,7 @@ QString GetProductID(bool flag, int number) {
                 .arg(QString::fromStdString(platform::FileNamePart(platform::ExecutablePath())).toUpper(),
                      QSysInfo::kernelType().toUpper(), QLatin1String(flag ? "1" : "0"), QString::number(number));
   }
-  LogTraceFmt(QStringLiteral("<- GetProductID()= '%s'"), {value});
+  LogTraceFmt("<- GetProductID()= '%s'", {value.toStdString()});
   return value;
 }
 
@@ -194,7 +195,7 @@ void StartStoreForRun(const QString& caller) {
     AllowDirectCalls();
     SetPortable(true);
   } catch (...) {
-    LogCurrentException(caller);
+    LogCurrentException(caller.toStdString());
   }
 }
 

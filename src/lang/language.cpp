@@ -244,9 +244,9 @@ bool TLanguage::LocalForm(const QString& form_name, const QString& code) {
       const QString text = caption->property(property).toString();
       if (text.contains(u"%s")) {
         // The product's own name would fill the gap; with the settings store off it is empty.
-        if (const auto formatted = platform::TryFormatText(text, {QString()})) {
-          caption->setProperty(property, *formatted);
-          owner->setProperty(WindowCaptionPropertyOf(owner), *formatted);
+        if (const auto formatted = platform::TryFormatText(text.toStdString(), {std::string()})) {
+          caption->setProperty(property, QString::fromStdString(*formatted));
+          owner->setProperty(WindowCaptionPropertyOf(owner), QString::fromStdString(*formatted));
         }
       }
     }
@@ -279,7 +279,7 @@ QString TLanguage::GetMessage(const QString& name, bool try_files, bool parse, T
 }
 
 QString TLanguage::GetMessageFmt(const QString& name, std::initializer_list<platform::FormatArg> args, bool try_files) {
-  return platform::FormatText(GetMessage(name, try_files, true), args);
+  return QString::fromStdString(platform::FormatText(GetMessage(name, try_files, true).toStdString(), args));
 }
 
 bool TLanguage::SetMessage(const QString& name, const QString& text, bool only_when_empty) {

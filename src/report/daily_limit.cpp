@@ -55,8 +55,7 @@ void CreateLimitFolder(const std::string& folder) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     if (errno != ENOENT) FailFolder(folder, errno);
-    if (const int code = MakeFolderPath(platform::FolderPart(path)); code != 0)
-      FailFolder(folder, code);
+    if (const int code = MakeFolderPath(platform::FolderPart(path)); code != 0) FailFolder(folder, code);
     if (::mkdir(path.c_str(), kLimitFolderMode) == 0) {
       // mkdir applies the umask; the mode of a folder this program created is set whole.
       if (::chmod(path.c_str(), kLimitFolderMode) != 0) FailFolder(folder, errno);
@@ -100,7 +99,7 @@ void SyncLimitBooking() {
   const std::string path = std::exchange(BookedLimitFile(), std::string());
   if (path.empty()) return;
   if (const int code = platform::SyncFile(path); code != 0)
-    host::LogLastError(QString::fromStdString("SyncLimitBooking: cannot flush '" + path + "'"), code);
+    host::LogLastError("SyncLimitBooking: cannot flush '" + path + "'", code);
 }
 
 std::string GetLimitFolder() { return platform::AllUsersFolder() + "Norvalis/"; }
@@ -139,7 +138,7 @@ bool IsDumpLimitReached(const TReportData& report) {
       BookedLimitFile() = path;
     }
   } catch (const std::exception& error) {
-    host::LogException(&error, QStringLiteral("IsDumpLimitReached"));
+    host::LogException(&error, "IsDumpLimitReached");
   }
   return reached;
 }

@@ -63,12 +63,11 @@ bool WriteMiniDump(const std::string& dump_path, int process_handle, uint32_t pi
   try {
     created = platform::CreatePrivateFile(dump_path, &locked_by_other);
   } catch (const platform::PrivatePathError& e) {
-    LogTraceFmt(QStringLiteral("WriteMiniDump: %s"), {QString::fromStdString(e.what())});
+    LogTraceFmt("WriteMiniDump: %s", {e.what()});
     return false;
   }
   if (locked_by_other) {
-    LogTraceFmt(QStringLiteral("WriteMiniDump: the file %s is locked by another program"),
-                {QString::fromStdString(dump_path)});
+    LogTraceFmt("WriteMiniDump: the file %s is locked by another program", {dump_path});
     return false;
   }
   UniqueFd file(created);
@@ -88,7 +87,7 @@ bool WriteMiniDump(const std::string& dump_path, int process_handle, uint32_t pi
     failure = e.what();
   }
   if (failure) {
-    LogTraceFmt(QStringLiteral("WriteMiniDump: %s"), {QString::fromStdString(*failure)});
+    LogTraceFmt("WriteMiniDump: %s", {*failure});
     return false;
   }
   return true;
@@ -102,7 +101,7 @@ DumpResult MakeDump(const std::string& dump_path, const TReportData& report) {
 
   const int pidfd = platform::OpenProcessFd(report.ProcessID);
   if (pidfd < 0) {
-    LogTraceFmt(QStringLiteral("MakeDump: OpenProcess failed with error = %d"), {errno});
+    LogTraceFmt("MakeDump: OpenProcess failed with error = %d", {errno});
     return DumpResult::kOpenProcessFailed;
   }
   UniqueFd process(pidfd);

@@ -45,7 +45,7 @@ constexpr int64_t kLeftoverSeconds = 3600;
 
 int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
 
-void Trace(const QString& text) { LogTrace(QStringLiteral("PendingReports: ") + text); }
+void Trace(const QString& text) { LogTrace("PendingReports: " + text.toStdString()); }
 
 // The text fields of a record, in their order, with their place in the form.
 struct FieldRef {
@@ -388,7 +388,7 @@ QString EnsurePendingFolder() {
 bool KeepPendingReport(const TUploadForm& form) {
   try {
     if (!KeepingUnsentReports()) {
-      LogTrace(QStringLiteral("KeepPendingReport: keeping unsent reports is switched off"));
+      LogTrace("KeepPendingReport: keeping unsent reports is switched off");
       return false;
     }
     const QString folder = EnsurePendingFolder();
@@ -410,11 +410,11 @@ bool KeepPendingReport(const TUploadForm& form) {
       platform::RemoveFileIfExists(archive.toStdString());
       throw;
     }
-    LogTrace(QStringLiteral("KeepPendingReport: Report kept to be sent later (%1)").arg(id));
+    LogTrace(QStringLiteral("KeepPendingReport: Report kept to be sent later (%1)").arg(id).toStdString());
     const std::vector<Entry> kept = ApplyCaps(Look(folder));
     return std::any_of(kept.begin(), kept.end(), [&](const Entry& e) { return e.id == id; });
   } catch (...) {
-    host::LogCurrentException(QStringLiteral("KeepPendingReport"));
+    host::LogCurrentException("KeepPendingReport");
   }
   return false;
 }
@@ -434,7 +434,7 @@ int SendPendingReports() {
       if (result == SendResult::kFailedMayPass) break;  // the network is not there: the rest waits too
     }
   } catch (...) {
-    host::LogCurrentException(QStringLiteral("SendPendingReports"));
+    host::LogCurrentException("SendPendingReports");
   }
   return sent;
 }

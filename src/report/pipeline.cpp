@@ -55,7 +55,7 @@ class LeftoversCleanup {
 };
 
 int32_t RunSteps(TReportData& report, ISendReportWorker* worker) {
-  LogTrace(QStringLiteral("Preparing folder"));
+  LogTrace("Preparing folder");
   // The folder is private to the user (0700) and refused when it is a symbolic link or
   // belongs to someone else: the dump holds the crashed process's memory.
   const std::string working = ReportWorkingFolder();
@@ -71,12 +71,12 @@ int32_t RunSteps(TReportData& report, ISendReportWorker* worker) {
 
   WorkingFilesCleanup cleanup(dump_path, extra_path);
 
-  LogTrace(QStringLiteral("Checking reports limit"));
+  LogTrace("Checking reports limit");
   if (IsDumpLimitReached(report)) return kReportLimitReached;
 
   if (worker) ShowProgressText(*worker, kMsgPreparing);
 
-  LogTrace(QStringLiteral("Getting dump"));
+  LogTrace("Getting dump");
   const DumpResult dump_result = MakeDump(dump_path, report);
   if (dump_result != DumpResult::kWritten) return static_cast<int32_t>(dump_result);
 
@@ -94,12 +94,12 @@ int32_t PrepareAndSendReport(TReportData& report, ISendReportWorker* worker) {
   try {
     result = RunSteps(report, worker);
   } catch (...) {
-    host::LogCurrentException(QStringLiteral("PrepareAndSendReport"));
+    host::LogCurrentException("PrepareAndSendReport");
   }
   // The booking went to the disk's cache before the dump; it is flushed now that the
   // crashed process has ended and the report is on its way.
   SyncLimitBooking();
-  host::LogTraceFmt(QStringLiteral("PrepareAndSendReport: Result = %d"), {result});
+  host::LogTraceFmt("PrepareAndSendReport: Result = %d", {result});
   return result;
 }
 

@@ -35,7 +35,7 @@ class PublishCopyAtEnd {
     try {
       PublishArchive(run_archive_, archive_path_);
     } catch (...) {
-      host::LogCurrentException(QStringLiteral("PublishArchive"));
+      host::LogCurrentException("PublishArchive");
     }
   }
   PublishCopyAtEnd(const PublishCopyAtEnd&) = delete;
@@ -53,10 +53,10 @@ class LinkedStage final : public ISendStage {
 };
 
 int32_t LinkedStage::RunSendSteps(TReportData& report, ISendReportWorker* worker, const TRunFiles& files) const {
-  LogTrace(QStringLiteral("Saving extra info"));
+  LogTrace("Saving extra info");
   SaveExtraData(QString::fromStdString(files.extra_path), report);
 
-  LogTrace(QStringLiteral("Compressing report"));
+  LogTrace("Compressing report");
   // The archive is made and sent from the run's own folder, under the name FileName gives
   // it (the server sees that name), and a copy is put at FileName once the upload is
   // over: runs given the same FileName never send, or break, each other's archive, and a
@@ -75,7 +75,7 @@ int32_t LinkedStage::RunSendSteps(TReportData& report, ISendReportWorker* worker
 
   if (!ShouldContinue(worker)) return kReportCancelled;
 
-  LogTrace(QString::fromUtf16(kTraceInitializingSettingsStore));
+  LogTrace(kTraceInitializingSettingsStore);
   host::StartStoreForRun(QStringLiteral("PrepareAndSendReport (1)"));
   // Nobody watches a silent upload: a server or proxy that answers a byte now and then
   // must not keep it, and the crashed process's memory in the run folder, for ever.
@@ -86,10 +86,10 @@ int32_t LinkedStage::RunSendSteps(TReportData& report, ISendReportWorker* worker
   const TUploadForm form = UploadFormOf(sent);
   const TSendOutcome outcome = SendOverAllConnectionWays(form, worker, deadline);
   if (outcome == TSendOutcome::kSent) {
-    LogTrace(QString::fromUtf16(kTraceSentSuccessfully));
+    LogTrace(kTraceSentSuccessfully);
     return kReportSent;
   }
-  LogTrace(QStringLiteral("Failed to send report"));
+  LogTrace("Failed to send report");
   // A failure that may pass (no connection, a busy server, out of time) keeps the
   // archive to be sent later; a refusal or a cancel keeps nothing.
   if (MayPassLater(outcome)) report.KeptForLater = KeepPendingReport(form);

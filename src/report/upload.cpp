@@ -373,7 +373,7 @@ void Post(const TUploadForm& form, ISendReportWorker* worker, const TProxy* prox
   long status = 0;
   curl_easy_getinfo(t.curl(), CURLINFO_RESPONSE_CODE, &status);
   outcome = OutcomeOfStatus(status);
-  host::LogTraceFmt(QString::fromUtf16(kTraceServerResponse), {ServerAnswerText(status, t.response())});
+  host::LogTraceFmt(kTraceServerResponse, {ServerAnswerText(status, t.response()).toStdString()});
 }
 
 }  // namespace
@@ -398,7 +398,7 @@ TUploadForm UploadFormOf(const TReportData& report) {
   form.UserEmail = QString::fromStdString(report.EMail);
   form.ExceptionCode = QString::number(report.ExCode);
   form.BinaryName = QString::fromStdString(report.ExeName);
-  form.BinaryVersion = host::GetFileVersionString(form.BinaryName, 4);
+  form.BinaryVersion = QString::fromStdString(host::GetFileVersionString(report.ExeName, 4));
   form.DateTime = QString::number(LocalWallClockAsUtcSeconds(std::time(nullptr)));
   return form;
 }
@@ -410,7 +410,7 @@ TSendOutcome SendFormBefore(const TUploadForm& form, ISendReportWorker* worker, 
     Post(form, worker, proxy, deadline, outcome);
     return TSendOutcome::kSent;
   } catch (...) {
-    host::LogCurrentException(QStringLiteral("SendReport"));
+    host::LogCurrentException("SendReport");
   }
   return outcome == TSendOutcome::kSent ? TSendOutcome::kFailed : outcome;
 }
@@ -419,7 +419,7 @@ bool SendReport(const TReportData& report, ISendReportWorker* worker, const TPro
   try {
     return SendFormBefore(UploadFormOf(report), worker, proxy, std::nullopt) == TSendOutcome::kSent;
   } catch (...) {
-    host::LogCurrentException(QStringLiteral("SendReport"));
+    host::LogCurrentException("SendReport");
   }
   return false;
 }
@@ -435,7 +435,7 @@ void ApplyHttpProxy(THttpProxyParams& params, const TProxy& proxy) {
   }
 }
 
-QString GetApiVersion() { return platform::FormatText(QStringLiteral("%d.%d"), {2, 5}); }
+QString GetApiVersion() { return QString::fromStdString(platform::FormatText("%d.%d", {2, 5})); }
 
 QByteArray FormFieldBytes(const QString& text) {
   QByteArray bytes;

@@ -80,8 +80,7 @@ int OpenLockedFolder(const std::string& path, int operation) {
 int CreateRunFolder(const std::string& working_folder, std::string* path) {
   std::string name = working_folder + RunFolderPrefix() + "XXXXXX";
   // mkdtemp makes the folder 0700 whatever the umask.
-  if (!::mkdtemp(name.data()))
-    throw platform::PrivatePathError("Cannot create a folder in '" + working_folder + "'");
+  if (!::mkdtemp(name.data())) throw platform::PrivatePathError("Cannot create a folder in '" + working_folder + "'");
   *path = name + '/';
   // Locked from the start: a clean-up of another run never takes a live run's folder.
   const int fd = OpenLockedFolder(*path, LOCK_EX | LOCK_NB);
@@ -95,7 +94,7 @@ int CreateRunFolder(const std::string& working_folder, std::string* path) {
 }  // namespace
 
 std::string ReportWorkingFolder() {
-  const std::string temp = host::GetTempFolder().toStdString();
+  const std::string temp = host::GetTempFolder();
   if (temp.empty()) throw Error("The user has no temporary folder of their own");
   return temp + TOLVEX_WORKING_FOLDER_NAME "/";
 }
@@ -136,8 +135,7 @@ RunFolder::~RunFolder() {
 
 void PublishArchive(const std::string& run_archive, const std::string& archive_path) {
   const auto fail = [&](const std::string& why) {
-    throw platform::PrivatePathError(
-        "Cannot put the archive at '" + archive_path + "': " + why);
+    throw platform::PrivatePathError("Cannot put the archive at '" + archive_path + "': " + why);
   };
   std::string folder = platform::FolderPart(archive_path);
   const std::string name = platform::FileNamePart(archive_path);
@@ -159,9 +157,6 @@ void PublishArchive(const std::string& run_archive, const std::string& archive_p
 }
 
 ArchiveFolderLock::ArchiveFolderLock(const std::string& archive_path)
-    : lock_(archive_path.empty()
-                ? -1
-                : OpenLockedFolder(platform::FolderPart(archive_path),
-                                   LOCK_SH | LOCK_NB)) {}
+    : lock_(archive_path.empty() ? -1 : OpenLockedFolder(platform::FolderPart(archive_path), LOCK_SH | LOCK_NB)) {}
 
 }  // namespace tolvex::report

@@ -199,8 +199,8 @@ TEST_F(DailyLimit, FolderThatCannotBeWrittenDoesNotRefuse) {
   QDir().mkpath(QString::fromStdString(GetLimitFolder()));
   for (const QString& folder : {env_.Dir().Path(), env_.AllUsers()})
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0711), 0);
-  ASSERT_EQ(::chmod(QFile::encodeName(QString::fromStdString(GetLimitFolder())).constData(), 0555), 0);
-  tolvex::host::LogTrace(QStringLiteral("checking as another user"));  // the log is open before the switch
+  ASSERT_EQ(::chmod(GetLimitFolder().c_str(), 0555), 0);
+  tolvex::host::LogTrace("checking as another user");  // the log is open before the switch
   EXPECT_EQ(user.Run([] { return IsDumpLimitReached(Report()) ? 1 : 0; }), 0);
   EXPECT_FALSE(QFile::exists(LimitFile()));
   EXPECT_TRUE(LoggedAtLimit(QStringLiteral("KvExceptions_app.bin.ini")));
@@ -246,7 +246,7 @@ TEST_F(DailyLimit, FilesOtherUsersCanPlantNeverBlockNorRefuse) {
     ASSERT_EQ(c.as_other ? other.Run(c.plant) : c.plant(), 0) << c.what;
     struct stat before {};
     ASSERT_EQ(::lstat(path.constData(), &before), 0) << c.what;
-    tolvex::host::LogTrace(QStringLiteral("checking"));  // the log is open before the fork
+    tolvex::host::LogTrace("checking");  // the log is open before the fork
     // In a child of its own, bounded: a check that blocks is ended and fails the case.
     const pid_t child = ::fork();
     if (child == 0) ::_exit(IsDumpLimitReached(Report()) ? 1 : 0);
@@ -312,7 +312,7 @@ TEST_F(DailyLimit, AnotherUsersFileIsNeitherRefusingNorRewritten) {
   const QByteArray booked = ReadFileBytes(LimitFile());
   for (const QString& folder : {env_.Dir().Path(), env_.AllUsers()})
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0711), 0);
-  tolvex::host::LogTrace(QStringLiteral("booking as another user"));  // the log is open before the switch
+  tolvex::host::LogTrace("booking as another user");  // the log is open before the switch
   const pid_t child = ::fork();
   if (child == 0) {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);

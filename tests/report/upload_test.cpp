@@ -86,7 +86,7 @@ TEST_F(Upload, RequestOnTheWireCarriesEveryHeaderAndPartExactly) {
   EXPECT_EQ(test::ReadFileBytes(collector.RequestFolder(1) + "part-1.bin"),
             test::ReadFileBytes(QString::fromStdString(report.FileName)));
 
-  const QByteArray version = host::GetFileVersionString(QString::fromStdString(report.ExeName), 4).toLatin1();
+  const QByteArray version = QString::fromStdString(host::GetFileVersionString(report.ExeName, 4)).toLatin1();
   const struct {
     const char* name;
     QByteArray bytes;

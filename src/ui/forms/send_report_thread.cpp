@@ -85,7 +85,7 @@ void TSendReportThread::DoExecute() {
     lang_->LocalForm(QLatin1String(kPipelineMessagesSection), QString());
     RunRequest();
   } catch (...) {
-    host::LogCurrentException(QStringLiteral("TSendReportThread.DoExecute"));
+    host::LogCurrentException("TSendReportThread.DoExecute");
     error_message_ = QLatin1String(kWorkerInternalError);
   }
 }
@@ -97,7 +97,7 @@ void TSendReportThread::RunRequest() {
     else
       error_message_ = Text(QStringLiteral("mgsIntError3"));
   } catch (const std::exception& error) {
-    host::LogCurrentException(QStringLiteral("TSendReportThread.RunRequest"));
+    host::LogCurrentException("TSendReportThread.RunRequest");
     error_message_ =
         Text(QStringLiteral("mgsIntError2")) + QLatin1Char('(') + QString::fromUtf8(error.what()) + QLatin1Char(')');
   }

@@ -22,7 +22,7 @@ TImageType TypeOfSignature(const QByteArray& head) {
 }  // namespace
 
 TImageType GetImageType(const QString& file_name) {
-  host::LogTraceFmt(QStringLiteral("-> GetImageType('%s'): Byte"), {file_name});
+  host::LogTraceFmt("-> GetImageType('%s'): Byte", {file_name.toStdString()});
   TImageType result = TImageType::itNone;
   if (platform::FileExists(file_name.toStdString())) {
     // Opened without blocking and only as a plain file: the path may have changed into
@@ -37,7 +37,7 @@ TImageType GetImageType(const QString& file_name) {
       ::close(fd);
     }
   }
-  host::LogTraceFmt(QStringLiteral("<- GetImageType(...): Result = %d"), {static_cast<int>(result)});
+  host::LogTraceFmt("<- GetImageType(...): Result = %d", {static_cast<int>(result)});
   return result;
 }
 
