@@ -75,8 +75,7 @@ std::string GetParamValue(const std::vector<std::string>& arguments, const std::
   for (const std::string& argument : arguments) {
     const size_t equals = argument.find('=');
     if (equals == std::string::npos) continue;
-    if (AsciiUpper(platform::TrimControls(argument.substr(0, equals))) == wanted)
-      return argument.substr(equals + 1);
+    if (AsciiUpper(platform::TrimControls(argument.substr(0, equals))) == wanted) return argument.substr(equals + 1);
   }
   return std::string();
 }

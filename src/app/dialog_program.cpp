@@ -12,9 +12,7 @@
 
 namespace tolvex::app {
 
-bool DialogActionRequested() {
-  return AsciiLower(GetParamValue(TOLVEX_ARG_ACTION)) == TOLVEX_ACTION_DIALOG;
-}
+bool DialogActionRequested() { return AsciiLower(GetParamValue(TOLVEX_ARG_ACTION)) == TOLVEX_ACTION_DIALOG; }
 
 std::string DialogProgramPath() { return platform::ExecutableFolder() + TOLVEX_DIALOG_PROGRAM_FILE_NAME; }
 

@@ -17,8 +17,7 @@ using TEntry = const ISendStage* (*)();
 const ISendStage* LoadStage() {
   const std::string path = platform::ExecutableFolder() + kSendModuleName;
   const platform::ModuleLoadResult module = platform::LoadModule(path);
-  if (!module.handle)
-    throw Error("Cannot load " + path + ": " + module.detail, "EModuleError");
+  if (!module.handle) throw Error("Cannot load " + path + ": " + module.detail, "EModuleError");
   const auto entry = reinterpret_cast<TEntry>(platform::ModuleSymbol(module.handle, kSendModuleEntry));
   const ISendStage* stage = entry ? entry() : nullptr;
   if (!stage) {
