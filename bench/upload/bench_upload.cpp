@@ -35,8 +35,8 @@ class QuietWorker : public report::ISendReportWorker {
   bool GetCancelled() const override { return false; }
   void SetProgressMax(int32_t value) override { max_ = value; }
   void SetProgress(int32_t value) override { now_ = value; }
-  void SetProgressText(const QString&) override {}
-  QString GetMessage(const QString&) const override { return {}; }
+  void SetProgressText(const std::string&) override {}
+  std::string GetMessage(const std::string&) const override { return {}; }
 
  private:
   int32_t max_ = 0, now_ = 0;
@@ -47,8 +47,8 @@ int UploadOnce(const QString& archive, const QString& server, const QString& ca,
   QDir().mkpath(folder);
   test::UploadEnvironment env(folder, server, ca);
   report::TReportData r;
-  r.FileName = archive;
-  r.ExeName = QStringLiteral("/usr/bin/true");
+  r.FileName = archive.toStdString();
+  r.ExeName = "/usr/bin/true";
   QuietWorker worker;  // the work events run as in the dialog
   app::TEventsContainerScope holder;
   QElapsedTimer clock;

@@ -25,11 +25,6 @@ void RememberApplicationArguments(int& argc, char** argv) {
 int& ApplicationArgc() { return *g_argc; }
 char** ApplicationArgv() { return g_argv; }
 
-void CreateCoreApplication(int& argc, char** argv) {
-  RememberApplicationArguments(argc, argv);
-  g_application = std::make_unique<QCoreApplication>(argc, argv);
-}
-
 void AdoptApplicationObject(QCoreApplication* application) { g_application.reset(application); }
 
 QCoreApplication* ApplicationObject() { return g_application.get(); }

@@ -1,42 +1,45 @@
 #include "app/command_line.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace tolvex::app {
 
 namespace {
 
-QStringList& Arguments() {
-  static QStringList arguments;
+std::vector<std::string>& Arguments() {
+  static std::vector<std::string> arguments;
   return arguments;
 }
 
-bool IsDigit(char16_t c, bool hex) {
-  if (c >= u'0' && c <= u'9') return true;
-  return hex && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'));
+bool IsDigit(char c, bool hex) {
+  if (c >= '0' && c <= '9') return true;
+  return hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
 }
 
-unsigned DigitValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  return c - u'A' + 10;
+unsigned DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return c - 'A' + 10;
 }
 
 // The value of an integer text of the given width in bits (32 or 64), or nothing.
-std::optional<int64_t> ParseInteger(const QString& text, int bits) {
-  qsizetype i = 0;
-  const qsizetype n = text.size();
-  while (i < n && text[i] == u' ') ++i;
+// A byte of a non-ASCII character is never a digit, sign or blank.
+std::optional<int64_t> ParseInteger(const std::string& text, int bits) {
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n && text[i] == ' ') ++i;
   bool negative = false;
-  if (i < n && (text[i] == u'-' || text[i] == u'+')) {
-    negative = text[i] == u'-';
+  if (i < n && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
     ++i;
   }
   bool hex = false;
-  if (i < n && text[i] == u'$') {
+  if (i < n && text[i] == '$') {
     hex = true;
     ++i;
-  } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+  } else if (i + 1 < n && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
     hex = true;
     i += 2;
   }
@@ -46,7 +49,7 @@ std::optional<int64_t> ParseInteger(const QString& text, int bits) {
                                       : ((static_cast<unsigned __int128>(1) << (bits - 1)) - (negative ? 0 : 1));
   unsigned __int128 value = 0;
   for (; i < n; ++i) {
-    const char16_t c = text[i].unicode();
+    const char c = text[i];
     if (!IsDigit(c, hex)) return std::nullopt;
     value = value * (hex ? 16 : 10) + DigitValue(c);
     if (value > limit) return std::nullopt;
@@ -60,26 +63,25 @@ std::optional<int64_t> ParseInteger(const QString& text, int bits) {
 }  // namespace
 
 void SetCommandLineArguments(int argc, const char* const* argv) {
-  QStringList& arguments = Arguments();
+  std::vector<std::string>& arguments = Arguments();
   arguments.clear();
-  for (int i = 1; i < argc && argv[i] && argv[i][0] != '\0'; ++i) arguments << QString::fromUtf8(argv[i]);
+  for (int i = 1; i < argc && argv[i] && argv[i][0] != '\0'; ++i) arguments.emplace_back(argv[i]);
 }
 
-QString GetParamValue(const QString& name) { return GetParamValue(Arguments(), name); }
+std::string GetParamValue(const std::string& name) { return GetParamValue(Arguments(), name); }
 
-QString GetParamValue(const QStringList& arguments, const QString& name) {
-  const QString wanted = AsciiUpper(name);
-  for (const QString& argument : arguments) {
-    const qsizetype equals = argument.indexOf(u'=');
-    if (equals < 0) continue;
-    if (AsciiUpper(platform::TrimControls(QStringView(argument).left(equals))) == wanted)
-      return argument.mid(equals + 1);
+std::string GetParamValue(const std::vector<std::string>& arguments, const std::string& name) {
+  const std::string wanted = AsciiUpper(name);
+  for (const std::string& argument : arguments) {
+    const size_t equals = argument.find('=');
+    if (equals == std::string::npos) continue;
+    if (AsciiUpper(platform::TrimControls(argument.substr(0, equals))) == wanted) return argument.substr(equals + 1);
   }
-  return QString();
+  return std::string();
 }
 
-int32_t ReadInt32Param(const QString& text) { return static_cast<int32_t>(ParseInteger(text, 32).value_or(0)); }
+int32_t ReadInt32Param(const std::string& text) { return static_cast<int32_t>(ParseInteger(text, 32).value_or(0)); }
 
-int64_t ReadInt64Param(const QString& text) { return ParseInteger(text, 64).value_or(0); }
+int64_t ReadInt64Param(const std::string& text) { return ParseInteger(text, 64).value_or(0); }
 
 }  // namespace tolvex::app

@@ -17,12 +17,12 @@ int main(int argc, char** argv) {
   try {
     // No object yet: the dialog makes the widget application once a display answers,
     // and without one nothing needs an application object at all.
-    tolvex::app::TApplicationScope app(argc, argv, tolvex::app::TApplicationKind::kWidgetOnDemand);
+    tolvex::app::TApplicationScope app(argc, argv);
     tolvex::app::SetCommandLineArguments(argc, argv);
     tolvex::app::TEventsContainerScope events;
     tolvex::app::RunFromCommandLine(&tolvex::app::ShowReportDialog);
   } catch (...) {
-    tolvex::host::LogCurrentException(QStringLiteral("RunFromCommandLine"));
+    tolvex::host::LogCurrentException("RunFromCommandLine");
   }
   return 0;
 }

@@ -7,22 +7,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <vector>
 
 namespace tolvex::app {
 
-bool DialogActionRequested() {
-  return AsciiLower(GetParamValue(QStringLiteral(TOLVEX_ARG_ACTION))) == QLatin1String(TOLVEX_ACTION_DIALOG);
-}
+bool DialogActionRequested() { return AsciiLower(GetParamValue(TOLVEX_ARG_ACTION)) == TOLVEX_ACTION_DIALOG; }
 
-QString DialogProgramPath() { return platform::ExecutableFolder() + QStringLiteral(TOLVEX_DIALOG_PROGRAM_FILE_NAME); }
+std::string DialogProgramPath() { return platform::ExecutableFolder() + TOLVEX_DIALOG_PROGRAM_FILE_NAME; }
 
 int ExecDialogProgram(char** argv) {
-  QByteArray path = platform::NativePath(DialogProgramPath());
+  std::string path = DialogProgramPath();
   std::vector<char*> arguments{path.data()};
   for (char** a = argv + 1; *a != nullptr; ++a) arguments.push_back(*a);
   arguments.push_back(nullptr);
-  ::execv(path.constData(), arguments.data());
+  ::execv(path.c_str(), arguments.data());
   return errno;
 }
 

@@ -4,14 +4,14 @@
 // its parent and the catcher waits on the same identifier).
 #pragma once
 
-#include <QString>
+#include <string>
 
 namespace tolvex::app {
 
 // True when the remembered arguments ask for the dialog action.
 bool DialogActionRequested();
 // The dialog program's path: "TolvexDialog" in this executable's folder.
-QString DialogProgramPath();
+std::string DialogProgramPath();
 // Replaces this process with the dialog program, passing argv on unchanged after the
 // program's own path. Returns only when that fails, with the errno.
 int ExecDialogProgram(char** argv);

@@ -23,14 +23,14 @@ void TEventsContainer::DoReportSendRequest(forms::TSendReportThread& sender) {
   if (result == report::kReportSent)
     sender.SetSuccess();
   else
-    sender.SetErrorMessage(report::WorkerMessage(sender, report::ResultMessageId(result)));
+    sender.SetErrorMessage(QString::fromStdString(report::WorkerMessage(sender, report::ResultMessageId(result))));
 }
 
 void TEventsContainer::SetDefLocals(forms::TSendReportThread& sender) {
   lang::TLanguage* language = sender.Lang();
   if (!language) return;
   for (const report::TPipelineMessage& message : report::PipelineDefaultMessages())
-    language->SetMessage(QString::fromUtf16(message.id), QString::fromUtf16(message.text), false);
+    language->SetMessage(QString::fromUtf8(message.id), QString::fromUtf8(message.text), false);
 }
 
 TEventsContainer* EventsContainer() { return g_instance.load(); }

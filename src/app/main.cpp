@@ -1,7 +1,7 @@
 // Tolvex: the crash-report sender started by a product's exception catcher. This program
-// runs the silent action with the core application object only; the dialog action runs
-// in TolvexDialog, which this program becomes before it does anything else.
-#include "app/application_object.h"
+// runs the silent action without any application object (none of its steps needs one,
+// and making it costs the crashed process's wait); the dialog action runs in
+// TolvexDialog, which this program becomes before it does anything else.
 #include "app/command_line.h"
 #include "app/dialog_program.h"
 #include "app/run_from_command_line.h"
@@ -16,9 +16,8 @@ int g_dialog_exec_error = 0;
 // The dialog program could not be started: as without a display, the user never agreed
 // to a report, so nothing is sent (the crashed process is ended all the same).
 void DialogProgramNotStarted(tolvex::report::TReportData& /*report*/) {
-  tolvex::host::LogTraceFmt(
-      QStringLiteral("ShowReportDialog: the dialog program cannot be started (%s: %s); no report is sent"),
-      {tolvex::app::DialogProgramPath(), tolvex::platform::ErrnoText(g_dialog_exec_error)});
+  tolvex::host::LogTraceFmt("ShowReportDialog: the dialog program cannot be started (%s: %s); no report is sent",
+                            {tolvex::app::DialogProgramPath(), tolvex::platform::ErrnoText(g_dialog_exec_error)});
 }
 
 }  // namespace
@@ -38,10 +37,9 @@ int main(int argc, char** argv) {
   tolvex::host::InitializeLogging();
 
   try {
-    tolvex::app::TApplicationScope app(argc, argv, tolvex::app::TApplicationKind::kCore);
     tolvex::app::RunFromCommandLine(&DialogProgramNotStarted);
   } catch (...) {
-    tolvex::host::LogCurrentException(QStringLiteral("RunFromCommandLine"));
+    tolvex::host::LogCurrentException("RunFromCommandLine");
   }
   return 0;
 }

@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include <string>
+
 namespace tolvex::app {
 
 using report::PrepareAndSendReport;
@@ -17,7 +19,7 @@ using report::TReportData;
 
 namespace {
 
-uint32_t ReadUInt32Param(const QString& name) { return static_cast<uint32_t>(ReadInt32Param(GetParamValue(name))); }
+uint32_t ReadUInt32Param(const std::string& name) { return static_cast<uint32_t>(ReadInt32Param(GetParamValue(name))); }
 
 }  // namespace
 
@@ -25,31 +27,30 @@ uint32_t GetParentProcessId(uint32_t pid) { return platform::ParentProcessId(pid
 
 void RunFromCommandLine(TDialogAction show_dialog) {
   TReportData report;
-  const QString mode = AsciiLower(GetParamValue(QStringLiteral(TOLVEX_ARG_ACTION)));
+  const std::string mode = AsciiLower(GetParamValue(TOLVEX_ARG_ACTION));
   // Sending what earlier runs kept touches no process: no parent to check.
-  if (mode == QLatin1String(TOLVEX_ACTION_PENDING)) {
+  if (mode == TOLVEX_ACTION_PENDING) {
     report::SendStage().SendPendingReports();
     host::LogDeferredApplicationHash();
     return;
   }
-  report.ProcessID = ReadUInt32Param(QStringLiteral(TOLVEX_ARG_PROCESS_ID));
+  report.ProcessID = ReadUInt32Param(TOLVEX_ARG_PROCESS_ID);
 
   // Only the crashed process itself may ask for its report. An identifier of 0 never
   // passes, also when this program's own parent cannot be read.
   if (report.ProcessID == 0 || GetParentProcessId(static_cast<uint32_t>(getpid())) != report.ProcessID) return;
 
-  report.ThreadID = ReadUInt32Param(QStringLiteral(TOLVEX_ARG_THREAD_ID));
-  report.FileName = GetParamValue(QStringLiteral(TOLVEX_ARG_FILE_NAME));
-  report.ExeName = GetParamValue(QStringLiteral(TOLVEX_ARG_EXE_NAME));
+  report.ThreadID = ReadUInt32Param(TOLVEX_ARG_THREAD_ID);
+  report.FileName = GetParamValue(TOLVEX_ARG_FILE_NAME);
+  report.ExeName = GetParamValue(TOLVEX_ARG_EXE_NAME);
   // The code arrives as unsigned decimal; a wider value keeps its low 32 bits, and an
   // unreadable one gives 0 (ReadInt64Param never raises, so no guard is needed).
-  report.ExCode = static_cast<uint32_t>(ReadInt64Param(GetParamValue(QStringLiteral(TOLVEX_ARG_EXCEPTION_CODE))));
-  report.ExPointers =
-      static_cast<uintptr_t>(ReadInt64Param(GetParamValue(QStringLiteral(TOLVEX_ARG_EXCEPTION_POINTERS))));
+  report.ExCode = static_cast<uint32_t>(ReadInt64Param(GetParamValue(TOLVEX_ARG_EXCEPTION_CODE)));
+  report.ExPointers = static_cast<uintptr_t>(ReadInt64Param(GetParamValue(TOLVEX_ARG_EXCEPTION_POINTERS)));
 
-  if (mode == QLatin1String(TOLVEX_ACTION_SILENT))
+  if (mode == TOLVEX_ACTION_SILENT)
     PrepareAndSendReport(report, nullptr);
-  else if (mode == QLatin1String(TOLVEX_ACTION_DIALOG))
+  else if (mode == TOLVEX_ACTION_DIALOG)
     show_dialog(report);
   else
     return;

@@ -39,7 +39,7 @@ bool IsDisplayLost(const QString& message) { return message.startsWith(QLatin1St
 void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   forms::TfrmDumpOptions* dialog = IsDisplayLost(message) ? g_dialog.exchange(nullptr) : nullptr;
   if (dialog) {
-    host::LogTraceFmt(QStringLiteral("ShowReportDialog: the display is gone (%s)"), {message});
+    host::LogTraceFmt("ShowReportDialog: the display is gone (%s)", {message.toStdString()});
     dialog->FinishWithoutDisplay();
     platform::TerminateParentProcess(g_crashed_pid);
     std::fflush(nullptr);
@@ -55,7 +55,7 @@ TSessionEndWatch::TSessionEndWatch(forms::TfrmDumpOptions* dialog, uint32_t cras
   g_crashed_pid = crashed_pid;
   g_previous_handler = qInstallMessageHandler(OnQtMessage);
   if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    host::LogLastError(QStringLiteral("TSessionEndWatch"), errno);
+    host::LogLastError("TSessionEndWatch", errno);
     return;
   }
   notifier_ = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
@@ -87,7 +87,7 @@ void TSessionEndWatch::OnTerminationRequest() {
   char bytes[16];
   while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
   }
-  host::LogTrace(QStringLiteral("ShowReportDialog: termination requested"));
+  host::LogTrace("ShowReportDialog: termination requested");
   dialog_->EndSession();
 }
 

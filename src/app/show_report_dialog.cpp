@@ -18,7 +18,7 @@ void ShowReportDialog(report::TReportData& report) {
   const TDisplayProbe display = ProbeDisplay();
   if (!display.usable) {
     // Without the dialog the user never agreed to a report: nothing is sent.
-    host::LogTraceFmt(QStringLiteral("ShowReportDialog: no display to open (%s); no report is sent"), {display.reason});
+    host::LogTraceFmt("ShowReportDialog: no display to open (%s); no report is sent", {display.reason.toStdString()});
     return;
   }
   SwitchToWidgetApplication(display.platform.toLocal8Bit().constData());
@@ -35,7 +35,7 @@ void ShowReportDialog(report::TReportData& report) {
     const TSessionEndWatch session_end(dialog.get(), report.ProcessID);
     dialog->ShowModal();
   } catch (...) {
-    host::LogCurrentException(QStringLiteral("ShowReportDialog"));
+    host::LogCurrentException("ShowReportDialog");
   }
 }
 

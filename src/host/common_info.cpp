@@ -2,18 +2,17 @@
 #include "host/file_version.h"
 #include "host/log.h"
 #include "host/os_name.h"
+#include "host/sha1.h"
 #include "platform/error.h"
 #include "platform/paths.h"
 #include "platform/proc_info.h"
 
-#include <QCryptographicHash>
-
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
-#include <memory>
+#include <cstdio>
+#include <string>
 
 namespace tolvex::host {
 
@@ -22,34 +21,39 @@ namespace {
 // Build configuration text of the log header (eight characters).
 constexpr char kBuildConfiguration[] = "RELEASE ";
 
-QString HashFileSha1(const QString& path) {
-  QString hex(40, u'0');
-  LogTraceFmt(QStringLiteral("-> TLbSHA1.HashFile(%s)"), {path});
+std::string HashFileSha1(const std::string& path) {
+  std::string hex(40, '0');
+  LogTraceFmt("-> TLbSHA1.HashFile(%s)", {path});
   unsigned char digest[20] = {};
   try {
-    const int fd = ::open(platform::NativePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-      const Error error(QStringLiteral("Cannot open file %1").arg(path), "EFOpenError");
-      LogException(&error, QStringLiteral("TLbSHA1.HashFile(1)"));
+      const Error error("Cannot open file " + path, "EFOpenError");
+      LogException(&error, "TLbSHA1.HashFile(1)");
     } else {
-      QCryptographicHash sha1(QCryptographicHash::Sha1);
+      Sha1 sha1;
       char buffer[65536];
       ssize_t n = 0;
-      while ((n = ::read(fd, buffer, sizeof buffer)) > 0) sha1.addData(QByteArrayView(buffer, n));
+      while ((n = ::read(fd, buffer, sizeof buffer)) > 0) sha1.Add(buffer, static_cast<size_t>(n));
       ::close(fd);
-      const QByteArray result = sha1.result();
-      if (n != 0 || result.size() != 20) {
-        const Error error(QStringLiteral("Hashing failed for %1").arg(path), "EHashError");
-        LogException(&error, QStringLiteral("TLbSHA1.HashFile(2)"));
+      if (n != 0) {
+        const Error error("Hashing failed for " + path, "EHashError");
+        LogException(&error, "TLbSHA1.HashFile(2)");
       } else {
-        std::copy(result.begin(), result.end(), std::begin(digest));
-        hex = QString::fromLatin1(result.toHex().toUpper());
+        const std::array<uint8_t, 20> result = sha1.Finish();
+        hex.clear();
+        for (size_t i = 0; i < result.size(); ++i) {
+          digest[i] = result[i];
+          char pair[3];
+          std::snprintf(pair, sizeof pair, "%02X", result[i]);
+          hex += pair;
+        }
       }
     }
   } catch (const std::exception& e) {
-    LogException(&e, QStringLiteral("TLbSHA1.HashFile(3)"));
+    LogException(&e, "TLbSHA1.HashFile(3)");
   }
-  LogTraceFmt(QStringLiteral("<- TLbSHA1.HashFile(...): %d%d%d%d%d"),
+  LogTraceFmt("<- TLbSHA1.HashFile(...): %d%d%d%d%d",
               {int(digest[0]), int(digest[1]), int(digest[2]), int(digest[3]), int(digest[4])});
   return hex;
 }
@@ -57,9 +61,7 @@ QString HashFileSha1(const QString& path) {
 // Set while a header has left out the hash lines.
 std::atomic<bool> g_hash_deferred{false};
 
-void LogApplicationHash() {
-  LogTraceFmt(QStringLiteral("App.hash(SHA1): %s"), {HashFileSha1(platform::ExecutablePath())});
-}
+void LogApplicationHash() { LogTraceFmt("App.hash(SHA1): %s", {HashFileSha1(platform::ExecutablePath())}); }
 
 }  // namespace
 
@@ -74,24 +76,22 @@ void LogDeferredApplicationHash() {
 void LogApplicationCommonInfo(bool defer_hash) {
   if (!IsLoggingEnabled()) return;
   try {
-    LogTrace(QStringLiteral("-> LogApplicationCommonInfo()"));
-    LogTraceFmt(QStringLiteral("Os version    : %s"), {OperatingSystemName()});
-    LogTraceFmt(QStringLiteral("Os user       : %s"), {platform::CurrentAccountName()});
-    LogTraceFmt(QStringLiteral("App.CmdLine   : %s"),
-                {platform::ProcessCommandLine(static_cast<uint32_t>(::getpid()))});
-    const QString exe = platform::ExecutablePath();
+    LogTrace("-> LogApplicationCommonInfo()");
+    LogTraceFmt("Os version    : %s", {OperatingSystemName()});
+    LogTraceFmt("Os user       : %s", {platform::CurrentAccountName()});
+    LogTraceFmt("App.CmdLine   : %s", {platform::ProcessCommandLine(static_cast<uint32_t>(::getpid()))});
+    const std::string exe = platform::ExecutablePath();
     if (defer_hash) {
       g_hash_deferred = true;
     } else {
       LogApplicationHash();
     }
-    LogTraceFmt(QStringLiteral("App.version   : %s"), {GetFileVersionString(exe, 4)});
-    const QString config = QString::fromLatin1(kBuildConfiguration);
-    LogTraceFmt(QStringLiteral("Config        : %s"), {config.isEmpty() ? QStringLiteral("UNKNOWN") : config});
+    LogTraceFmt("App.version   : %s", {GetFileVersionString(exe, 4)});
+    const std::string config = kBuildConfiguration;
+    LogTraceFmt("Config        : %s", {config.empty() ? std::string("UNKNOWN") : config});
     const uint32_t parent = platform::ParentProcessId(static_cast<uint32_t>(::getpid()));
-    LogTraceFmt(QStringLiteral("Parent process: %s (%d)"),
-                {parent ? platform::ProcessImageName(parent) : QString(), parent});
-    LogTrace(QStringLiteral("<- LogApplicationCommonInfo()"));
+    LogTraceFmt("Parent process: %s (%d)", {parent ? platform::ProcessImageName(parent) : std::string(), parent});
+    LogTrace("<- LogApplicationCommonInfo()");
   } catch (...) {
   }
 }

@@ -8,8 +8,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <shared_mutex>
+#include <string>
 #include <typeinfo>
 
 #include <cxxabi.h>
@@ -35,7 +37,7 @@ struct State {
   std::shared_mutex binding_lock;  // writers shared, unloading exclusive
   Binding binding;
   std::atomic<bool> enabled{false};
-  std::atomic<qint64> filter{0};
+  std::atomic<int64_t> filter{0};
 };
 
 State& S() {
@@ -58,7 +60,7 @@ void Bind() {
   {
     std::lock_guard guard(s.load_section);
     if (!s.binding.module) {
-      const QString path = platform::ExecutableFolder() + QStringLiteral("logging.so");
+      const std::string path = platform::ExecutableFolder() + "logging.so";
       s.binding.module = platform::LoadModule(path).handle;
       if (s.binding.module) {
         auto sym = [&](const char* name) { return platform::ModuleSymbol(s.binding.module, name); };
@@ -71,57 +73,61 @@ void Bind() {
   if (!s.binding.debug_to_file) Unload();
 }
 
-void WriteEntry(const QString& text, qint64 channel) {
+void WriteEntry(std::string_view text, int64_t channel) {
   State& s = S();
   if (s.enabled && !IsBound(s.binding)) Bind();
   std::shared_lock lock(s.binding_lock);
   if (!IsBound(s.binding)) return;
-  const qint64 filter = s.filter;
+  const int64_t filter = s.filter;
   if (filter != 0 && filter != channel) return;
-  s.binding.debug_to_file(reinterpret_cast<const char16_t*>(text.utf16()), channel);
+  // The module takes NUL-terminated UTF-16.
+  s.binding.debug_to_file(platform::Utf16Units(text).c_str(), channel);
 }
 
-QString Demangle(const char* name) {
+std::string Demangle(const char* name) {
   int status = 0;
   char* out = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-  QString text = QString::fromLatin1(status == 0 && out ? out : name);
+  std::string text = status == 0 && out ? out : name;
   std::free(out);
   return text;
 }
 
 }  // namespace
 
-void LogTrace(const QString& text) { WriteEntry(text, 0); }
+void LogTrace(std::string_view text) { WriteEntry(text, 0); }
 
-void LogTraceOnChannelForTest(const QString& text, qint64 channel) { WriteEntry(text, channel); }
+void LogTraceOnChannelForTest(std::string_view text, int64_t channel) { WriteEntry(text, channel); }
 
-void LogTraceFmt(const QString& format, std::initializer_list<FormatArg> args) {
+void LogTraceFmt(std::string_view format, std::initializer_list<FormatArg> args) {
   if (!IsLoggingEnabled()) return;
   LogTrace(platform::FormatText(format, args));
 }
 
-void LogException(const std::exception* error, const QString& place) {
-  QString block;
+void LogException(const std::exception* error, std::string_view place) {
+  std::string block;
   if (error) {
-    QString stack, class_name;
+    std::string stack, class_name;
     if (const auto* own = dynamic_cast<const Error*>(error)) {
       try {
         stack = own->CallStack();
       } catch (...) {
         stack.clear();
       }
-      class_name = QString::fromLatin1(own->ClassName());
+      class_name = own->ClassName();
     } else {
       class_name = Demangle(typeid(*error).name());
     }
-    block = QStringLiteral("Exception: \r\n    ClassName = %1\r\n    Message   = %2\r\n    CallStack:\r\n%3")
-                .arg(class_name, QString::fromUtf8(error->what()), stack);
+    std::string_view message = error->what();
+    // A byte order mark that opens the message was never part of its text.
+    if (message.starts_with("\xEF\xBB\xBF")) message.remove_prefix(3);
+    block = "Exception: \r\n    ClassName = " + class_name + "\r\n    Message   = " + std::string(message) +
+            "\r\n    CallStack:\r\n" + stack;
   }
-  if (!place.isEmpty()) block = place + QLatin1String("\r\n") + block;
-  if (!block.isEmpty()) LogTrace(block);
+  if (!place.empty()) block = std::string(place) + "\r\n" + block;
+  if (!block.empty()) LogTrace(block);
 }
 
-void LogCurrentException(const QString& place) {
+void LogCurrentException(std::string_view place) {
   try {
     throw;
   } catch (const std::exception& error) {
@@ -131,15 +137,15 @@ void LogCurrentException(const QString& place) {
   }
 }
 
-QString EnglishErrorText(int code) {
-  QString text = platform::ErrnoText(code);
-  while (!text.isEmpty() && (text.back().unicode() < 33 || text.back() == u'.')) text.chop(1);
+std::string EnglishErrorText(int code) {
+  std::string text = platform::ErrnoText(code);
+  while (!text.empty() && (static_cast<unsigned char>(text.back()) < 33 || text.back() == '.')) text.pop_back();
   return text;
 }
 
-int LogLastError(const QString& text, std::optional<int> code) {
+int LogLastError(std::string_view text, std::optional<int> code) {
   const int value = code.value_or(errno);
-  LogTraceFmt(QStringLiteral("%s; LastError = %d(%s)"), {text, value, EnglishErrorText(value)});
+  LogTraceFmt("%s; LastError = %d(%s)", {text, value, EnglishErrorText(value)});
   return value;
 }
 
@@ -163,19 +169,18 @@ void SetLoggingEnabled(bool enable, bool announce) {
     if (s.enabled) return;
     s.enabled = true;
     if (announce) {
-      LogTrace(QStringLiteral("------------------- Logging started by user -------------------"));
+      LogTrace("------------------- Logging started by user -------------------");
       LogApplicationCommonInfo();
     }
     return;
   }
-  if (announce && s.enabled)
-    LogTrace(QStringLiteral("------------------- Logging stopped by user -------------------"));
+  if (announce && s.enabled) LogTrace("------------------- Logging stopped by user -------------------");
   Unload();
 }
 
 bool IsLoggingEnabled() { return S().enabled; }
-void SetChannelFilter(qint64 filter) { S().filter = filter; }
-qint64 ChannelFilter() { return S().filter; }
+void SetChannelFilter(int64_t filter) { S().filter = filter; }
+int64_t ChannelFilter() { return S().filter; }
 
 void UnloadLoggingModule() {
   const bool was_enabled = S().enabled;
@@ -184,10 +189,10 @@ void UnloadLoggingModule() {
 }
 
 void ApplyLoggingSwitchFromRegistry() {
-  const QString key = QStringLiteral("SOFTWARE\\Norva Software GmbH");
+  const std::string key = "SOFTWARE\\Norva Software GmbH";
   const auto hive = platform::RegistryFile::LoadHive(platform::RegHiveId::LocalMachine);
   auto is_set = [&](const char* name) {
-    const auto value = hive.Value(key, QString::fromLatin1(name));
+    const auto value = hive.Value(key, name);
     return value && value->type == platform::RegValue::Type::Dword && value->dword == 1;
   };
   const bool generate = is_set("GenerateDebugOutput");
@@ -204,7 +209,7 @@ void ApplyLoggingSwitchFromRegistry() {
 void InitializeLogging() {
   ApplyLoggingSwitchFromRegistry();
   LogApplicationCommonInfo(true);
-  LogTrace(QStringLiteral("OsUnit.Initialization finished"));
+  LogTrace("OsUnit.Initialization finished");
 }
 
 }  // namespace tolvex::host

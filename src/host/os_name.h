@@ -1,9 +1,8 @@
 // Operating-system names for the log header.
 #pragma once
 
-#include <QString>
-
 #include <cstdint>
+#include <string>
 
 namespace tolvex::host {
 
@@ -16,14 +15,14 @@ struct OsVersionInfo {
   Platform platform = Platform::WinNT;
   bool workstation = true;
   uint32_t suite_mask = 0;
-  QString service_pack;
+  std::string service_pack;
   bool x64 = true;
 };
 
 // The Windows name table ("Windows 7x64 Service Pack 1", "Windows Vista x86 ").
-QString OsNameTable(const OsVersionInfo& info);
+std::string OsNameTable(const OsVersionInfo& info);
 
 // The name this program reports: the Linux name, computed once and kept.
-QString OperatingSystemName();
+std::string OperatingSystemName();
 
 }  // namespace tolvex::host

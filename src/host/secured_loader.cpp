@@ -3,6 +3,7 @@
 #include "host/log.h"
 
 #include <atomic>
+#include <string>
 
 namespace tolvex::host {
 
@@ -11,9 +12,11 @@ namespace {
 // One restricted search: the system's library folders only. (A second attempt with other
 // search flags has no counterpart here: an ELF object finds its dependencies through its
 // own run path.)
-platform::ModuleLoadResult RestrictedLoad(const QString& name) { return platform::LoadModuleFromSystemFolders(name); }
+platform::ModuleLoadResult RestrictedLoad(const std::string& name) {
+  return platform::LoadModuleFromSystemFolders(name);
+}
 
-platform::ModuleLoadResult PlainLoad(const QString& name) { return platform::LoadModule(name); }
+platform::ModuleLoadResult PlainLoad(const std::string& name) { return platform::LoadModule(name); }
 
 SecuredLoaderHooks& Hooks() {
   static SecuredLoaderHooks hooks{&RestrictedLoad, &PlainLoad};
@@ -25,25 +28,25 @@ std::atomic<bool>& SearchMode() {
   return mode;
 }
 
-platform::ModuleHandle UsualLoad(const QString& name) {
-  LogTrace(QStringLiteral("-> UsualLoad(); Warning:"));
+platform::ModuleHandle UsualLoad(const std::string& name) {
+  LogTrace("-> UsualLoad(); Warning:");
   const platform::ModuleLoadResult r = Hooks().usual(name);
-  if (!r.handle) LogLastError(QStringLiteral("LoadLibrary failed"), r.error);
-  LogTrace(QStringLiteral("<- UsualLoad()"));
+  if (!r.handle) LogLastError("LoadLibrary failed", r.error);
+  LogTrace("<- UsualLoad()");
   return r.handle;
 }
 
 }  // namespace
 
-platform::ModuleHandle LoadLibrarySecured(const QString& name) {
-  LogTrace(QStringLiteral("-> LoadLibrarySecured()"));
+platform::ModuleHandle LoadLibrarySecured(const std::string& name) {
+  LogTrace("-> LoadLibrarySecured()");
   platform::ModuleHandle handle = nullptr;
   if (SearchMode()) {
     const platform::ModuleLoadResult r = Hooks().restricted(name);
     handle = r.handle;
     if (!handle) {
-      if (!r.detail.isEmpty()) LogTrace(r.detail);
-      LogLastError(QStringLiteral("LoadLibraryEx warning:"), r.error);
+      if (!r.detail.empty()) LogTrace(r.detail);
+      LogLastError("LoadLibraryEx warning:", r.error);
       // The fall-back stays for a restricted search that is refused as such; the search
       // of the system folders never answers so today.
       if (r.error == kSearchFlagsRejected) {
@@ -54,8 +57,7 @@ platform::ModuleHandle LoadLibrarySecured(const QString& name) {
   } else {
     handle = UsualLoad(name);
   }
-  LogTraceFmt(QStringLiteral("<- LoadLibrarySecured('%s')=%d"),
-              {name, static_cast<qint64>(reinterpret_cast<intptr_t>(handle))});
+  LogTraceFmt("<- LoadLibrarySecured('%s')=%d", {name, static_cast<int64_t>(reinterpret_cast<intptr_t>(handle))});
   return handle;
 }
 

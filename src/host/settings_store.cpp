@@ -118,12 +118,12 @@ QString TraceValue(const QString& section, const QString& value) {
 
 platform::ModuleHandle LoadProductModule(const QString& name) {
   QString candidate = name;
-  if (platform::FolderPart(name).isEmpty()) {
-    candidate = platform::ExecutableFolder() + name;
-    if (!platform::FileExists(candidate)) candidate = name;
+  if (platform::FolderPart(name.toStdString()).empty()) {
+    candidate = QString::fromStdString(platform::ExecutableFolder()) + name;
+    if (!platform::FileExists(candidate.toStdString())) candidate = name;
   }
-  if (!platform::FileExists(candidate)) return nullptr;
-  return LoadLibrarySecured(candidate);
+  if (!platform::FileExists(candidate.toStdString())) return nullptr;
+  return LoadLibrarySecured(candidate.toStdString());
 }
 
 QString TakeModuleString(const char16_t* module_string) {
@@ -135,33 +135,34 @@ QString TakeModuleString(const char16_t* module_string) {
 }
 
 QString stReadString(const QString& section, const QString& ident) {
-  LogTrace(QStringLiteral("-> stReadString()"));
+  LogTrace("-> stReadString()");
   const QString value = ReadThrough(&StoreBinding::read_string, section, ident);
-  LogTraceFmt(QStringLiteral("<- stReadString('%s','%s') = '%s'"), {section, ident, TraceValue(section, value)});
+  LogTraceFmt("<- stReadString('%s','%s') = '%s'",
+              {section.toStdString(), ident.toStdString(), TraceValue(section, value).toStdString()});
   return value;
 }
 
 QString stReadSection(const QString& section, const QString& ident) {
-  LogTraceFmt(QStringLiteral("-> stReadSection('%s','%s')"), {section, ident});
+  LogTraceFmt("-> stReadSection('%s','%s')", {section.toStdString(), ident.toStdString()});
   const QString value = ReadThrough(&StoreBinding::read_section, section, ident);
-  LogTraceFmt(QStringLiteral("<- stReadSection()= '%s'"), {TraceValue(section, value)});
+  LogTraceFmt("<- stReadSection()= '%s'", {TraceValue(section, value).toStdString()});
   return value;
 }
 
 QString ReadSettings(const QString& ident) {
-  LogTrace(QStringLiteral("-> ReadSettings()"));
+  LogTrace("-> ReadSettings()");
   QString value;
   {
     const DebugLoggingLock lock;
     value = stReadSection(QStringLiteral("Settings"), ident);
     if (!value.isEmpty() && !(value.startsWith(u'|') && value.endsWith(u'|'))) value.clear();
   }
-  LogTraceFmt(QStringLiteral("<- ReadSettings('%s')= '%s'"), {ident, MaskConnectionSetting(value)});
+  LogTraceFmt("<- ReadSettings('%s')= '%s'", {ident.toStdString(), MaskConnectionSetting(value).toStdString()});
   return value;
 }
 
 QString GetProductID(bool flag, int number) {
-  LogTraceFmt(QStringLiteral("-> GetProductID(%s, %d)"), {flag, number});
+  LogTraceFmt("-> GetProductID(%s, %d)", {flag, number});
   QString value;
   {
     const DebugLoggingLock lock;
@@ -172,10 +173,10 @@ QString GetProductID(bool flag, int number) {
     // The product's own derivation when the store knows no code: the executable's
     // name, the system and the two arguments.
     value = QStringLiteral("%1-%2-%3-%4")
-                .arg(platform::FileNamePart(platform::ExecutablePath()).toUpper(), QSysInfo::kernelType().toUpper(),
-                     QLatin1String(flag ? "1" : "0"), QString::number(number));
+                .arg(QString::fromStdString(platform::FileNamePart(platform::ExecutablePath())).toUpper(),
+                     QSysInfo::kernelType().toUpper(), QLatin1String(flag ? "1" : "0"), QString::number(number));
   }
-  LogTraceFmt(QStringLiteral("<- GetProductID()= '%s'"), {value});
+  LogTraceFmt("<- GetProductID()= '%s'", {value.toStdString()});
   return value;
 }
 
@@ -194,7 +195,7 @@ void StartStoreForRun(const QString& caller) {
     AllowDirectCalls();
     SetPortable(true);
   } catch (...) {
-    LogCurrentException(caller);
+    LogCurrentException(caller.toStdString());
   }
 }
 

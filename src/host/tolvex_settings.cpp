@@ -5,8 +5,9 @@
 namespace tolvex::host {
 
 QString ReadTolvexSetting(const QString& name) {
-  return platform::ReadRegistryString(platform::RegHiveId::LocalMachine, QString::fromLatin1(kTolvexSettingsKey), name)
-      .value_or(QString());
+  return QString::fromStdString(
+      platform::ReadRegistryString(platform::RegHiveId::LocalMachine, kTolvexSettingsKey, name.toStdString())
+          .value_or(std::string()));
 }
 
 }  // namespace tolvex::host

@@ -98,7 +98,7 @@ TLngSectionType SectionTypeFromName(const QString& section) {
 }
 
 TLanguage::TLanguage(QObject* owner, bool disable_settings_store, const QString& section)
-    : working_dir_(platform::ExecutableFolder()),
+    : working_dir_(QString::fromStdString(platform::ExecutableFolder())),
       section_(section),
       lControl(owner),
       FDisableSettingsStore(disable_settings_store) {
@@ -108,7 +108,7 @@ TLanguage::TLanguage(QObject* owner, bool disable_settings_store, const QString&
 TLanguage::~TLanguage() = default;
 
 void TLanguage::SetFolder(const QString& folder) {
-  const QString dir = platform::IncludeTrailingDelimiter(folder);
+  const QString dir = QString::fromStdString(platform::IncludeTrailingDelimiter(folder.toStdString()));
   if (dir == working_dir_) return;
   QMutexLocker lock(&lock_);
   working_dir_ = dir;
@@ -122,11 +122,11 @@ QString TLanguage::GetUserLanguage() { return QString(); }
 QString TLanguage::GetLanguage(const QString& code) {
   QString chosen = code.isEmpty() ? GetUserLanguage() : code.toLower();
   if (chosen.isEmpty()) chosen = SystemLanguageCode();
-  if (!platform::FileExists(LanguageFilePath(working_dir_, chosen))) {
+  if (!platform::FileExists(LanguageFilePath(working_dir_, chosen).toStdString())) {
     chosen = FindLanguageFileByPrefix(working_dir_, chosen);
   }
   if (chosen.isEmpty()) chosen = SystemLanguageCode();
-  if (!chosen.isEmpty() && platform::FileExists(LanguageFilePath(working_dir_, chosen))) return chosen;
+  if (!chosen.isEmpty() && platform::FileExists(LanguageFilePath(working_dir_, chosen).toStdString())) return chosen;
   return kEnglish;
 }
 
@@ -150,7 +150,7 @@ void TLanguage::SetDefaultMessages() {
 
 std::unique_ptr<TLngFile> TLanguage::OpenLanguageFile(const QString& code) const {
   const QString path = LanguageFilePath(working_dir_, code);
-  if (!platform::FileExists(path)) return nullptr;
+  if (!platform::FileExists(path.toStdString())) return nullptr;
   auto file = std::make_unique<TLngFile>(path, LanguageFilePath(working_dir_ + QStringLiteral("Skins/"), code));
   // A file that cannot be read (or is not a plain file of sane size) counts as missing.
   if (!file->LoadError().isEmpty()) return nullptr;
@@ -244,9 +244,9 @@ bool TLanguage::LocalForm(const QString& form_name, const QString& code) {
       const QString text = caption->property(property).toString();
       if (text.contains(u"%s")) {
         // The product's own name would fill the gap; with the settings store off it is empty.
-        if (const auto formatted = platform::TryFormatText(text, {QString()})) {
-          caption->setProperty(property, *formatted);
-          owner->setProperty(WindowCaptionPropertyOf(owner), *formatted);
+        if (const auto formatted = platform::TryFormatText(text.toStdString(), {std::string()})) {
+          caption->setProperty(property, QString::fromStdString(*formatted));
+          owner->setProperty(WindowCaptionPropertyOf(owner), QString::fromStdString(*formatted));
         }
       }
     }
@@ -279,7 +279,7 @@ QString TLanguage::GetMessage(const QString& name, bool try_files, bool parse, T
 }
 
 QString TLanguage::GetMessageFmt(const QString& name, std::initializer_list<platform::FormatArg> args, bool try_files) {
-  return platform::FormatText(GetMessage(name, try_files, true), args);
+  return QString::fromStdString(platform::FormatText(GetMessage(name, try_files, true).toStdString(), args));
 }
 
 bool TLanguage::SetMessage(const QString& name, const QString& text, bool only_when_empty) {

@@ -54,7 +54,8 @@ QString EnvValue(const char* name) {
 }  // namespace
 
 QString LanguageFilePath(const QString& folder, const QString& code) {
-  return platform::IncludeTrailingDelimiter(folder) + QStringLiteral("Languages/") + code + QStringLiteral(".lng");
+  return QString::fromStdString(platform::IncludeTrailingDelimiter(folder.toStdString())) +
+         QStringLiteral("Languages/") + code + QStringLiteral(".lng");
 }
 
 QString LanguageCodeForLocale(const QString& locale_name) {
@@ -80,8 +81,9 @@ QString FindLanguageFileByPrefix(const QString& folder, const QString& code) {
   const QStringList parts = code.split(u'-');
   if (parts.size() < 2) return QString();
   // Only names ending in ".lng" exactly, so the name found opens through LanguageFilePath.
-  const QDir dir(platform::IncludeTrailingDelimiter(folder) + QStringLiteral("Languages"), QStringLiteral("*.lng"),
-                 QDir::Unsorted, QDir::Files | QDir::CaseSensitive);
+  const QDir dir(
+      QString::fromStdString(platform::IncludeTrailingDelimiter(folder.toStdString())) + QStringLiteral("Languages"),
+      QStringLiteral("*.lng"), QDir::Unsorted, QDir::Files | QDir::CaseSensitive);
   for (const QString& file_name : dir.entryList()) {
     const QString name = file_name.chopped(4);
     const QStringList name_parts = name.split(u'-');

@@ -221,9 +221,9 @@ QString AnchorsToMarkup(const QString& text) {
       for (; unclosed > 0; --unclosed) body.append(kLinkEnd);
     }
     const qsizetype equals = body.indexOf(u'=');
-    const QString target =
-        equals >= 0 ? WithoutAnchorOpenings(Dequote(platform::TrimControls(QStringView(body).mid(equals + 1))))
-                    : QString();
+    const QString target = equals >= 0 ? WithoutAnchorOpenings(Dequote(QString::fromStdString(platform::TrimControls(
+                                             QStringView(body).mid(equals + 1).toUtf8().toStdString()))))
+                                       : QString();
     out.append(QStringLiteral("[url="));
     out.append(target);
     out.append(u']');

@@ -124,9 +124,10 @@ TSafeIni::TSafeIni(const QString& file_name, TextEncoding encoding, const QStrin
       patch_file_name_(patch_file_name),
       sections_filter_(std::move(sections_filter)) {
   // Without the main file the patch has nothing to amend.
-  if (file_name_.isEmpty() || !platform::FileExists(file_name_)) return;
+  if (file_name_.isEmpty() || !platform::FileExists(file_name_.toStdString())) return;
   LoadFile(file_name_, false);
-  if (!patch_file_name_.isEmpty() && platform::FileExists(patch_file_name_)) LoadFile(patch_file_name_, true);
+  if (!patch_file_name_.isEmpty() && platform::FileExists(patch_file_name_.toStdString()))
+    LoadFile(patch_file_name_, true);
 }
 
 TSafeIni::~TSafeIni() = default;
@@ -139,16 +140,16 @@ void TSafeIni::Clear() {
 void TSafeIni::LoadFile(const QString& path, bool merge) {
   // Never blocks (a FIFO) and never reads without bound: anything but a plain file of
   // sane size counts as unreadable.
-  platform::InputFile file = platform::ReadInputFile(path, platform::InputFileOptions{});
+  platform::InputFile file = platform::ReadInputFile(path.toStdString(), platform::InputFileOptions{});
   if (!file.ok()) {
     // An unreadable main file leaves the reader empty; an unreadable patch changes nothing.
     if (!merge) {
       Clear();
-      load_error_ = file.Why();
+      load_error_ = QString::fromStdString(file.Why());
     }
     return;
   }
-  const QByteArray bytes = std::move(file.bytes);
+  const QByteArray bytes = QByteArray::fromStdString(file.bytes);
   if (bytes.isEmpty()) {
     // A zero-byte main file is an empty reader. A zero-byte patch file carries no
     // changes, so the main file's entries stay.
@@ -202,13 +203,15 @@ void TSafeIni::ParseLines(const QString& text, bool merge) {
   while (start <= n) {
     qsizetype end = start;
     while (end < n && text[end] != u'\r' && text[end] != u'\n') ++end;
-    const QString line = platform::TrimControls(QStringView(text).mid(start, end - start));
+    const QString line = QString::fromStdString(
+        platform::TrimControls(QStringView(text).mid(start, end - start).toUtf8().toStdString()));
     if (end < n && text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n') ++end;
     start = end + 1;
 
     if (line.isEmpty() || line.startsWith(u';')) continue;
     if (line.size() >= 2 && line.startsWith(u'[') && line.endsWith(u']')) {
-      const QString name = platform::TrimControls(QStringView(line).mid(1, line.size() - 2));
+      const QString name = QString::fromStdString(
+          platform::TrimControls(QStringView(line).mid(1, line.size() - 2).toUtf8().toStdString()));
       current = KeepSection(name) ? FindOrAddSection(name) : nullptr;
       continue;
     }
@@ -218,8 +221,9 @@ void TSafeIni::ParseLines(const QString& text, bool merge) {
     Section::Line entry;
     if (eq >= 0) {
       entry.has_equals = true;
-      entry.name = platform::TrimControls(QStringView(line).left(eq));
-      entry.value = platform::TrimControls(QStringView(line).mid(eq + 1));
+      entry.name = QString::fromStdString(platform::TrimControls(QStringView(line).left(eq).toUtf8().toStdString()));
+      entry.value =
+          QString::fromStdString(platform::TrimControls(QStringView(line).mid(eq + 1).toUtf8().toStdString()));
     }
     if (!merge) {
       current->Append(std::move(entry));

@@ -2,26 +2,27 @@
 
 namespace tolvex::platform {
 
-QString AsciiUpper(const QString& text) {
-  QString result = text;
-  for (QChar& c : result)
-    if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - (u'a' - u'A'));
+std::string AsciiUpper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
   return result;
 }
 
-QString AsciiLower(const QString& text) {
-  QString result = text;
-  for (QChar& c : result)
-    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
+std::string AsciiLower(std::string_view text) {
+  std::string result(text);
+  for (char& c : result)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
   return result;
 }
 
-QString TrimControls(QStringView text) {
-  qsizetype begin = 0;
-  qsizetype end = text.size();
-  while (begin < end && text[begin].unicode() <= 32) ++begin;
-  while (end > begin && text[end - 1].unicode() <= 32) --end;
-  return text.mid(begin, end - begin).toString();
+std::string TrimControls(std::string_view text) {
+  // UTF-8 keeps every character above code 127 in bytes of 128 and more: only ASCII is cut.
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
+  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
+  return std::string(text.substr(begin, end - begin));
 }
 
 }  // namespace tolvex::platform

@@ -2,16 +2,16 @@
 // letters A to Z alone, and trimming of the characters with codes 32 and below.
 #pragma once
 
-#include <QString>
-#include <QStringView>
+#include <string>
+#include <string_view>
 
 namespace tolvex::platform {
 
 // Only a to z change; every other character stays as it is.
-QString AsciiUpper(const QString& text);
+std::string AsciiUpper(std::string_view text);
 // Only A to Z change.
-QString AsciiLower(const QString& text);
+std::string AsciiLower(std::string_view text);
 // Removes the characters with codes up to 32 from both ends.
-QString TrimControls(QStringView text);
+std::string TrimControls(std::string_view text);
 
 }  // namespace tolvex::platform

@@ -5,11 +5,11 @@
 
 namespace tolvex::platform {
 
-QString ErrnoText(int code) {
+std::string ErrnoText(int code) {
   // strerror_l with the C locale gives the English text whatever the user's locale is.
   locale_t c_locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  if (!c_locale) return QString::fromLatin1("Unknown error %1").arg(code);
-  const QString text = QString::fromLocal8Bit(::strerror_l(code, c_locale));
+  if (!c_locale) return "Unknown error " + std::to_string(code);
+  std::string text = ::strerror_l(code, c_locale);
   ::freelocale(c_locale);
   return text;
 }

@@ -1,10 +1,10 @@
 // The text of an errno value in the C locale, as "Permission denied".
 #pragma once
 
-#include <QString>
+#include <string>
 
 namespace tolvex::platform {
 
-QString ErrnoText(int code);
+std::string ErrnoText(int code);
 
 }  // namespace tolvex::platform

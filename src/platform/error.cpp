@@ -6,21 +6,20 @@
 
 namespace tolvex {
 
-Error::Error(const QString& message, const char* class_name)
-    : std::runtime_error(message.toStdString()), class_name_(class_name) {
+Error::Error(const std::string& message, const char* class_name)
+    : std::runtime_error(message), class_name_(class_name) {
   void* frames[64];
   const int n = ::backtrace(frames, 64);
   // Frame 0 is this constructor.
   if (n > 1) frames_.assign(frames + 1, frames + n);
 }
 
-QString Error::CallStack() const {
+std::string Error::CallStack() const {
   if (frames_.empty()) return {};
   char** symbols = ::backtrace_symbols(frames_.data(), static_cast<int>(frames_.size()));
   if (!symbols) return {};
-  QString text;
-  for (size_t i = 0; i < frames_.size(); ++i)
-    text += QStringLiteral("      ") + QString::fromLocal8Bit(symbols[i]) + QLatin1String("\r\n");
+  std::string text;
+  for (size_t i = 0; i < frames_.size(); ++i) text += std::string("      ") + symbols[i] + "\r\n";
   std::free(symbols);
   return text;
 }

@@ -2,19 +2,18 @@
 // place where it was raised, so the trace can show where a step failed.
 #pragma once
 
-#include <QString>
-
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace tolvex {
 
 class Error : public std::runtime_error {
  public:
-  explicit Error(const QString& message, const char* class_name = "Error");
+  explicit Error(const std::string& message, const char* class_name = "Error");
   const char* ClassName() const { return class_name_; }
   // One frame per line, innermost first; empty when no frames could be taken.
-  QString CallStack() const;
+  std::string CallStack() const;
 
  private:
   const char* class_name_;

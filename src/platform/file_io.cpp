@@ -1,52 +1,76 @@
 #include "platform/file_io.h"
 
 #include "platform/errno_text.h"
-#include "platform/paths.h"
-
-#include <QRandomGenerator>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace tolvex::platform {
 
-int WriteAll(int fd, const QByteArray& bytes) {
-  qsizetype done = 0;
+namespace {
+
+// A random number in base 36 (digits and lower-case letters), for names nobody can guess.
+std::string RandomName() {
+  uint64_t value = 0;
+  for (size_t got = 0; got < sizeof value;) {
+    const ssize_t n = ::getrandom(reinterpret_cast<char*>(&value) + got, sizeof value - got, 0);
+    if (n > 0) {
+      got += static_cast<size_t>(n);
+    } else if (errno != EINTR) {
+      // No random source: the clock still varies the name; O_EXCL keeps the file ours.
+      value ^= static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+      break;
+    }
+  }
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[value % 36]);
+    value /= 36;
+  } while (value != 0);
+  return digits;
+}
+
+}  // namespace
+
+int WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
-    done += n;
+    done += static_cast<size_t>(n);
   }
   return 0;
 }
 
-int ReplaceFileIn(int folder, const QByteArray& name, const QByteArray& temp_suffix,
+int ReplaceFileIn(int folder, const std::string& name, const std::string& temp_suffix,
                   const std::function<int(int fd)>& fill) {
-  QByteArray temp;
+  std::string temp;
   int made = -1;
   for (int attempt = 0; attempt < 100 && made < 0; ++attempt) {
-    temp = '.' + name + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + temp_suffix;
-    made = ::openat(folder, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    temp.assign(1, '.').append(name).append(1, '.').append(RandomName()).append(temp_suffix);
+    made = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (made < 0 && errno != EEXIST) break;
   }
   if (made < 0) return errno;
   int code = fill(made);
   if (::close(made) != 0 && code == 0) code = errno;
-  if (code == 0 && ::renameat(folder, temp.constData(), folder, name.constData()) != 0) code = errno;
-  if (code != 0) ::unlinkat(folder, temp.constData(), 0);
+  if (code == 0 && ::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) code = errno;
+  if (code != 0) ::unlinkat(folder, temp.c_str(), 0);
   return code;
 }
 
-QList<QByteArray> FolderEntryNames(int folder, qsizetype max_names) {
-  QList<QByteArray> names;
+std::vector<std::string> FolderEntryNames(int folder, size_t max_names) {
+  std::vector<std::string> names;
   // A listing of its own (a second descriptor), from the start whatever was read before.
   const int listing = ::dup(folder);
   if (listing < 0) return names;
@@ -59,15 +83,15 @@ QList<QByteArray> FolderEntryNames(int folder, qsizetype max_names) {
   while (names.size() < max_names) {
     const dirent* entry = ::readdir(dir);
     if (!entry) break;
-    const QByteArray name(entry->d_name);
-    if (name != "." && name != "..") names << name;
+    const std::string_view name(entry->d_name);
+    if (name != "." && name != "..") names.emplace_back(name);
   }
   ::closedir(dir);
   return names;
 }
 
-int SyncFile(const QString& path) {
-  const int fd = ::open(NativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+int SyncFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno;
   const int code = ::fsync(fd) == 0 ? 0 : errno;
   ::close(fd);
@@ -81,36 +105,36 @@ int CopyAll(int from, int to) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return 0;
-    const int code = WriteAll(to, QByteArray::fromRawData(buffer, static_cast<qsizetype>(n)));
+    const int code = WriteAll(to, std::string_view(buffer, static_cast<size_t>(n)));
     if (code != 0) return code;
   }
 }
 
-QString InputFile::Why() const {
+std::string InputFile::Why() const {
   switch (status) {
     case Status::Ok:
-      return QStringLiteral("read");
+      return "read";
     case Status::Missing:
-      return QStringLiteral("no such file");
+      return "no such file";
     case Status::NotPlainFile:
-      return QStringLiteral("not a plain file");
+      return "not a plain file";
     case Status::TooLarge:
-      return QStringLiteral("larger than the size limit");
+      return "larger than the size limit";
     case Status::Unreadable:
       break;
   }
-  return QStringLiteral("cannot be read: ") + ErrnoText(error);
+  return "cannot be read: " + ErrnoText(error);
 }
 
-int OpenInputFile(const QString& path, const InputFileOptions& options, InputFile* result) {
+int OpenInputFile(const std::string& path, const InputFileOptions& options, InputFile* result) {
   std::memset(&result->info, 0, sizeof result->info);
   result->bytes.clear();
   result->error = 0;
   int flags = (options.read_write ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   if (!options.follow_links) flags |= O_NOFOLLOW;
-  const int fd = path.isEmpty() ? -1 : ::open(NativePath(path).constData(), flags);
+  const int fd = path.empty() ? -1 : ::open(path.c_str(), flags);
   if (fd < 0) {
-    result->error = path.isEmpty() ? ENOENT : errno;
+    result->error = path.empty() ? ENOENT : errno;
     if (result->error == ENOENT || result->error == ENOTDIR) {
       result->status = InputFile::Status::Missing;
     } else if (result->error == ELOOP || result->error == EISDIR || result->error == ENXIO) {
@@ -141,13 +165,13 @@ int OpenInputFile(const QString& path, const InputFileOptions& options, InputFil
   return fd;
 }
 
-void ReadOpenedFile(int fd, qint64 max_bytes, InputFile* result) {
+void ReadOpenedFile(int fd, int64_t max_bytes, InputFile* result) {
   result->bytes.clear();
   char buffer[16384];
   for (;;) {
     // One byte more than allowed tells a file that grew past the cap.
-    const qint64 room = max_bytes + 1 - result->bytes.size();
-    const ssize_t n = ::read(fd, buffer, static_cast<size_t>(std::min<qint64>(room, sizeof buffer)));
+    const int64_t room = max_bytes + 1 - static_cast<int64_t>(result->bytes.size());
+    const ssize_t n = ::read(fd, buffer, static_cast<size_t>(std::min<int64_t>(room, sizeof buffer)));
     if (n < 0) {
       if (errno == EINTR) continue;
       result->error = errno;
@@ -156,8 +180,8 @@ void ReadOpenedFile(int fd, qint64 max_bytes, InputFile* result) {
       return;
     }
     if (n == 0) break;
-    result->bytes.append(buffer, n);
-    if (result->bytes.size() > max_bytes) {
+    result->bytes.append(buffer, static_cast<size_t>(n));
+    if (static_cast<int64_t>(result->bytes.size()) > max_bytes) {
       result->status = InputFile::Status::TooLarge;
       result->bytes.clear();
       return;
@@ -166,7 +190,7 @@ void ReadOpenedFile(int fd, qint64 max_bytes, InputFile* result) {
   result->status = InputFile::Status::Ok;
 }
 
-InputFile ReadInputFile(const QString& path, const InputFileOptions& options) {
+InputFile ReadInputFile(const std::string& path, const InputFileOptions& options) {
   InputFile result;
   const int fd = OpenInputFile(path, options, &result);
   if (fd < 0) return result;

@@ -11,38 +11,38 @@ namespace tolvex::platform {
 
 namespace {
 
-ModuleLoadResult Open(const QByteArray& path) {
+ModuleLoadResult Open(const std::string& path) {
   ModuleLoadResult result;
   ::dlerror();
-  result.handle = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+  result.handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!result.handle) {
     const char* text = ::dlerror();
-    result.detail = QString::fromLocal8Bit(text ? text : "");
+    result.detail = text ? text : "";
     struct stat st {};
-    const bool has_folder = path.contains('/');
-    result.error = (has_folder && ::stat(path.constData(), &st) != 0)                       ? ENOENT
-                   : (!has_folder && result.detail.contains(QLatin1String("No such file"))) ? ENOENT
-                                                                                            : ENOEXEC;
+    const bool has_folder = path.find('/') != std::string::npos;
+    result.error = (has_folder && ::stat(path.c_str(), &st) != 0)                             ? ENOENT
+                   : (!has_folder && result.detail.find("No such file") != std::string::npos) ? ENOENT
+                                                                                              : ENOEXEC;
   }
   return result;
 }
 
 }  // namespace
 
-ModuleLoadResult LoadModule(const QString& name_or_path) { return Open(NativePath(name_or_path)); }
+ModuleLoadResult LoadModule(const std::string& name_or_path) { return Open(name_or_path); }
 
-ModuleLoadResult LoadModuleFromSystemFolders(const QString& name_or_path) {
-  if (name_or_path.contains(kPathDelimiter)) return LoadModule(name_or_path);
+ModuleLoadResult LoadModuleFromSystemFolders(const std::string& name_or_path) {
+  if (name_or_path.find(kPathDelimiter) != std::string::npos) return LoadModule(name_or_path);
   static const char* const kFolders[] = {
       "/lib/x86_64-linux-gnu/", "/usr/lib/x86_64-linux-gnu/", "/lib64/", "/usr/lib64/", "/lib/", "/usr/lib/"};
   for (const char* folder : kFolders) {
-    const QByteArray candidate = QByteArray(folder) + NativePath(name_or_path);
+    const std::string candidate = folder + name_or_path;
     struct stat st {};
-    if (::stat(candidate.constData(), &st) == 0) return Open(candidate);
+    if (::stat(candidate.c_str(), &st) == 0) return Open(candidate);
   }
   ModuleLoadResult missing;
   missing.error = ENOENT;
-  missing.detail = name_or_path + QStringLiteral(": not found in the system library folders");
+  missing.detail = name_or_path + ": not found in the system library folders";
   return missing;
 }
 

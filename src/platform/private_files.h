@@ -3,21 +3,21 @@
 
 #include "platform/error.h"
 
-#include <QString>
+#include <string>
 
 namespace tolvex::platform {
 
 // Raised when a folder or file cannot be made private; what() says why.
 class PrivatePathError : public Error {
  public:
-  explicit PrivatePathError(const QString& message) : Error(message) {}
+  explicit PrivatePathError(const std::string& message) : Error(message) {}
 };
 
 // Creates the folder and its missing parents; the folder itself (not its parents) is
 // mode 0700. An existing folder is accepted only when it is a real folder (not a
 // symbolic link) owned by the effective user; its mode is then narrowed to 0700.
 // Raises PrivatePathError otherwise.
-void EnsurePrivateFolder(const QString& folder);
+void EnsurePrivateFolder(const std::string& folder);
 
 // Opens (creating or truncating) a file for writing with mode 0600 without following a
 // symbolic link at the last component; anything but a plain file at the path is refused.
@@ -26,12 +26,12 @@ void EnsurePrivateFolder(const QString& folder);
 // program holds locked is never truncated. Returns the descriptor; for a locked file
 // returns -1 and sets *locked_by_other when given, else raises; raises PrivatePathError
 // for every other failure.
-int CreatePrivateFile(const QString& path, bool* locked_by_other = nullptr);
+int CreatePrivateFile(const std::string& path, bool* locked_by_other = nullptr);
 
 // Sets mode 0600 on an existing file that some library created with the umask's mode.
-void MakeFilePrivate(const QString& path);
+void MakeFilePrivate(const std::string& path);
 
 // Removes a file if it exists; true when it is gone afterwards.
-bool RemoveFileIfExists(const QString& path);
+bool RemoveFileIfExists(const std::string& path);
 
 }  // namespace tolvex::platform

@@ -1,28 +1,70 @@
 #include "platform/proc_info.h"
 
 #include "platform/paths.h"
+#include "platform/space_trim.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <unistd.h>
-#include <QFile>
 
 #include <cerrno>
-#include <string>
+#include <charconv>
+#include <vector>
 
 namespace tolvex::platform {
 
 namespace {
 
-QByteArray ReadSmallFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.read(1 << 20);
+std::string ReadSmallFile(const std::string& path) {
+  std::string bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  char buffer[16384];
+  while (bytes.size() < (1 << 20)) {
+    const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, (size_t{1} << 20) - bytes.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
 }
 
-QString ProcPath(uint32_t pid, const char* leaf) {
-  return QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(leaf));
+std::string ProcPath(uint32_t pid, const char* leaf) { return "/proc/" + std::to_string(pid) + "/" + leaf; }
+
+// The fields after the process name: from the third (state) on.
+std::vector<std::string_view> FieldsAfterName(std::string_view stat) {
+  // The name in parentheses may itself hold blanks and parentheses: the fields
+  // that follow start after the last ")".
+  std::vector<std::string_view> fields;
+  const size_t close = stat.rfind(')');
+  if (close == std::string_view::npos) return fields;
+  std::string_view rest = stat.substr(std::min(close + 2, stat.size()));
+  for (;;) {
+    const size_t blank = rest.find(' ');
+    fields.push_back(rest.substr(0, blank));
+    if (blank == std::string_view::npos) break;
+    rest.remove_prefix(blank + 1);
+  }
+  return fields;
+}
+
+// A decimal number that fills the whole field; false otherwise.
+template <typename T>
+bool ParseField(std::string_view field, T* value) {
+  const char* end = field.data() + field.size();
+  const auto [ptr, ec] = std::from_chars(field.data(), end, *value);
+  return ec == std::errc() && ptr == end;
+}
+
+// Without the blanks and controls 9 to 13 at either end.
+std::string_view TrimAscii(std::string_view text) {
+  const char* const kBlanks = " \t\n\v\f\r";
+  const size_t begin = text.find_first_not_of(kBlanks);
+  if (begin == std::string_view::npos) return {};
+  return text.substr(begin, text.find_last_not_of(kBlanks) - begin + 1);
 }
 
 }  // namespace
@@ -40,73 +82,70 @@ uint32_t ParentProcessId(uint32_t pid) {
   return ParentIdFromStat(ReadSmallFile(ProcPath(pid, "stat")));
 }
 
-uint32_t ParentIdFromStat(const QByteArray& stat) {
-  // The name in parentheses may itself hold blanks and parentheses: the fields
-  // that follow start after the last ")".
-  const qsizetype close = stat.lastIndexOf(')');
-  if (close < 0) return 0;
-  const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+uint32_t ParentIdFromStat(std::string_view stat) {
+  const std::vector<std::string_view> fields = FieldsAfterName(stat);
   if (fields.size() < 2) return 0;
-  bool ok = false;
-  const uint32_t ppid = fields[1].toUInt(&ok);
-  return ok ? ppid : 0;
+  uint32_t ppid = 0;
+  return ParseField(fields[1], &ppid) ? ppid : 0;
 }
 
 uint64_t ProcessStartTime(uint32_t pid) {
   if (pid == 0) return 0;
-  const QByteArray stat = ReadSmallFile(ProcPath(pid, "stat"));
-  const qsizetype close = stat.lastIndexOf(')');
-  if (close < 0) return 0;
-  // Fields from the third (state) on; the start time is the 22nd field.
-  const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+  // The start time is the 22nd field.
+  const std::string stat = ReadSmallFile(ProcPath(pid, "stat"));
+  const std::vector<std::string_view> fields = FieldsAfterName(stat);
   if (fields.size() < 20 || fields[0] == "Z" || fields[0] == "X" || fields[0] == "x") return 0;
-  bool ok = false;
-  const uint64_t start = fields[19].toULongLong(&ok);
-  return ok ? start : 0;
+  uint64_t start = 0;
+  return ParseField(fields[19], &start) ? start : 0;
 }
 
-QString ProcessImageName(uint32_t pid) {
+std::string ProcessImageName(uint32_t pid) {
   std::string buffer(4096, '\0');
-  const QByteArray exe = NativePath(ProcPath(pid, "exe"));
-  const ssize_t n = ::readlink(exe.constData(), buffer.data(), buffer.size() - 1);
+  const std::string exe = ProcPath(pid, "exe");
+  const ssize_t n = ::readlink(exe.c_str(), buffer.data(), buffer.size() - 1);
   if (n > 0) {
     buffer.resize(static_cast<size_t>(n));
-    QString path = QFile::decodeName(QByteArray::fromStdString(buffer));
-    if (path.endsWith(QLatin1String(" (deleted)"))) path.chop(10);
-    return FileNamePart(path);
+    if (buffer.ends_with(" (deleted)")) buffer.resize(buffer.size() - 10);
+    return FileNamePart(buffer);
   }
-  return QString::fromLocal8Bit(ReadSmallFile(ProcPath(pid, "comm"))).trimmed();
+  return std::string(TrimSpaces(ReadSmallFile(ProcPath(pid, "comm"))));
 }
 
-QString ProcessCommandLine(uint32_t pid) {
-  QByteArray raw = ReadSmallFile(ProcPath(pid, "cmdline"));
-  while (raw.endsWith('\0')) raw.chop(1);
-  raw.replace('\0', ' ');
-  return QString::fromLocal8Bit(raw);
+std::string ProcessCommandLine(uint32_t pid) {
+  std::string raw = ReadSmallFile(ProcPath(pid, "cmdline"));
+  while (!raw.empty() && raw.back() == '\0') raw.pop_back();
+  for (char& c : raw)
+    if (c == '\0') c = ' ';
+  return raw;
 }
 
-QString CurrentAccountName() {
+std::string CurrentAccountName() {
   struct passwd pw {};
   struct passwd* found = nullptr;
   std::string buffer(16384, '\0');
   if (::getpwuid_r(::geteuid(), &pw, buffer.data(), buffer.size(), &found) != 0 || !found) return {};
   char host[256] = {};
   ::gethostname(host, sizeof host - 1);
-  return QString::fromLocal8Bit(host) + u'\\' + QString::fromLocal8Bit(found->pw_name);
+  return std::string(host) + '\\' + found->pw_name;
 }
 
-QString LinuxOsName() {
-  QString pretty = QStringLiteral("Linux");
-  for (const QByteArray& line : ReadSmallFile(QStringLiteral("/etc/os-release")).split('\n')) {
-    if (!line.startsWith("PRETTY_NAME=")) continue;
-    QByteArray value = line.mid(12).trimmed();
-    if (value.size() >= 2 && (value.startsWith('"') || value.startsWith('\''))) value = value.mid(1, value.size() - 2);
-    if (!value.isEmpty()) pretty = QString::fromUtf8(value);
+std::string LinuxOsName() {
+  std::string pretty = "Linux";
+  const std::string release_file = ReadSmallFile("/etc/os-release");
+  std::string_view rest = release_file;
+  while (!rest.empty()) {
+    const size_t end = std::min(rest.find('\n'), rest.size());
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    if (!line.starts_with("PRETTY_NAME=")) continue;
+    std::string_view value = TrimAscii(line.substr(12));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')) value = value.substr(1, value.size() - 2);
+    if (!value.empty()) pretty = value;
     break;
   }
   struct utsname un {};
-  const QString release = ::uname(&un) == 0 ? QString::fromLatin1(un.release) : QString();
-  return pretty + u' ' + release + QStringLiteral(" x64");
+  const std::string release = ::uname(&un) == 0 ? un.release : "";
+  return pretty + ' ' + release + " x64";
 }
 
 }  // namespace tolvex::platform

@@ -1,153 +1,176 @@
 #include "platform/profile_ini.h"
 
+#include "platform/ascii_text.h"
 #include "platform/errno_text.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
+#include "platform/space_trim.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 
 namespace tolvex::platform {
 
 namespace {
 
-bool IsHeader(const QString& line, QString* name) {
-  const QString t = line.trimmed();
-  if (!t.startsWith(u'[')) return false;
-  const qsizetype close = t.indexOf(u']');
-  if (close < 0) return false;
-  if (name) *name = t.mid(1, close - 1).trimmed();
+bool IsHeader(std::string_view line, std::string* name) {
+  const std::string_view t = TrimSpaces(line);
+  if (!t.starts_with('[')) return false;
+  const size_t close = t.find(']');
+  if (close == std::string_view::npos) return false;
+  if (name) *name = TrimSpaces(t.substr(1, close - 1));
   return true;
 }
 
-bool SplitKey(const QString& line, QString* key, QString* value) {
-  const qsizetype eq = line.indexOf(u'=');
-  if (eq < 0) return false;
-  *key = line.left(eq).trimmed();
-  if (value) *value = line.mid(eq + 1).trimmed();
+bool SplitKey(std::string_view line, std::string* key, std::string* value) {
+  const size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return false;
+  *key = TrimSpaces(line.substr(0, eq));
+  if (value) *value = TrimSpaces(line.substr(eq + 1));
   return true;
 }
 
-[[noreturn]] void Fail(const QString& what, const QString& path, int code) {
-  throw ProfileIniError(QString::fromLatin1("%1 '%2': %3").arg(what, path, ErrnoText(code)).toStdString());
+bool IsComment(std::string_view line) { return TrimSpaces(line).starts_with(';'); }
+
+[[noreturn]] void Fail(const char* what, const std::string& path, int code) {
+  throw ProfileIniError(std::string(what) + " '" + path + "': " + ErrnoText(code));
 }
 
 }  // namespace
 
-ProfileIni ProfileIni::FromText(const QString& text) {
+ProfileIni ProfileIni::FromText(const std::string& text) {
   ProfileIni ini;
-  QString normalized = text;
-  normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  ini.lines_ = normalized.split(u'\n');
-  if (!ini.lines_.isEmpty() && ini.lines_.last().isEmpty()) ini.lines_.removeLast();
+  std::string_view rest = text;
+  for (;;) {
+    const size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    // "\r\n" ends a line like "\n"; a lone "\r" stays part of the line.
+    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    ini.lines_.emplace_back(line);
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  if (ini.lines_.back().empty()) ini.lines_.pop_back();
   return ini;
 }
 
-ProfileIni ProfileIni::Load(const QString& path, qint64 max_bytes) {
+ProfileIni ProfileIni::Load(const std::string& path, int64_t max_bytes) {
   InputFileOptions options;
   options.max_bytes = max_bytes;
   options.follow_links = false;
   const InputFile file = ReadInputFile(path, options);
   if (file.status == InputFile::Status::Missing && file.error == ENOENT) return {};
-  if (!file.ok()) {
-    throw ProfileIniError(QString::fromLatin1("Cannot read '%1': %2").arg(path, file.Why()).toStdString());
-  }
-  return FromText(QString::fromUtf8(file.bytes));
+  if (!file.ok()) throw ProfileIniError("Cannot read '" + path + "': " + file.Why());
+  // A byte order mark at the start is no part of the text.
+  std::string_view text = file.bytes;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  return FromText(std::string(text));
 }
 
-qsizetype ProfileIni::FindSection(const QString& section) const {
-  QString name;
-  for (qsizetype i = 0; i < lines_.size(); ++i)
-    if (IsHeader(lines_[i], &name) && name.compare(section, Qt::CaseInsensitive) == 0) return i;
+int64_t ProfileIni::FindSection(std::string_view section) const {
+  const std::string wanted = AsciiLower(section);
+  std::string name;
+  for (size_t i = 0; i < lines_.size(); ++i)
+    if (IsHeader(lines_[i], &name) && AsciiLower(name) == wanted) return static_cast<int64_t>(i);
   return -1;
 }
 
-qsizetype ProfileIni::SectionEnd(qsizetype header) const {
-  qsizetype i = header + 1;
+int64_t ProfileIni::SectionEnd(int64_t header) const {
+  size_t i = static_cast<size_t>(header) + 1;
   while (i < lines_.size() && !IsHeader(lines_[i], nullptr)) ++i;
-  return i;
+  return static_cast<int64_t>(i);
 }
 
-std::optional<QString> ProfileIni::Value(const QString& section, const QString& key) const {
-  const qsizetype header = FindSection(section);
+std::optional<std::string> ProfileIni::Value(std::string_view section, std::string_view key) const {
+  const int64_t header = FindSection(section);
   if (header < 0) return std::nullopt;
-  const qsizetype end = SectionEnd(header);
-  QString k, v;
-  for (qsizetype i = header + 1; i < end; ++i) {
-    if (lines_[i].trimmed().startsWith(u';')) continue;
-    if (SplitKey(lines_[i], &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0) {
+  const size_t end = static_cast<size_t>(SectionEnd(header));
+  const std::string wanted = AsciiLower(key);
+  std::string k, v;
+  for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i) {
+    if (IsComment(lines_[i])) continue;
+    if (SplitKey(lines_[i], &k, &v) && AsciiLower(k) == wanted) {
       // The profile functions drop one pair of enclosing quotes.
-      if (v.size() >= 2 && ((v.startsWith(u'"') && v.endsWith(u'"')) || (v.startsWith(u'\'') && v.endsWith(u'\''))))
-        v = v.mid(1, v.size() - 2);
+      if (v.size() >= 2 && ((v.front() == '"' && v.back() == '"') || (v.front() == '\'' && v.back() == '\'')))
+        v = v.substr(1, v.size() - 2);
       return v;
     }
   }
   return std::nullopt;
 }
 
-QString ProfileIni::ReadString(const QString& section, const QString& key, const QString& fallback) const {
+std::string ProfileIni::ReadString(std::string_view section, std::string_view key, const std::string& fallback) const {
   return Value(section, key).value_or(fallback);
 }
 
-qint64 ProfileIni::ReadInteger(const QString& section, const QString& key, qint64 fallback) const {
+int64_t ProfileIni::ReadInteger(std::string_view section, std::string_view key, int64_t fallback) const {
   const auto v = Value(section, key);
   if (!v) return fallback;
-  bool ok = false;
-  const qint64 n = v->toLongLong(&ok, 10);
-  return ok ? n : fallback;
+  // Blanks around the number and a leading "+" are allowed.
+  std::string_view digits = TrimSpaces(*v);
+  if (digits.starts_with('+')) {
+    digits.remove_prefix(1);
+    if (digits.starts_with('-')) return fallback;
+  }
+  int64_t n = 0;
+  const char* end = digits.data() + digits.size();
+  const auto [ptr, ec] = std::from_chars(digits.data(), end, n);
+  return (ec == std::errc() && ptr == end && !digits.empty()) ? n : fallback;
 }
 
-QStringList ProfileIni::SectionNames() const {
-  QStringList names;
-  QString name;
-  for (const QString& line : lines_)
-    if (IsHeader(line, &name)) names << name;
+std::vector<std::string> ProfileIni::SectionNames() const {
+  std::vector<std::string> names;
+  std::string name;
+  for (const std::string& line : lines_)
+    if (IsHeader(line, &name)) names.push_back(name);
   return names;
 }
 
-void ProfileIni::WriteString(const QString& section, const QString& key, const QString& value) {
-  const QString entry = key + u'=' + value;
-  qsizetype header = FindSection(section);
+void ProfileIni::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+  const std::string entry = key + '=' + value;
+  const int64_t header = FindSection(section);
   if (header < 0) {
-    lines_ << (u'[' + section + u']') << entry;
+    lines_.push_back('[' + section + ']');
+    lines_.push_back(entry);
     return;
   }
-  const qsizetype end = SectionEnd(header);
-  QString k;
-  qsizetype last_content = header;
-  for (qsizetype i = header + 1; i < end; ++i) {
-    if (!lines_[i].trimmed().isEmpty()) last_content = i;
-    if (lines_[i].trimmed().startsWith(u';')) continue;
-    if (SplitKey(lines_[i], &k, nullptr) && k.compare(key, Qt::CaseInsensitive) == 0) {
+  const size_t end = static_cast<size_t>(SectionEnd(header));
+  const std::string wanted = AsciiLower(key);
+  std::string k;
+  size_t last_content = static_cast<size_t>(header);
+  for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i) {
+    if (!TrimSpaces(lines_[i]).empty()) last_content = i;
+    if (IsComment(lines_[i])) continue;
+    if (SplitKey(lines_[i], &k, nullptr) && AsciiLower(k) == wanted) {
       lines_[i] = entry;
       return;
     }
   }
-  lines_.insert(last_content + 1, entry);
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(last_content + 1), entry);
 }
 
-QString ProfileIni::ToText() const {
-  QString text;
-  for (const QString& line : lines_) text += line + QLatin1String("\r\n");
+std::string ProfileIni::ToText() const {
+  std::string text;
+  for (const std::string& line : lines_) text += line + "\r\n";
   return text;
 }
 
-void ProfileIni::Save(const QString& path, bool flush_first) const {
-  const QByteArray target = NativePath(path);
-  QByteArray temp = NativePath(FolderPart(path)) + '.' + NativePath(FileNamePart(path)) + ".XXXXXX";
+void ProfileIni::Save(const std::string& path, bool flush_first) const {
+  std::string temp = FolderPart(path) + '.' + FileNamePart(path) + ".XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) Fail(QStringLiteral("Cannot create temporary file for"), path, errno);
-  int code = WriteAll(fd, ToText().toUtf8());
+  if (fd < 0) Fail("Cannot create temporary file for", path, errno);
+  int code = WriteAll(fd, ToText());
   if (code == 0 && ::fchmod(fd, 0600) != 0) code = errno;
   if (code == 0 && flush_first && ::fsync(fd) != 0) code = errno;
   if (::close(fd) != 0 && code == 0) code = errno;
-  if (code == 0 && ::rename(temp.constData(), target.constData()) != 0) code = errno;
+  if (code == 0 && ::rename(temp.c_str(), path.c_str()) != 0) code = errno;
   if (code != 0) {
-    ::unlink(temp.constData());
-    Fail(QStringLiteral("Cannot write"), path, code);
+    ::unlink(temp.c_str());
+    Fail("Cannot write", path, code);
   }
 }
 

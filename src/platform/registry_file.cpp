@@ -1,42 +1,100 @@
 #include "platform/registry_file.h"
 
+#include "platform/ascii_text.h"
 #include "platform/file_io.h"
+#include "platform/space_trim.h"
 
-#include <QFile>
-#include <QStringDecoder>
-
+#include <charconv>
 #include <cstdlib>
+#include <vector>
 
 namespace tolvex::platform {
 
 namespace {
 
-QString DecodeText(const QByteArray& bytes) {
-  if (bytes.startsWith("\xFF\xFE")) {
-    QStringDecoder decoder(QStringDecoder::Utf16LE);
-    return decoder.decode(bytes.mid(2));
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+void AppendUtf8(char32_t c, std::string* out) {
+  if (c < 0x80) {
+    *out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    *out += static_cast<char>(0xC0 | (c >> 6));
+    *out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *out += static_cast<char>(0xE0 | (c >> 12));
+    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *out += static_cast<char>(0xF0 | (c >> 18));
+    *out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (c & 0x3F));
   }
-  if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
-  return QString::fromUtf8(bytes);
 }
 
-QString StripRoot(const QString& path, bool* ok) {
-  static const char* const kRoots[] = {"HKEY_LOCAL_MACHINE",
-                                       "HKEY_CURRENT_USER",
-                                       "HKEY_CLASSES_ROOT",
-                                       "HKEY_USERS",
-                                       "HKEY_CURRENT_CONFIG",
-                                       "HKLM",
-                                       "HKCU"};
+// UTF-16LE to UTF-8. A byte order mark at the start is dropped, a lone surrogate becomes
+// U+FFFD and an odd last byte is ignored.
+std::string Utf16LeToUtf8(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  const auto unit = [&](size_t i) {
+    return static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                 (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  };
+  size_t i = 0;
+  if (bytes.size() >= 2 && unit(0) == 0xFEFF) i = 2;
+  for (; i + 1 < bytes.size(); i += 2) {
+    const char16_t c = unit(i);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
+      AppendUtf8(0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (unit(i + 2) - 0xDC00), &text);
+      i += 2;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      AppendUtf8(0xFFFD, &text);
+    } else {
+      AppendUtf8(c, &text);
+    }
+  }
+  return text;
+}
+
+std::string DecodeText(std::string_view bytes) {
+  if (bytes.starts_with("\xFF\xFE")) return Utf16LeToUtf8(bytes.substr(2));
+  // UTF-8, where up to two marks at the start are dropped (an explicit one and one more
+  // the decoding always took).
+  if (bytes.starts_with(kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
+  if (bytes.starts_with(kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
+  return std::string(bytes);
+}
+
+// The length in UTF-16 units of UTF-8 text.
+size_t Utf16Length(std::string_view text) {
+  size_t n = 0;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b & 0xC0) != 0x80) ++n;
+    if (b >= 0xF0) ++n;
+  }
+  return n;
+}
+
+std::string StripRoot(std::string_view path, bool* ok) {
+  static const char* const kRoots[] = {"hkey_local_machine",
+                                       "hkey_current_user",
+                                       "hkey_classes_root",
+                                       "hkey_users",
+                                       "hkey_current_config",
+                                       "hklm",
+                                       "hkcu"};
+  const std::string lower = AsciiLower(path);
   for (const char* root : kRoots) {
-    const QString r = QString::fromLatin1(root);
-    if (path.compare(r, Qt::CaseInsensitive) == 0) {
+    const std::string_view r = root;
+    if (lower == r) {
       *ok = true;
       return {};
     }
-    if (path.startsWith(r + u'\\', Qt::CaseInsensitive)) {
+    if (lower.starts_with(r) && lower.size() > r.size() && lower[r.size()] == '\\') {
       *ok = true;
-      return path.mid(r.size() + 1);
+      return std::string(path.substr(r.size() + 1));
     }
   }
   *ok = false;
@@ -45,78 +103,101 @@ QString StripRoot(const QString& path, bool* ok) {
 
 // Reads a quoted string starting at text[pos] == '"'; returns the position after the
 // closing quote or -1. Escapes are \\ and \".
-qsizetype ReadQuoted(const QString& text, qsizetype pos, QString* out) {
+int64_t ReadQuoted(std::string_view text, size_t pos, std::string* out) {
   out->clear();
-  for (qsizetype i = pos + 1; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c == u'\\') {
+  for (size_t i = pos + 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\') {
       if (i + 1 >= text.size()) return -1;
-      out->append(text[++i]);
-    } else if (c == u'"') {
-      return i + 1;
+      *out += text[++i];
+    } else if (c == '"') {
+      return static_cast<int64_t>(i + 1);
     } else {
-      out->append(c);
+      *out += c;
     }
   }
   return -1;
 }
 
-bool ParseData(const QString& data, RegValue* value) {
-  if (data.startsWith(u'"')) {
-    QString text;
-    const qsizetype end = ReadQuoted(data, 0, &text);
-    if (end != data.size()) return false;
+// A hexadecimal number as the dword data holds it: blanks around it, a "+" and a "0x"
+// are allowed.
+bool ParseHex(std::string_view hex, uint32_t* value) {
+  hex = TrimSpaces(hex);
+  if (hex.starts_with('+')) hex.remove_prefix(1);
+  if (hex.starts_with("0x") || hex.starts_with("0X")) hex.remove_prefix(2);
+  uint64_t n = 0;
+  const char* end = hex.data() + hex.size();
+  const auto [ptr, ec] = std::from_chars(hex.data(), end, n, 16);
+  if (hex.empty() || ec != std::errc() || ptr != end) return false;
+  *value = static_cast<uint32_t>(n);
+  return true;
+}
+
+bool ParseData(std::string_view data, RegValue* value) {
+  if (data.starts_with('"')) {
+    std::string text;
+    const int64_t end = ReadQuoted(data, 0, &text);
+    if (end != static_cast<int64_t>(data.size())) return false;
     value->type = RegValue::Type::String;
     value->text = text;
     return true;
   }
-  if (data.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
-    const QString hex = data.mid(6);
-    bool ok = false;
-    const qulonglong n = hex.toULongLong(&ok, 16);
-    if (!ok || hex.size() != 8) return false;
+  const std::string lower = AsciiLower(data.substr(0, 6));
+  if (lower == "dword:") {
+    const std::string_view hex = data.substr(6);
+    uint32_t n = 0;
+    if (!ParseHex(hex, &n) || Utf16Length(hex) != 8) return false;
     value->type = RegValue::Type::Dword;
-    value->dword = static_cast<uint32_t>(n);
+    value->dword = n;
     return true;
   }
-  if (data.startsWith(QLatin1String("hex"), Qt::CaseInsensitive) || data == u'-') {
+  if (lower.starts_with("hex") || data == "-") {
     value->type = RegValue::Type::Other;
     return true;
   }
   return false;
 }
 
+// The text without one "\r" at its end.
+std::string_view WithoutReturn(std::string_view line) {
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  return line;
+}
+
 }  // namespace
 
-RegistryFile RegistryFile::Parse(const QByteArray& bytes) {
+RegistryFile RegistryFile::Parse(std::string_view bytes) {
   // A malformed line costs only itself: a bad value line is skipped alone, a bad key
   // line makes the values under it (up to the next good key line) be skipped, since
   // they would otherwise land under the key before it.
   RegistryFile hive;
-  const QString text = DecodeText(bytes);
-  QStringList lines = text.split(u'\n');
-  QString current;
+  const std::string text = DecodeText(bytes);
+  std::vector<std::string_view> lines;
+  for (std::string_view rest = text;;) {
+    const size_t end = rest.find('\n');
+    lines.push_back(rest.substr(0, end));
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  std::string current;
   bool in_key = false;
-  for (qsizetype n = 0; n < lines.size(); ++n) {
-    QString line = lines[n];
-    if (line.endsWith(u'\r')) line.chop(1);
+  for (size_t n = 0; n < lines.size(); ++n) {
+    std::string line(WithoutReturn(lines[n]));
     // Long hex values continue on the next line after a trailing backslash.
-    while (line.endsWith(u'\\') && n + 1 < lines.size()) {
-      line.chop(1);
-      QString next = lines[++n];
-      if (next.endsWith(u'\r')) next.chop(1);
-      line += next.trimmed();
+    while (line.ends_with('\\') && n + 1 < lines.size()) {
+      line.pop_back();
+      line += TrimSpaces(WithoutReturn(lines[++n]));
     }
-    const QString t = line.trimmed();
-    if (t.isEmpty() || t.startsWith(u';')) continue;
-    if (!in_key && (t.startsWith(QLatin1String("Windows Registry Editor")) || t == QLatin1String("REGEDIT4"))) continue;
-    if (t.startsWith(u'[')) {
+    const std::string_view t = TrimSpaces(line);
+    if (t.empty() || t.starts_with(';')) continue;
+    if (!in_key && (t.starts_with("Windows Registry Editor") || t == "REGEDIT4")) continue;
+    if (t.starts_with('[')) {
       in_key = false;
-      if (!t.endsWith(u']')) continue;
-      const QString path = t.mid(1, t.size() - 2);
-      if (path.startsWith(u'-')) continue;  // a deletion entry names no values of its own
+      if (!t.ends_with(']')) continue;
+      const std::string_view path = t.substr(1, t.size() - 2);
+      if (path.starts_with('-')) continue;  // a deletion entry names no values of its own
       bool ok = false;
-      const QString key = StripRoot(path, &ok).toLower();
+      const std::string key = AsciiLower(StripRoot(path, &ok));
       if (!ok) continue;
       current = key;
       in_key = true;
@@ -124,27 +205,28 @@ RegistryFile RegistryFile::Parse(const QByteArray& bytes) {
       continue;
     }
     if (!in_key) continue;
-    QString name;
-    qsizetype pos = 0;
-    if (t.startsWith(u'@')) {
+    std::string name;
+    size_t pos = 0;
+    if (t.starts_with('@')) {
       pos = 1;
-    } else if (t.startsWith(u'"')) {
-      pos = ReadQuoted(t, 0, &name);
-      if (pos < 0) continue;
+    } else if (t.starts_with('"')) {
+      const int64_t end = ReadQuoted(t, 0, &name);
+      if (end < 0) continue;
+      pos = static_cast<size_t>(end);
     } else {
       continue;
     }
-    while (pos < t.size() && t[pos].isSpace()) ++pos;
-    if (pos >= t.size() || t[pos] != u'=') continue;
-    const QString data = t.mid(pos + 1).trimmed();
+    for (size_t space; pos < t.size() && (space = LeadingSpaceLength(t.substr(pos))) > 0;) pos += space;
+    if (pos >= t.size() || t[pos] != '=') continue;
+    const std::string_view data = TrimSpaces(t.substr(pos + 1));
     RegValue value;
     if (!ParseData(data, &value)) continue;
-    hive.keys_[current].insert(name.toLower(), value);
+    hive.keys_[current][AsciiLower(name)] = value;
   }
   return hive;
 }
 
-RegistryFile RegistryFile::Load(const QString& path) {
+RegistryFile RegistryFile::Load(const std::string& path) {
   // Read without blocking and only when it is a plain file of sane size: anything else
   // (a FIFO, a device, a huge file) is an empty hive, like a missing file.
   const InputFile file = ReadInputFile(path, InputFileOptions{});
@@ -152,38 +234,38 @@ RegistryFile RegistryFile::Load(const QString& path) {
   return Parse(file.bytes);
 }
 
-QString RegistryFile::HiveFilePath(RegHiveId hive) {
+std::string RegistryFile::HiveFilePath(RegHiveId hive) {
   if (hive == RegHiveId::LocalMachine) {
     const char* env = std::getenv("NORVA_HKLM_FILE");
-    return (env && *env) ? QFile::decodeName(env) : QStringLiteral("/etc/norva/registry.reg");
+    return (env && *env) ? env : "/etc/norva/registry.reg";
   }
   const char* env = std::getenv("NORVA_HKCU_FILE");
-  if (env && *env) return QFile::decodeName(env);
+  if (env && *env) return env;
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config && *config) return QFile::decodeName(config) + QStringLiteral("/norva/registry.reg");
+  if (config && *config) return std::string(config) + "/norva/registry.reg";
   const char* home = std::getenv("HOME");
-  return QFile::decodeName(home ? home : "") + QStringLiteral("/.config/norva/registry.reg");
+  return std::string(home ? home : "") + "/.config/norva/registry.reg";
 }
 
 RegistryFile RegistryFile::LoadHive(RegHiveId hive) { return Load(HiveFilePath(hive)); }
 
-std::optional<RegValue> RegistryFile::Value(const QString& key, const QString& name) const {
-  const auto k = keys_.constFind(key.toLower());
-  if (k == keys_.constEnd()) return std::nullopt;
-  const auto v = k->constFind(name.toLower());
-  if (v == k->constEnd()) return std::nullopt;
-  return *v;
+std::optional<RegValue> RegistryFile::Value(std::string_view key, std::string_view name) const {
+  const auto k = keys_.find(AsciiLower(key));
+  if (k == keys_.end()) return std::nullopt;
+  const auto v = k->second.find(AsciiLower(name));
+  if (v == k->second.end()) return std::nullopt;
+  return v->second;
 }
 
-bool RegistryFile::HasKey(const QString& key) const { return keys_.contains(key.toLower()); }
+bool RegistryFile::HasKey(std::string_view key) const { return keys_.contains(AsciiLower(key)); }
 
-std::optional<uint32_t> ReadRegistryDword(RegHiveId hive, const QString& key, const QString& name) {
+std::optional<uint32_t> ReadRegistryDword(RegHiveId hive, std::string_view key, std::string_view name) {
   const auto value = RegistryFile::LoadHive(hive).Value(key, name);
   if (!value || value->type != RegValue::Type::Dword) return std::nullopt;
   return value->dword;
 }
 
-std::optional<QString> ReadRegistryString(RegHiveId hive, const QString& key, const QString& name) {
+std::optional<std::string> ReadRegistryString(RegHiveId hive, std::string_view key, std::string_view name) {
   const auto value = RegistryFile::LoadHive(hive).Value(key, name);
   if (!value || value->type != RegValue::Type::String) return std::nullopt;
   return value->text;

@@ -1,15 +1,15 @@
 #include "platform/version_section.h"
 
-#include "platform/paths.h"
+#include "platform/ascii_text.h"
+#include "platform/space_trim.h"
 #include "platform/unique_fd.h"
-
-#include <QList>
 
 #include <elf.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -33,9 +33,9 @@ constexpr uint64_t kMaxSectionSize = 1 << 20;
 
 }  // namespace
 
-std::optional<QByteArray> ReadVersionSection(const QString& path) {
+std::optional<std::string> ReadVersionSection(const std::string& path) {
   // Never blocks on a FIFO or a terminal; anything but a plain file is refused below.
-  UniqueFd fd(::open(NativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) return std::nullopt;
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
@@ -59,22 +59,27 @@ std::optional<QByteArray> ReadVersionSection(const QString& path) {
     if (sh.sh_type == SHT_NOBITS || sh.sh_offset > file_size || sh.sh_size > file_size - sh.sh_offset ||
         sh.sh_size > kMaxSectionSize)
       return std::nullopt;
-    QByteArray bytes(static_cast<qsizetype>(sh.sh_size), '\0');
+    std::string bytes(sh.sh_size, '\0');
     if (!ReadAt(fd.get(), bytes.data(), sh.sh_size, sh.sh_offset)) return std::nullopt;
     return bytes;
   }
   return std::nullopt;
 }
 
-std::optional<QString> VersionSectionValue(const QByteArray& section, const QString& query) {
-  QByteArray text = section;
-  const qsizetype nul = text.indexOf('\0');
-  if (nul >= 0) text.truncate(nul);
-  for (const QByteArray& raw : text.split('\n')) {
-    const QString line = QString::fromUtf8(raw).trimmed();
-    const qsizetype eq = line.indexOf(u'=');
-    if (eq <= 0) continue;
-    if (line.left(eq).trimmed().compare(query, Qt::CaseInsensitive) == 0) return line.mid(eq + 1).trimmed();
+std::optional<std::string> VersionSectionValue(std::string_view section, std::string_view query) {
+  const std::string_view text = section.substr(0, section.find('\0'));
+  const std::string wanted = AsciiLower(query);
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    // A byte order mark opening a line is no part of it.
+    if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+    line = TrimSpaces(line);
+    const size_t eq = line.find('=');
+    if (eq == 0 || eq == std::string_view::npos) continue;
+    if (AsciiLower(TrimSpaces(line.substr(0, eq))) == wanted) return std::string(TrimSpaces(line.substr(eq + 1)));
   }
   return std::nullopt;
 }

@@ -46,31 +46,31 @@ TSendOutcome SendOverAllConnectionWays(const TUploadForm& form, ISendReportWorke
     if (ShouldContinue(worker)) {
       const TProxy proxy = DecodeProxySetting(host::ReadSettings(QStringLiteral("SystemConnection")));
       if (proxy.UseProxy) {
-        host::LogTrace(QStringLiteral("SendUsingAllConnectionWays: Trying system proxy"));
+        host::LogTrace("SendUsingAllConnectionWays: Trying system proxy");
         outcomes.Add(SendFormBefore(form, worker, &proxy, deadline));
       }
     }
     if (ShouldContinue(worker) && !outcomes.Over()) {
       const TProxy proxy = DecodeProxySetting(host::ReadSettings(QStringLiteral("Connection")));
       if (proxy.UseProxy) {
-        host::LogTrace(QStringLiteral("SendUsingAllConnectionWays: Trying user proxy"));
+        host::LogTrace("SendUsingAllConnectionWays: Trying user proxy");
         outcomes.Add(SendFormBefore(form, worker, &proxy, deadline));
       }
     }
   } catch (...) {
-    host::LogCurrentException(QStringLiteral("SendUsingAllConnectionWays(1)"));
+    host::LogCurrentException("SendUsingAllConnectionWays(1)");
   }
   try {
     if (ShouldContinue(worker) && !outcomes.Over()) {
-      host::LogTrace(QStringLiteral("SendUsingAllConnectionWays: Trying direct connection"));
+      host::LogTrace("SendUsingAllConnectionWays: Trying direct connection");
       outcomes.Add(SendFormBefore(form, worker, nullptr, deadline));
     }
   } catch (...) {
-    host::LogCurrentException(QStringLiteral("SendUsingAllConnectionWays(2)"));
+    host::LogCurrentException("SendUsingAllConnectionWays(2)");
   }
   if (!ShouldContinue(worker) && outcomes.Result() != TSendOutcome::kSent) return TSendOutcome::kCancelled;
   if (outcomes.Result() == TSendOutcome::kOutOfTime)
-    host::LogTrace(QStringLiteral("SendUsingAllConnectionWays: The upload ran out of its time and is abandoned"));
+    host::LogTrace("SendUsingAllConnectionWays: The upload ran out of its time and is abandoned");
   return outcomes.Result();
 }
 
@@ -78,7 +78,7 @@ bool SendUsingAllConnectionWays(const TReportData& report, ISendReportWorker* wo
   try {
     return SendOverAllConnectionWays(UploadFormOf(report), worker, std::nullopt) == TSendOutcome::kSent;
   } catch (...) {
-    host::LogCurrentException(QStringLiteral("SendUsingAllConnectionWays(1)"));
+    host::LogCurrentException("SendUsingAllConnectionWays(1)");
   }
   return false;
 }

@@ -9,101 +9,119 @@
 #include "platform/profile_ini.h"
 #include "report/limit_file.h"
 
-#include <QDir>
-
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
+#include <string>
 #include <utility>
 
 namespace tolvex::report {
 
 namespace {
 
-constexpr qint64 kSecondsPerDay = 86400;
+constexpr int64_t kSecondsPerDay = 86400;
 
 // The folder is shared by every user of the machine: anyone may add a limit file, and
 // the sticky bit keeps each file to the user who made it (a booking by another user then
 // fails, is logged and refuses nothing).
 constexpr mode_t kLimitFolderMode = 01777;
 
-[[noreturn]] void FailFolder(const QString& folder, int code) {
-  throw Error(QStringLiteral("Cannot create the limit folder '%1': %2").arg(folder, platform::ErrnoText(code)));
+[[noreturn]] void FailFolder(const std::string& folder, int code) {
+  throw Error("Cannot create the limit folder '" + folder + "': " + platform::ErrnoText(code));
 }
 
-void CreateLimitFolder(const QString& folder) {
-  QString path = folder;
-  while (path.size() > 1 && path.endsWith(platform::kPathDelimiter)) path.chop(1);
-  const QByteArray native = platform::NativePath(path);
+// Makes the folders of `path` that are missing, one after the other from the top, with
+// the mode mkdir gives under the umask: 0, or the errno of the step that failed (EEXIST
+// when a part is there but is no folder).
+int MakeFolderPath(const std::string& path) {
+  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string part = path.substr(0, end);  // the whole path last
+    if (!part.empty() && part.back() != '/' && ::mkdir(part.c_str(), 0777) != 0) {
+      const int code = errno;
+      if (code != EEXIST && code != EROFS) return code;
+      struct stat st {};
+      if (::stat(part.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return code;
+    }
+    if (end == std::string::npos) return 0;
+  }
+}
+
+void CreateLimitFolder(const std::string& folder) {
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
   struct stat st {};
-  if (::stat(native.constData(), &st) != 0) {
+  if (::stat(path.c_str(), &st) != 0) {
     if (errno != ENOENT) FailFolder(folder, errno);
-    errno = 0;
-    if (!QDir().mkpath(platform::FolderPart(path))) FailFolder(folder, errno ? errno : EACCES);
-    if (::mkdir(native.constData(), kLimitFolderMode) == 0) {
+    if (const int code = MakeFolderPath(platform::FolderPart(path)); code != 0) FailFolder(folder, code);
+    if (::mkdir(path.c_str(), kLimitFolderMode) == 0) {
       // mkdir applies the umask; the mode of a folder this program created is set whole.
-      if (::chmod(native.constData(), kLimitFolderMode) != 0) FailFolder(folder, errno);
+      if (::chmod(path.c_str(), kLimitFolderMode) != 0) FailFolder(folder, errno);
     } else if (errno != EEXIST) {
       FailFolder(folder, errno);
     }
-    if (::stat(native.constData(), &st) != 0) FailFolder(folder, errno);
+    if (::stat(path.c_str(), &st) != 0) FailFolder(folder, errno);
   }
   if (!S_ISDIR(st.st_mode)) FailFolder(folder, ENOTDIR);
 }
 
 // The file name part of the executable must make one plain file name in the limit folder
 // and one section name that the INI file can hold; anything else is not booked.
-void CheckExecutableName(const QString& name) {
-  bool usable = !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..");
-  for (const QChar c : name)
-    if (c.unicode() < 0x20 || c.unicode() == 0x7F) usable = false;
+void CheckExecutableName(const std::string& name) {
+  bool usable = !name.empty() && name != "." && name != "..";
+  // The bytes of a multi-byte UTF-8 character are all 0x80 or above.
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) usable = false;
   if (usable) {
-    const QString section = name + QStringLiteral("_00000000");
-    usable = platform::ProfileIni::FromText(u'[' + section + u']').SectionNames() == QStringList{section};
+    const std::string section = name + "_00000000";
+    usable = platform::ProfileIni::FromText("[" + section + "]").SectionNames() == std::vector<std::string>{section};
   }
-  if (!usable) throw Error(QStringLiteral("The executable name \"%1\" cannot name a limit file").arg(name));
+  if (!usable) throw Error("The executable name \"" + name + "\" cannot name a limit file");
 }
 
 // The limit file the last booking wrote, until SyncLimitBooking flushes it.
-QString& BookedLimitFile() {
-  static QString path;
+std::string& BookedLimitFile() {
+  static std::string path;
   return path;
 }
 
 // The local calendar date counted as if it were a UTC date: the start of that day in
 // seconds since 1970-01-01.
-qint64 TodayValue() {
+int64_t TodayValue() {
   return platform::LocalWallClockAsUtcSeconds(std::time(nullptr)) / kSecondsPerDay * kSecondsPerDay;
 }
 
 }  // namespace
 
 void SyncLimitBooking() {
-  const QString path = std::exchange(BookedLimitFile(), QString());
-  if (path.isEmpty()) return;
+  const std::string path = std::exchange(BookedLimitFile(), std::string());
+  if (path.empty()) return;
   if (const int code = platform::SyncFile(path); code != 0)
-    host::LogLastError(QStringLiteral("SyncLimitBooking: cannot flush '%1'").arg(path), code);
+    host::LogLastError("SyncLimitBooking: cannot flush '" + path + "'", code);
 }
 
-QString GetLimitFolder() { return platform::AllUsersFolder() + QStringLiteral("Norvalis") + platform::kPathDelimiter; }
+std::string GetLimitFolder() { return platform::AllUsersFolder() + "Norvalis/"; }
 
 bool IsDumpLimitReached(const TReportData& report) {
   bool reached = false;
   try {
-    const QString name = platform::FileNamePart(report.ExeName);
+    const std::string name = platform::FileNamePart(report.ExeName);
     CheckExecutableName(name);
-    const QString folder = GetLimitFolder();
+    const std::string folder = GetLimitFolder();
     CreateLimitFolder(folder);
-    const QString path = folder + QStringLiteral("KvExceptions_") + name + QStringLiteral(".ini");
+    const std::string path = folder + "KvExceptions_" + name + ".ini";
     // Locked from the read to the save: runs booking at the same time count one by one.
     LimitFile file(path);
     platform::ProfileIni& ini = file.Ini();
 
-    const QString section = name + u'_' + QStringLiteral("%1").arg(report.ExCode, 8, 16, QLatin1Char('0')).toUpper();
-    const qint64 date = ini.ReadInteger(section, QStringLiteral("Date"), 0);
-    const qint64 count = ini.ReadInteger(section, QStringLiteral("Count"), 0);
-    const qint64 today = TodayValue();
+    char code[9];
+    std::snprintf(code, sizeof code, "%08X", static_cast<unsigned>(report.ExCode));
+    const std::string section = name + '_' + code;
+    const int64_t date = ini.ReadInteger(section, "Date", 0);
+    const int64_t count = ini.ReadInteger(section, "Count", 0);
+    const int64_t today = TodayValue();
     const bool same_day = date / kSecondsPerDay == today / kSecondsPerDay;
 
     if (date > 0 && same_day) reached = count >= kDailyDumpLimit;
@@ -111,16 +129,16 @@ bool IsDumpLimitReached(const TReportData& report) {
       // Date and count are booked in one save of the whole file, so a crash can never
       // leave a new date with an old count.
       if (same_day) {
-        ini.WriteString(section, QStringLiteral("Count"), QString::number(count + 1));
+        ini.WriteString(section, "Count", std::to_string(count + 1));
       } else {
-        ini.WriteString(section, QStringLiteral("Date"), QString::number(today));
-        ini.WriteString(section, QStringLiteral("Count"), QStringLiteral("1"));
+        ini.WriteString(section, "Date", std::to_string(today));
+        ini.WriteString(section, "Count", "1");
       }
       file.Save();
       BookedLimitFile() = path;
     }
   } catch (const std::exception& error) {
-    host::LogException(&error, QStringLiteral("IsDumpLimitReached"));
+    host::LogException(&error, "IsDumpLimitReached");
   }
   return reached;
 }

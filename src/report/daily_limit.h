@@ -4,7 +4,7 @@
 
 #include "report/report_data.h"
 
-#include <QString>
+#include <string>
 
 namespace tolvex::report {
 
@@ -24,6 +24,6 @@ bool IsDumpLimitReached(const TReportData& report);
 void SyncLimitBooking();
 
 // The machine-wide folder of the limit files: the all-users folder + "Norvalis/".
-QString GetLimitFolder();
+std::string GetLimitFolder();
 
 }  // namespace tolvex::report

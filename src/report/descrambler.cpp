@@ -17,18 +17,17 @@ constexpr int kTableSize = kLastSymbol - kFirstSymbol + 1;
 // The radix alphabet: 64 distinct characters; a character's position is its 6-bit value.
 QString RadixAlphabet() {
   const QString alphabet = host::ReadTolvexSetting(QStringLiteral("ScrambleAlphabet"));
-  if (alphabet.isEmpty()) throw Error(QStringLiteral("The descrambler setting \"ScrambleAlphabet\" is missing"));
+  if (alphabet.isEmpty()) throw Error("The descrambler setting \"ScrambleAlphabet\" is missing");
   if (alphabet.size() != kAlphabetSize || QSet<QChar>(alphabet.begin(), alphabet.end()).size() != kAlphabetSize)
-    throw Error(QStringLiteral("The descrambler setting \"ScrambleAlphabet\" is not 64 distinct characters"));
+    throw Error("The descrambler setting \"ScrambleAlphabet\" is not 64 distinct characters");
   return alphabet;
 }
 
 // The substitution table: one character for each code from 33 to 126.
 QString SubstitutionTable() {
   const QString table = host::ReadTolvexSetting(QStringLiteral("ScrambleTable"));
-  if (table.isEmpty()) throw Error(QStringLiteral("The descrambler setting \"ScrambleTable\" is missing"));
-  if (table.size() != kTableSize)
-    throw Error(QStringLiteral("The descrambler setting \"ScrambleTable\" is not 94 characters"));
+  if (table.isEmpty()) throw Error("The descrambler setting \"ScrambleTable\" is missing");
+  if (table.size() != kTableSize) throw Error("The descrambler setting \"ScrambleTable\" is not 94 characters");
   return table;
 }
 

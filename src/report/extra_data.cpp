@@ -48,25 +48,28 @@ QString EscapeAttribute(const QString& value) {
 }  // namespace
 
 QByteArray ExtraDataDocument(const TReportData& report) {
-  const std::pair<const char*, const QString*> fields[] = {{"ExeName", &report.ExeName},
-                                                           {"UserName", &report.UserName},
-                                                           {"EMail", &report.EMail},
-                                                           {"Subject", &report.Subject},
-                                                           {"Description", &report.Description}};
+  const std::pair<const char*, const std::string*> fields[] = {{"ExeName", &report.ExeName},
+                                                               {"UserName", &report.UserName},
+                                                               {"EMail", &report.EMail},
+                                                               {"Subject", &report.Subject},
+                                                               {"Description", &report.Description}};
   QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Root>\r\n");
   for (const auto& [element, value] : fields)
-    text += QLatin1String("  <") + QLatin1String(element) + QLatin1String(" Value=\"") + EscapeAttribute(*value) +
-            QLatin1String("\"/>\r\n");
+    text += QLatin1String("  <") + QLatin1String(element) + QLatin1String(" Value=\"") +
+            EscapeAttribute(QString::fromStdString(*value)) + QLatin1String("\"/>\r\n");
   text += QStringLiteral("</Root>\r\n");
   return text.toUtf8();
 }
 
 void SaveExtraData(const QString& path, const TReportData& report) {
   const QByteArray bytes = ExtraDataDocument(report);
-  const int fd = platform::CreatePrivateFile(path);
-  int code = platform::WriteAll(fd, bytes);
+  const int fd = platform::CreatePrivateFile(path.toStdString());
+  int code = platform::WriteAll(fd, bytes.toStdString());
   if (::close(fd) != 0 && code == 0) code = errno;
-  if (code != 0) throw Error(QStringLiteral("Cannot write '%1': %2").arg(path, platform::ErrnoText(code)));
+  if (code != 0)
+    throw Error(QStringLiteral("Cannot write '%1': %2")
+                    .arg(path, QString::fromStdString(platform::ErrnoText(code)))
+                    .toStdString());
 }
 
 }  // namespace tolvex::report

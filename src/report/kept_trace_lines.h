@@ -5,10 +5,10 @@
 namespace tolvex::report {
 
 // Before the settings store is started, right before the upload.
-inline constexpr char16_t kTraceInitializingSettingsStore[] = u"Initializaing settings store";
+inline constexpr char kTraceInitializingSettingsStore[] = "Initializaing settings store";
 // After an upload that one connection way delivered.
-inline constexpr char16_t kTraceSentSuccessfully[] = u"Sent succesfully";
+inline constexpr char kTraceSentSuccessfully[] = "Sent succesfully";
 // The server's answer to a delivered upload; %s is the response body.
-inline constexpr char16_t kTraceServerResponse[] = u"Server responce = %s";
+inline constexpr char kTraceServerResponse[] = "Server responce = %s";
 
 }  // namespace tolvex::report

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace tolvex::report {
@@ -23,8 +24,8 @@ using Clock = std::chrono::steady_clock;
 // Long enough for any number of runs booking one after the other (each holds the lock
 // for a read and a small write), short enough that a stuck run never stalls a report.
 constexpr auto kLockWait = std::chrono::seconds(10);
-[[noreturn]] void Fail(const QString& path, const QString& why) {
-  throw Error(QStringLiteral("The limit file '%1' %2").arg(path, why));
+[[noreturn]] void Fail(const std::string& path, const std::string& why) {
+  throw Error("The limit file '" + path + "' " + why);
 }
 
 platform::InputFileOptions LimitFileOptions(bool read_write) {
@@ -39,12 +40,12 @@ platform::InputFileOptions LimitFileOptions(bool read_write) {
 // links and files over the cap), for reading and writing; a missing file is made first
 // so it can be locked; a file the user may only read is opened for reading. -1 when
 // there is no file and none can be made.
-int Open(const QString& path, bool* writable, platform::InputFile* file) {
+int Open(const std::string& path, bool* writable, platform::InputFile* file) {
   *writable = true;
   int fd = platform::OpenInputFile(path, LimitFileOptions(true), file);
   if (fd < 0 && file->status == platform::InputFile::Status::Missing && file->error == ENOENT) {
-    const int made = ::open(platform::NativePath(path).constData(),
-                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    const int made =
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (made >= 0) ::close(made);
     // EEXIST: another run made it meanwhile; any other failure shows in the open below.
     fd = platform::OpenInputFile(path, LimitFileOptions(true), file);
@@ -57,15 +58,15 @@ int Open(const QString& path, bool* writable, platform::InputFile* file) {
   if (fd >= 0) return fd;
   if (file->status == platform::InputFile::Status::Missing && file->error == ENOENT) return -1;
   if (file->status == platform::InputFile::Status::TooLarge)
-    Fail(path, QStringLiteral("is larger than %1 bytes").arg(kLimitFileMaxSize));
-  Fail(path, QStringLiteral("is refused: ") + file->Why());
+    Fail(path, "is larger than " + std::to_string(kLimitFileMaxSize) + " bytes");
+  Fail(path, "is refused: " + file->Why());
 }
 
 // Only the user's own file or root's counts: another user must not be able to silence
 // the user's reports with a planted count.
-void CheckOwner(const platform::InputFile& file, const QString& path) {
+void CheckOwner(const platform::InputFile& file, const std::string& path) {
   if (file.info.st_uid != ::geteuid() && file.info.st_uid != 0)
-    Fail(path, QStringLiteral("belongs to another user (%1)").arg(file.info.st_uid));
+    Fail(path, "belongs to another user (" + std::to_string(file.info.st_uid) + ")");
 }
 
 bool LockBefore(int fd, Clock::time_point deadline) {
@@ -78,17 +79,16 @@ bool LockBefore(int fd, Clock::time_point deadline) {
 }
 
 // Whether the path still names the open file (a save renames a new file over it).
-bool StillNamed(int fd, const QByteArray& native) {
+bool StillNamed(int fd, const std::string& path) {
   struct stat open_file {
   }, named{};
-  if (::fstat(fd, &open_file) != 0 || ::lstat(native.constData(), &named) != 0) return false;
+  if (::fstat(fd, &open_file) != 0 || ::lstat(path.c_str(), &named) != 0) return false;
   return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
 
 }  // namespace
 
-LimitFile::LimitFile(const QString& path) : path_(path) {
-  const QByteArray native = platform::NativePath(path);
+LimitFile::LimitFile(const std::string& path) : path_(path) {
   const Clock::time_point deadline = Clock::now() + kLockWait;
   for (;;) {
     bool writable = false;
@@ -98,20 +98,20 @@ LimitFile::LimitFile(const QString& path) : path_(path) {
     platform::UniqueFd fd(opened);
     CheckOwner(file, path);
     if (writable) {
-      if (!LockBefore(fd.get(), deadline)) Fail(path, QStringLiteral("stays locked by another run"));
+      if (!LockBefore(fd.get(), deadline)) Fail(path, "stays locked by another run");
       // Another run may have saved (renamed a new file over this one) while we waited.
-      if (!StillNamed(fd.get(), native)) {
-        if (Clock::now() >= deadline) Fail(path, QStringLiteral("keeps being replaced"));
+      if (!StillNamed(fd.get(), path)) {
+        if (Clock::now() >= deadline) Fail(path, "keeps being replaced");
         continue;
       }
     }
     platform::ReadOpenedFile(fd.get(), kLimitFileMaxSize, &file);
     if (file.status == platform::InputFile::Status::TooLarge)
-      Fail(path, QStringLiteral("is larger than %1 bytes").arg(kLimitFileMaxSize));
+      Fail(path, "is larger than " + std::to_string(kLimitFileMaxSize) + " bytes");
     if (!file.ok()) Fail(path, file.Why());
-    ini_ = platform::ProfileIni::FromText(QString::fromUtf8(file.bytes));
+    ini_ = platform::ProfileIni::FromText(file.bytes);
     fd_ = ::dup(fd.get());  // keeps the lock: it belongs to the open file, shared by both
-    if (fd_ < 0) Fail(path, QStringLiteral("cannot be kept open"));
+    if (fd_ < 0) Fail(path, "cannot be kept open");
     return;
   }
 }

@@ -5,12 +5,13 @@
 
 #include "platform/profile_ini.h"
 
-#include <QString>
+#include <cstdint>
+#include <string>
 
 namespace tolvex::report {
 
 // A limit file holds a few lines; anything larger is not a limit file.
-inline constexpr qint64 kLimitFileMaxSize = 64 * 1024;
+inline constexpr int64_t kLimitFileMaxSize = 64 * 1024;
 
 class LimitFile {
  public:
@@ -22,7 +23,7 @@ class LimitFile {
   // Raises Error, without blocking, when the path is not a plain file (a pipe, a device,
   // a link), is larger than kLimitFileMaxSize, belongs to another user than the effective
   // one or root, cannot be opened, or stays locked by another run for several seconds.
-  explicit LimitFile(const QString& path);
+  explicit LimitFile(const std::string& path);
   ~LimitFile();
   LimitFile(const LimitFile&) = delete;
   LimitFile& operator=(const LimitFile&) = delete;
@@ -35,7 +36,7 @@ class LimitFile {
   void Save() const;
 
  private:
-  QString path_;
+  std::string path_;
   int fd_ = -1;
   platform::ProfileIni ini_;
 };

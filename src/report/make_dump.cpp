@@ -48,12 +48,12 @@ bool EnableProcessPrivilege() {
   return ok;
 }
 
-bool WriteMiniDump(const QString& dump_path, int process_handle, uint32_t pid, uint32_t tid, uintptr_t ex_pointers,
+bool WriteMiniDump(const std::string& dump_path, int process_handle, uint32_t pid, uint32_t tid, uintptr_t ex_pointers,
                    const std::function<void()>& once_read) {
   // The caller holds the pidfd open for the time of the dump; the writer itself reads the
   // process through ptrace and /proc.
   (void)process_handle;
-  if (g_writer_missing) throw Error(QStringLiteral("The minidump writer is not available"));
+  if (g_writer_missing) throw Error("The minidump writer is not available");
 
   // The lock is taken on the descriptor the file is truncated through and held until it
   // is closed: a file another program holds locked is left as it is, and nobody else
@@ -63,11 +63,11 @@ bool WriteMiniDump(const QString& dump_path, int process_handle, uint32_t pid, u
   try {
     created = platform::CreatePrivateFile(dump_path, &locked_by_other);
   } catch (const platform::PrivatePathError& e) {
-    LogTraceFmt(QStringLiteral("WriteMiniDump: %s"), {QString::fromStdString(e.what())});
+    LogTraceFmt("WriteMiniDump: %s", {e.what()});
     return false;
   }
   if (locked_by_other) {
-    LogTraceFmt(QStringLiteral("WriteMiniDump: the file %s is locked by another program"), {dump_path});
+    LogTraceFmt("WriteMiniDump: the file %s is locked by another program", {dump_path});
     return false;
   }
   UniqueFd file(created);
@@ -87,21 +87,21 @@ bool WriteMiniDump(const QString& dump_path, int process_handle, uint32_t pid, u
     failure = e.what();
   }
   if (failure) {
-    LogTraceFmt(QStringLiteral("WriteMiniDump: %s"), {QString::fromStdString(*failure)});
+    LogTraceFmt("WriteMiniDump: %s", {*failure});
     return false;
   }
   return true;
 }
 
-DumpResult MakeDump(const QString& dump_path, const TReportData& report) {
+DumpResult MakeDump(const std::string& dump_path, const TReportData& report) {
   if (report.ProcessID == 0) return DumpResult::kNoProcessId;
   if (report.ThreadID == 0) return DumpResult::kNoThreadId;
-  if (report.FileName.isEmpty()) return DumpResult::kNoFileName;
+  if (report.FileName.empty()) return DumpResult::kNoFileName;
   if (!EnableProcessPrivilege()) return DumpResult::kPrivilegeFailed;
 
   const int pidfd = platform::OpenProcessFd(report.ProcessID);
   if (pidfd < 0) {
-    LogTraceFmt(QStringLiteral("MakeDump: OpenProcess failed with error = %d"), {errno});
+    LogTraceFmt("MakeDump: OpenProcess failed with error = %d", {errno});
     return DumpResult::kOpenProcessFailed;
   }
   UniqueFd process(pidfd);

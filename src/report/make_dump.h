@@ -4,10 +4,9 @@
 
 #include "report/report_data.h"
 
-#include <QString>
-
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace tolvex::report {
 
@@ -26,7 +25,7 @@ bool EnableProcessPrivilege();
 // them run again, calls `once_read` (when given and all was read), then writes the file.
 // `process_handle` is a pidfd of the process. True when the writer succeeded. Raises
 // tolvex::Error when the writer counts as missing (SetDumpFunctionsMissingForTest).
-bool WriteMiniDump(const QString& dump_path, int process_handle, uint32_t pid, uint32_t tid, uintptr_t ex_pointers,
+bool WriteMiniDump(const std::string& dump_path, int process_handle, uint32_t pid, uint32_t tid, uintptr_t ex_pointers,
                    const std::function<void()>& once_read = {});
 
 // The dump step's results; the pipeline passes them on unchanged as its own result codes.
@@ -43,6 +42,6 @@ enum class DumpResult : int32_t {
 // Checks the report's identifiers in the order of the codes 6, 5, 4, then dumps. The
 // crashed process is killed once the dump has read it, before its file is written, or
 // after a failed attempt (kWriteFailed). Raises only when the writer counts as missing.
-DumpResult MakeDump(const QString& dump_path, const TReportData& report);
+DumpResult MakeDump(const std::string& dump_path, const TReportData& report);
 
 }  // namespace tolvex::report

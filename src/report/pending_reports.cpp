@@ -45,7 +45,7 @@ constexpr int64_t kLeftoverSeconds = 3600;
 
 int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
 
-void Trace(const QString& text) { LogTrace(QStringLiteral("PendingReports: ") + text); }
+void Trace(const QString& text) { LogTrace("PendingReports: " + text.toStdString()); }
 
 // The text fields of a record, in their order, with their place in the form.
 struct FieldRef {
@@ -76,25 +76,28 @@ bool OwnedAndClosed(const struct stat& st) {
 // reader sees the whole file or none.
 template <class Fill>
 void ReplaceWhole(const QString& path, Fill fill) {
-  const platform::UniqueFd folder(::open(platform::NativePath(platform::FolderPart(path)).constData(),
-                                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  const int code = folder.get() < 0
-                       ? errno
-                       : platform::ReplaceFileIn(folder.get(), platform::NativePath(platform::FileNamePart(path)),
-                                                 kPartSuffix, fill);
+  const platform::UniqueFd folder(
+      ::open(platform::FolderPart(path.toStdString()).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const int code = folder.get() < 0 ? errno
+                                    : platform::ReplaceFileIn(folder.get(), platform::FileNamePart(path.toStdString()),
+                                                              kPartSuffix, fill);
   if (code != 0)
-    throw platform::PrivatePathError(QStringLiteral("Cannot write '%1': %2").arg(path, platform::ErrnoText(code)));
+    throw platform::PrivatePathError(QStringLiteral("Cannot write '%1': %2")
+                                         .arg(path, QString::fromStdString(platform::ErrnoText(code)))
+                                         .toStdString());
 }
 
 void WriteWhole(const QString& path, const QByteArray& bytes) {
-  ReplaceWhole(path, [&](int fd) { return platform::WriteAll(fd, bytes); });
+  ReplaceWhole(path, [&](int fd) { return platform::WriteAll(fd, bytes.toStdString()); });
 }
 
 // Copies the file at `from` to `to`, streaming, whole at once.
 void CopyWhole(const QString& from, const QString& to) {
-  const platform::UniqueFd source(::open(platform::NativePath(from).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  const platform::UniqueFd source(::open(from.toStdString().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (source.get() < 0)
-    throw platform::PrivatePathError(QStringLiteral("Cannot read '%1': %2").arg(from, platform::ErrnoText(errno)));
+    throw platform::PrivatePathError(QStringLiteral("Cannot read '%1': %2")
+                                         .arg(from, QString::fromStdString(platform::ErrnoText(errno)))
+                                         .toStdString());
   ReplaceWhole(to, [&](int fd) { return platform::CopyAll(source.get(), fd); });
 }
 
@@ -113,10 +116,10 @@ bool PendingFolderPaths(QString* folder, QString* state) {
 // unreadable by the next look) unless a run holds the record's lock.
 bool RemoveUnlessClaimed(const Entry& entry) {
   const platform::UniqueFd fd(
-      ::open(platform::NativePath(entry.record_path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+      ::open(entry.record_path.toStdString().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() >= 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
-  platform::RemoveFileIfExists(entry.archive_path);
-  platform::RemoveFileIfExists(entry.record_path);
+  platform::RemoveFileIfExists(entry.archive_path.toStdString());
+  platform::RemoveFileIfExists(entry.record_path.toStdString());
   return true;
 }
 
@@ -127,19 +130,19 @@ QString CheckEntry(Entry& entry, bool* own) {
   platform::InputFileOptions options;
   options.max_bytes = kPendingRecordMaxBytes;
   options.follow_links = false;
-  const platform::InputFile file = platform::ReadInputFile(entry.record_path, options);
-  if (!file.ok()) return file.Why();
+  const platform::InputFile file = platform::ReadInputFile(entry.record_path.toStdString(), options);
+  if (!file.ok()) return QString::fromStdString(file.Why());
   if (file.info.st_uid != ::geteuid()) {
     *own = false;
     return QStringLiteral("the record belongs to another user");
   }
   if (!OwnedAndClosed(file.info)) return QStringLiteral("others may write the record");
-  const std::optional<TPendingRecord> record = ParsePendingRecord(file.bytes);
+  const std::optional<TPendingRecord> record = ParsePendingRecord(QByteArray::fromStdString(file.bytes));
   if (!record) return QStringLiteral("the record does not parse");
   entry.record = *record;
   entry.record.Form.Archive = entry.archive_path;
   struct stat st {};
-  if (::lstat(platform::NativePath(entry.archive_path).constData(), &st) != 0) return QStringLiteral("no archive");
+  if (::lstat(entry.archive_path.toStdString().c_str(), &st) != 0) return QStringLiteral("no archive");
   if (!S_ISREG(st.st_mode)) return QStringLiteral("the archive is not a plain file");
   if (st.st_uid != ::geteuid()) {
     *own = false;
@@ -156,15 +159,16 @@ QString CheckEntry(Entry& entry, bool* own) {
 std::vector<Entry> Look(const QString& folder) {
   std::vector<Entry> entries;
   const platform::UniqueFd dir_fd(
-      ::open(platform::NativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      ::open(folder.toStdString().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (dir_fd.get() < 0) return entries;
   QStringList names;
-  for (const QByteArray& name : platform::FolderEntryNames(dir_fd.get(), kMaxListed)) names << QFile::decodeName(name);
+  for (const std::string& name : platform::FolderEntryNames(dir_fd.get(), kMaxListed))
+    names << QFile::decodeName(QByteArray::fromStdString(name));
   names.sort();
   for (const QString& name : names) {
     const QString path = folder + name;
     struct stat st {};
-    if (::lstat(platform::NativePath(path).constData(), &st) != 0) continue;
+    if (::lstat(path.toStdString().c_str(), &st) != 0) continue;
     const bool own = st.st_uid == ::geteuid();
     if (name.endsWith(QLatin1String(kRecordSuffix))) {
       Entry entry;
@@ -192,7 +196,7 @@ std::vector<Entry> Look(const QString& folder) {
     if ((name.endsWith(QLatin1String(kPartSuffix)) || name.endsWith(QLatin1String(kArchiveSuffix))) && recent) continue;
     if (own && !S_ISDIR(st.st_mode)) {
       Trace(QStringLiteral("%1 is not a pending report; removed").arg(name));
-      platform::RemoveFileIfExists(path);
+      platform::RemoveFileIfExists(path.toStdString());
     } else {
       Trace(QStringLiteral("%1 is not a pending report; skipped").arg(name));
     }
@@ -233,7 +237,7 @@ QString ExistingPendingFolder() {
   QString folder, state;
   if (!PendingFolderPaths(&folder, &state)) return {};
   struct stat st {};
-  QByteArray native = platform::NativePath(folder);
+  QByteArray native = folder.toUtf8();
   native.chop(1);
   if (::lstat(native.constData(), &st) != 0) return {};
   if (!S_ISDIR(st.st_mode) || !OwnedAndClosed(st)) {
@@ -251,7 +255,7 @@ enum class SendResult { kSkipped, kSent, kFailedMayPass, kRemoved };
 // Claims, sends and settles one report.
 SendResult SendOne(const Entry& listed, const QString& server) {
   const platform::UniqueFd fd(
-      ::open(platform::NativePath(listed.record_path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+      ::open(listed.record_path.toStdString().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return SendResult::kSkipped;
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
     Trace(QStringLiteral("Pending report %1 is being sent by another run").arg(listed.id));
@@ -261,12 +265,13 @@ SendResult SendOne(const Entry& listed, const QString& server) {
   struct stat held {
   }, now_there{};
   if (::fstat(fd.get(), &held) != 0 || held.st_nlink == 0 ||
-      ::lstat(platform::NativePath(listed.record_path).constData(), &now_there) != 0 ||
-      held.st_ino != now_there.st_ino || held.st_dev != now_there.st_dev)
+      ::lstat(listed.record_path.toStdString().c_str(), &now_there) != 0 || held.st_ino != now_there.st_ino ||
+      held.st_dev != now_there.st_dev)
     return SendResult::kSkipped;
   platform::InputFile file;
   platform::ReadOpenedFile(fd.get(), kPendingRecordMaxBytes, &file);
-  const std::optional<TPendingRecord> parsed = file.ok() ? ParsePendingRecord(file.bytes) : std::nullopt;
+  const std::optional<TPendingRecord> parsed =
+      file.ok() ? ParsePendingRecord(QByteArray::fromStdString(file.bytes)) : std::nullopt;
   if (!parsed) return SendResult::kSkipped;
   TPendingRecord record = *parsed;
   record.Form.Archive = listed.archive_path;
@@ -281,8 +286,8 @@ SendResult SendOne(const Entry& listed, const QString& server) {
   const TUploadDeadline deadline = std::chrono::steady_clock::now() + UploadTimeBound(listed.archive_bytes);
   const TSendOutcome outcome = SendOverAllConnectionWays(record.Form, nullptr, deadline);
   if (outcome == TSendOutcome::kSent || !MayPassLater(outcome)) {
-    platform::RemoveFileIfExists(listed.archive_path);
-    platform::RemoveFileIfExists(listed.record_path);
+    platform::RemoveFileIfExists(listed.archive_path.toStdString());
+    platform::RemoveFileIfExists(listed.record_path.toStdString());
     Trace(outcome == TSendOutcome::kSent ? QStringLiteral("Pending report %1 sent").arg(listed.id)
                                          : QStringLiteral("Pending report %1 refused; removed").arg(listed.id));
     return outcome == TSendOutcome::kSent ? SendResult::kSent : SendResult::kRemoved;
@@ -356,30 +361,34 @@ int64_t PendingRetryDelay(int32_t tries) {
 bool KeepingUnsentReports() {
   const QString key = QString::fromLatin1(host::kTolvexSettingsKey);
   const QString name = QLatin1String(kKeepUnsentReportsSetting);
-  if (const auto dword = platform::ReadRegistryDword(platform::RegHiveId::LocalMachine, key, name)) return *dword != 0;
+  if (const auto dword =
+          platform::ReadRegistryDword(platform::RegHiveId::LocalMachine, key.toStdString(), name.toStdString()))
+    return *dword != 0;
   return host::ReadTolvexSetting(name).trimmed() != QLatin1String("0");
 }
 
 QString EnsurePendingFolder() {
   QString folder, state;
-  if (!PendingFolderPaths(&folder, &state)) throw Error(QStringLiteral("The user has no folder for pending reports"));
+  if (!PendingFolderPaths(&folder, &state)) throw Error("The user has no folder for pending reports");
   if (!state.isEmpty()) {
     // The state folder and what is missing above it are made private to the user.
-    const QByteArray native = platform::NativePath(state);
+    const QByteArray native = state.toUtf8();
     for (qsizetype i = 1; i < native.size(); ++i)
       if (native[i] == '/' && ::mkdir(native.left(i).constData(), 0700) != 0 && errno != EEXIST)
-        throw platform::PrivatePathError(QStringLiteral("Cannot create folder '%1': %2")
-                                             .arg(QFile::decodeName(native.left(i)), platform::ErrnoText(errno)));
-    platform::EnsurePrivateFolder(platform::FolderPart(folder.chopped(1)));
+        throw platform::PrivatePathError(
+            QStringLiteral("Cannot create folder '%1': %2")
+                .arg(QFile::decodeName(native.left(i)), QString::fromStdString(platform::ErrnoText(errno)))
+                .toStdString());
+    platform::EnsurePrivateFolder(platform::FolderPart(folder.chopped(1).toStdString()));
   }
-  platform::EnsurePrivateFolder(folder);
+  platform::EnsurePrivateFolder(folder.toStdString());
   return folder;
 }
 
 bool KeepPendingReport(const TUploadForm& form) {
   try {
     if (!KeepingUnsentReports()) {
-      LogTrace(QStringLiteral("KeepPendingReport: keeping unsent reports is switched off"));
+      LogTrace("KeepPendingReport: keeping unsent reports is switched off");
       return false;
     }
     const QString folder = EnsurePendingFolder();
@@ -398,14 +407,14 @@ bool KeepPendingReport(const TUploadForm& form) {
     try {
       WriteWhole(folder + id + QLatin1String(kRecordSuffix), PendingRecordText(record));
     } catch (...) {
-      platform::RemoveFileIfExists(archive);
+      platform::RemoveFileIfExists(archive.toStdString());
       throw;
     }
-    LogTrace(QStringLiteral("KeepPendingReport: Report kept to be sent later (%1)").arg(id));
+    LogTrace(QStringLiteral("KeepPendingReport: Report kept to be sent later (%1)").arg(id).toStdString());
     const std::vector<Entry> kept = ApplyCaps(Look(folder));
     return std::any_of(kept.begin(), kept.end(), [&](const Entry& e) { return e.id == id; });
   } catch (...) {
-    host::LogCurrentException(QStringLiteral("KeepPendingReport"));
+    host::LogCurrentException("KeepPendingReport");
   }
   return false;
 }
@@ -425,7 +434,7 @@ int SendPendingReports() {
       if (result == SendResult::kFailedMayPass) break;  // the network is not there: the rest waits too
     }
   } catch (...) {
-    host::LogCurrentException(QStringLiteral("SendPendingReports"));
+    host::LogCurrentException("SendPendingReports");
   }
   return sent;
 }

@@ -11,6 +11,7 @@
 #include "report/working_folder.h"
 
 #include <exception>
+#include <string>
 
 namespace tolvex::report {
 
@@ -21,7 +22,8 @@ using host::LogTrace;
 // Deletes the dump and then the extra-data file when the steps end in any way.
 class WorkingFilesCleanup {
  public:
-  WorkingFilesCleanup(const QString& dump_path, const QString& extra_path) : dump_(dump_path), extra_(extra_path) {}
+  WorkingFilesCleanup(const std::string& dump_path, const std::string& extra_path)
+      : dump_(dump_path), extra_(extra_path) {}
   ~WorkingFilesCleanup() {
     try {
       platform::RemoveFileIfExists(dump_);
@@ -34,8 +36,8 @@ class WorkingFilesCleanup {
   WorkingFilesCleanup& operator=(const WorkingFilesCleanup&) = delete;
 
  private:
-  QString dump_;
-  QString extra_;
+  std::string dump_;
+  std::string extra_;
 };
 
 // Clears what runs that died left in the working folder when the steps end, however they
@@ -43,20 +45,20 @@ class WorkingFilesCleanup {
 // archive's folder (whose crashed process it has ended itself) are locked until then.
 class LeftoversCleanup {
  public:
-  explicit LeftoversCleanup(const QString& working_folder) : working_(working_folder) {}
+  explicit LeftoversCleanup(const std::string& working_folder) : working_(working_folder) {}
   ~LeftoversCleanup() { RemoveLeftoversOfDeadRuns(working_); }
   LeftoversCleanup(const LeftoversCleanup&) = delete;
   LeftoversCleanup& operator=(const LeftoversCleanup&) = delete;
 
  private:
-  QString working_;
+  std::string working_;
 };
 
 int32_t RunSteps(TReportData& report, ISendReportWorker* worker) {
-  LogTrace(QStringLiteral("Preparing folder"));
+  LogTrace("Preparing folder");
   // The folder is private to the user (0700) and refused when it is a symbolic link or
   // belongs to someone else: the dump holds the crashed process's memory.
-  const QString working = ReportWorkingFolder();
+  const std::string working = ReportWorkingFolder();
   platform::EnsurePrivateFolder(working);
   // Each run works in a folder of its own, so crashes reported at the same time never
   // share a working file; the archive's folder stays locked until the run ends.
@@ -64,17 +66,17 @@ int32_t RunSteps(TReportData& report, ISendReportWorker* worker) {
   const RunFolder run(working);
   // What runs that died (killed, machine stopped) left there goes when the steps end.
   const LeftoversCleanup leftovers(working);
-  const QString dump_path = run.Path() + QStringLiteral("Dump.dmp");
-  const QString extra_path = run.Path() + QStringLiteral("ExtraData.xml");
+  const std::string dump_path = run.Path() + "Dump.dmp";
+  const std::string extra_path = run.Path() + "ExtraData.xml";
 
   WorkingFilesCleanup cleanup(dump_path, extra_path);
 
-  LogTrace(QStringLiteral("Checking reports limit"));
+  LogTrace("Checking reports limit");
   if (IsDumpLimitReached(report)) return kReportLimitReached;
 
-  if (worker) ShowProgressText(*worker, QLatin1String(kMsgPreparing));
+  if (worker) ShowProgressText(*worker, kMsgPreparing);
 
-  LogTrace(QStringLiteral("Getting dump"));
+  LogTrace("Getting dump");
   const DumpResult dump_result = MakeDump(dump_path, report);
   if (dump_result != DumpResult::kWritten) return static_cast<int32_t>(dump_result);
 
@@ -92,12 +94,12 @@ int32_t PrepareAndSendReport(TReportData& report, ISendReportWorker* worker) {
   try {
     result = RunSteps(report, worker);
   } catch (...) {
-    host::LogCurrentException(QStringLiteral("PrepareAndSendReport"));
+    host::LogCurrentException("PrepareAndSendReport");
   }
   // The booking went to the disk's cache before the dump; it is flushed now that the
   // crashed process has ended and the report is on its way.
   SyncLimitBooking();
-  host::LogTraceFmt(QStringLiteral("PrepareAndSendReport: Result = %d"), {result});
+  host::LogTraceFmt("PrepareAndSendReport: Result = %d", {result});
   return result;
 }
 

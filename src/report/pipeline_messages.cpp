@@ -1,45 +1,47 @@
 #include "report/pipeline_messages.h"
 
+#include "platform/ascii_text.h"
+
 namespace tolvex::report {
 
 namespace {
 
 constexpr TPipelineMessage kDefaults[] = {
-    {u"mgsIntError2", u"Internal error 2"},
-    {u"mgsIntError3", u"Internal error 3"},
-    {u"msgMakeDumpError1", u"Unknown error"},
-    {u"msgMakeDumpError2", u"Failed to open process"},
-    {u"msgMakeDumpError3", u"Failed to set debug priviledge"},
-    {u"msgMakeDumpError4", u"Invalid file name"},
-    {u"msgMakeDumpError5", u"Invalid ThreadID"},
-    {u"msgMakeDumpError6", u"Invalid ProcessID"},
-    {u"msgMakeDumpError7", u"Call to MiniDumpWriteDump failed"},
-    {u"msgMakeDumpError8", u"Failed to save extra data to report"},
-    {u"msgMakeDumpError9", u"Failed to compress report"},
-    {u"msgMakeDumpError10",
-     u"Too many same reports today. System allows to send only 20 reports with same error code per day. In most "
-     u"cases, this is more than enough to fix the issue"},
-    {u"msgMakeDumpError11",
-     u"Sending report failed. Please check your internet connection settings or contact support"},
-    {u"msgPreparing", u"Preparing report..."},
-    {u"msgSending", u"Sending..."},
+    {"mgsIntError2", "Internal error 2"},
+    {"mgsIntError3", "Internal error 3"},
+    {"msgMakeDumpError1", "Unknown error"},
+    {"msgMakeDumpError2", "Failed to open process"},
+    {"msgMakeDumpError3", "Failed to set debug priviledge"},
+    {"msgMakeDumpError4", "Invalid file name"},
+    {"msgMakeDumpError5", "Invalid ThreadID"},
+    {"msgMakeDumpError6", "Invalid ProcessID"},
+    {"msgMakeDumpError7", "Call to MiniDumpWriteDump failed"},
+    {"msgMakeDumpError8", "Failed to save extra data to report"},
+    {"msgMakeDumpError9", "Failed to compress report"},
+    {"msgMakeDumpError10",
+     "Too many same reports today. System allows to send only 20 reports with same error code per day. In most "
+     "cases, this is more than enough to fix the issue"},
+    {"msgMakeDumpError11", "Sending report failed. Please check your internet connection settings or contact support"},
+    {"msgPreparing", "Preparing report..."},
+    {"msgSending", "Sending..."},
 };
 
 }  // namespace
 
 std::span<const TPipelineMessage> PipelineDefaultMessages() { return kDefaults; }
 
-QString PipelineDefaultMessage(const QString& id) {
+std::string PipelineDefaultMessage(const std::string& id) {
+  const std::string wanted = platform::AsciiUpper(id);
   for (const TPipelineMessage& message : kDefaults)
-    if (id.compare(QString::fromUtf16(message.id), Qt::CaseInsensitive) == 0) return QString::fromUtf16(message.text);
-  return QString();
+    if (platform::AsciiUpper(message.id) == wanted) return message.text;
+  return std::string();
 }
 
-QString ResultMessageId(int32_t result) { return QStringLiteral("msgMakeDumpError") + QString::number(result); }
+std::string ResultMessageId(int32_t result) { return "msgMakeDumpError" + std::to_string(result); }
 
-QString WorkerMessage(const ISendReportWorker& worker, const QString& id) {
-  const QString text = worker.GetMessage(id);
-  return text.isEmpty() ? PipelineDefaultMessage(id) : text;
+std::string WorkerMessage(const ISendReportWorker& worker, const std::string& id) {
+  const std::string text = worker.GetMessage(id);
+  return text.empty() ? PipelineDefaultMessage(id) : text;
 }
 
 }  // namespace tolvex::report

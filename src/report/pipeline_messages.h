@@ -9,15 +9,15 @@
 
 #include "report/send_worker.h"
 
-#include <QString>
-
+#include <cstdint>
 #include <span>
+#include <string>
 
 namespace tolvex::report {
 
 struct TPipelineMessage {
-  const char16_t* id;
-  const char16_t* text;
+  const char* id;
+  const char* text;
 };
 
 // The fifteen built-in texts in the order they are installed: "mgsIntError2",
@@ -25,15 +25,15 @@ struct TPipelineMessage {
 // "msgSending".
 std::span<const TPipelineMessage> PipelineDefaultMessages();
 
-// The built-in text of `id` (letter case ignored); empty when it has none.
-QString PipelineDefaultMessage(const QString& id);
+// The built-in text of `id` (case ignored in the ASCII letters); empty when it has none.
+std::string PipelineDefaultMessage(const std::string& id);
 
 // The identifier of a result code's message: "msgMakeDumpError" + the code in decimal.
-QString ResultMessageId(int32_t result);
+std::string ResultMessageId(int32_t result);
 
 // The worker's text of `id`, or the built-in text when the worker gives an empty one;
 // empty only when neither has a text. Never raises on a missing text. (The progress
 // texts go through ShowProgressText of report/progress_text.h, which uses this rule.)
-QString WorkerMessage(const ISendReportWorker& worker, const QString& id);
+std::string WorkerMessage(const ISendReportWorker& worker, const std::string& id);
 
 }  // namespace tolvex::report

@@ -4,12 +4,12 @@
 
 namespace tolvex::report {
 
-QString BuiltInProgressText(const QString& id) {
-  if (id != QLatin1String(kMsgPreparing) && id != QLatin1String(kMsgSending)) return {};
+std::string BuiltInProgressText(const std::string& id) {
+  if (id != kMsgPreparing && id != kMsgSending) return {};
   return PipelineDefaultMessage(id);
 }
 
-void ShowProgressText(ISendReportWorker& worker, const QString& id) {
+void ShowProgressText(ISendReportWorker& worker, const std::string& id) {
   worker.SetProgressText(WorkerMessage(worker, id));
 }
 

@@ -5,7 +5,7 @@
 
 #include "report/send_worker.h"
 
-#include <QString>
+#include <string>
 
 namespace tolvex::report {
 
@@ -14,9 +14,9 @@ inline constexpr char kMsgPreparing[] = "msgPreparing";
 inline constexpr char kMsgSending[] = "msgSending";
 
 // The built-in text of a progress message identifier; empty for any other identifier.
-QString BuiltInProgressText(const QString& id);
+std::string BuiltInProgressText(const std::string& id);
 
 // Sets the worker's progress text to the message's text as described above.
-void ShowProgressText(ISendReportWorker& worker, const QString& id);
+void ShowProgressText(ISendReportWorker& worker, const std::string& id);
 
 }  // namespace tolvex::report

@@ -34,7 +34,7 @@ QString ExtractNextField(QString& remaining) {
 
 TProxy DecodeProxySetting(const QString& setting) {
   TProxy proxy;
-  if (platform::TrimControls(QString(setting).remove(u'|')).isEmpty()) return proxy;
+  if (platform::TrimControls(QString(setting).remove(u'|').toStdString()).empty()) return proxy;
   proxy.UseProxy = setting.contains(QLatin1String("|ID_PROXY|"));
   proxy.Authentication = setting.contains(QLatin1String("|ID_AUTHENTICATION|"));
   QString remaining = setting;

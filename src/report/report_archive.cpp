@@ -44,7 +44,7 @@ class ArchiveWriter {
   explicit ArchiveWriter(const QString& path) : path_(path) {}
   ~ArchiveWriter() {
     if (zip_) zip_discard(zip_);
-    if (!done_) platform::RemoveFileIfExists(path_);
+    if (!done_) platform::RemoveFileIfExists(path_.toStdString());
   }
   ArchiveWriter(const ArchiveWriter&) = delete;
   ArchiveWriter& operator=(const ArchiveWriter&) = delete;
@@ -53,39 +53,40 @@ class ArchiveWriter {
     // An empty private file first, opened as a new archive: libzip creates its temporary
     // file with this file's mode, so the archive is never readable by others, not even
     // for a moment.
-    ::close(platform::CreatePrivateFile(path_));
+    ::close(platform::CreatePrivateFile(path_.toStdString()));
     int code = 0;
-    zip_ = zip_open(platform::NativePath(path_).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_ = zip_open(path_.toStdString().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!zip_) {
       zip_error_t error;
       zip_error_init_with_code(&error, code);
       const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
       zip_error_fini(&error);
-      throw Error(QStringLiteral("Cannot create the archive '%1': %2").arg(path_, text));
+      throw Error(QStringLiteral("Cannot create the archive '%1': %2").arg(path_, text).toStdString());
     }
   }
 
   void Add(const QString& file, const PasswordBytes& password) {
     // The file is read from disk while the archive is written, never loaded whole.
-    zip_source_t* source = zip_source_file(zip_, platform::NativePath(file).constData(), 0, 0);
-    if (!source) throw Error(QStringLiteral("Cannot add '%1' to the archive: %2").arg(file, ZipErrorText(zip_)));
+    zip_source_t* source = zip_source_file(zip_, file.toStdString().c_str(), 0, 0);
+    if (!source)
+      throw Error(QStringLiteral("Cannot add '%1' to the archive: %2").arg(file, ZipErrorText(zip_)).toStdString());
     const zip_int64_t index =
-        zip_file_add(zip_, platform::FileNamePart(file).toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        zip_file_add(zip_, platform::FileNamePart(file.toStdString()).c_str(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
       zip_source_free(source);
-      throw Error(QStringLiteral("Cannot add '%1' to the archive: %2").arg(file, ZipErrorText(zip_)));
+      throw Error(QStringLiteral("Cannot add '%1' to the archive: %2").arg(file, ZipErrorText(zip_)).toStdString());
     }
     const auto entry = static_cast<zip_uint64_t>(index);
     if (zip_set_file_compression(zip_, entry, ZIP_CM_DEFLATE, kCompressionLevel) != 0 ||
         zip_file_set_encryption(zip_, entry, ZIP_EM_TRAD_PKWARE, password.Data()) != 0)
-      throw Error(QStringLiteral("Cannot add '%1' to the archive: %2").arg(file, ZipErrorText(zip_)));
+      throw Error(QStringLiteral("Cannot add '%1' to the archive: %2").arg(file, ZipErrorText(zip_)).toStdString());
   }
 
   void Close() {
     if (zip_close(zip_) != 0)
-      throw Error(QStringLiteral("Cannot write the archive '%1': %2").arg(path_, ZipErrorText(zip_)));
+      throw Error(QStringLiteral("Cannot write the archive '%1': %2").arg(path_, ZipErrorText(zip_)).toStdString());
     zip_ = nullptr;
-    platform::MakeFilePrivate(path_);
+    platform::MakeFilePrivate(path_.toStdString());
     done_ = true;
   }
 
@@ -96,12 +97,13 @@ class ArchiveWriter {
 };
 
 void CreateArchiveFolder(const QString& archive) {
-  const QString folder = platform::FolderPart(archive);
+  const QString folder = QString::fromStdString(platform::FolderPart(archive.toStdString()));
   if (folder.trimmed().isEmpty()) return;
   errno = 0;
   if (!QDir().mkpath(folder))
-    throw Error(
-        QStringLiteral("Cannot create the folder '%1': %2").arg(folder, platform::ErrnoText(errno ? errno : EACCES)));
+    throw Error(QStringLiteral("Cannot create the folder '%1': %2")
+                    .arg(folder, QString::fromStdString(platform::ErrnoText(errno ? errno : EACCES)))
+                    .toStdString());
 }
 
 }  // namespace
@@ -110,13 +112,15 @@ void CompressReport(const QString& archive, const QString& first, const QString&
   CreateArchiveFolder(archive);
 
   const QString scrambled = host::ReadTolvexSetting(QStringLiteral("ArchivePassword"));
-  if (scrambled.isEmpty()) throw Error(QStringLiteral("The setting \"ArchivePassword\" is missing"));
+  if (scrambled.isEmpty()) throw Error("The setting \"ArchivePassword\" is missing");
   const PasswordBytes password(DescrambleString(scrambled, 2));
-  if (password.IsEmpty()) throw Error(QStringLiteral("The setting \"ArchivePassword\" does not give a password"));
+  if (password.IsEmpty()) throw Error("The setting \"ArchivePassword\" does not give a password");
 
   // A fresh archive: never entries added to an old one.
-  if (!platform::RemoveFileIfExists(archive))
-    throw Error(QStringLiteral("Cannot replace the archive '%1': %2").arg(archive, platform::ErrnoText(errno)));
+  if (!platform::RemoveFileIfExists(archive.toStdString()))
+    throw Error(QStringLiteral("Cannot replace the archive '%1': %2")
+                    .arg(archive, QString::fromStdString(platform::ErrnoText(errno)))
+                    .toStdString());
   ArchiveWriter writer(archive);
   writer.Open();
   writer.Add(first, password);

@@ -8,18 +8,17 @@
 #include "report/report_data.h"
 #include "report/send_worker.h"
 
-#include <QString>
-
 #include <cstdint>
+#include <string>
 
 namespace tolvex::report {
 
 // The run's working files: the dump is written, the extra data and the archive are made
 // in the run's own folder (see working_folder.h).
 struct TRunFiles {
-  QString run_folder;
-  QString dump_path;
-  QString extra_path;
+  std::string run_folder;
+  std::string dump_path;
+  std::string extra_path;
 };
 
 class ISendStage {

@@ -15,14 +15,14 @@ constexpr char kSendModuleEntry[] = "TolvexSendStage";
 using TEntry = const ISendStage* (*)();
 
 const ISendStage* LoadStage() {
-  const QString path = platform::ExecutableFolder() + QLatin1String(kSendModuleName);
+  const std::string path = platform::ExecutableFolder() + kSendModuleName;
   const platform::ModuleLoadResult module = platform::LoadModule(path);
-  if (!module.handle) throw Error(QStringLiteral("Cannot load %1: %2").arg(path, module.detail), "EModuleError");
+  if (!module.handle) throw Error("Cannot load " + path + ": " + module.detail, "EModuleError");
   const auto entry = reinterpret_cast<TEntry>(platform::ModuleSymbol(module.handle, kSendModuleEntry));
   const ISendStage* stage = entry ? entry() : nullptr;
   if (!stage) {
     platform::UnloadModule(module.handle);
-    throw Error(QStringLiteral("%1 has no %2").arg(path, QLatin1String(kSendModuleEntry)), "EModuleError");
+    throw Error(path + " has no " + kSendModuleEntry, "EModuleError");
   }
   return stage;
 }

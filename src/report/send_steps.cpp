@@ -29,21 +29,21 @@ using host::LogTrace;
 // outcome; a copy that cannot be put there is logged and skipped.
 class PublishCopyAtEnd {
  public:
-  PublishCopyAtEnd(const QString& run_archive, const QString& archive_path)
+  PublishCopyAtEnd(const std::string& run_archive, const std::string& archive_path)
       : run_archive_(run_archive), archive_path_(archive_path) {}
   ~PublishCopyAtEnd() {
     try {
       PublishArchive(run_archive_, archive_path_);
     } catch (...) {
-      host::LogCurrentException(QStringLiteral("PublishArchive"));
+      host::LogCurrentException("PublishArchive");
     }
   }
   PublishCopyAtEnd(const PublishCopyAtEnd&) = delete;
   PublishCopyAtEnd& operator=(const PublishCopyAtEnd&) = delete;
 
  private:
-  QString run_archive_;
-  QString archive_path_;
+  std::string run_archive_;
+  std::string archive_path_;
 };
 
 class LinkedStage final : public ISendStage {
@@ -53,38 +53,43 @@ class LinkedStage final : public ISendStage {
 };
 
 int32_t LinkedStage::RunSendSteps(TReportData& report, ISendReportWorker* worker, const TRunFiles& files) const {
-  LogTrace(QStringLiteral("Saving extra info"));
-  SaveExtraData(files.extra_path, report);
+  LogTrace("Saving extra info");
+  SaveExtraData(QString::fromStdString(files.extra_path), report);
 
-  LogTrace(QStringLiteral("Compressing report"));
+  LogTrace("Compressing report");
   // The archive is made and sent from the run's own folder, under the name FileName gives
   // it (the server sees that name), and a copy is put at FileName once the upload is
   // over: runs given the same FileName never send, or break, each other's archive, and a
   // FileName whose folder has gone or changed hands costs only the copy.
   // A name that would clash with a working file (or none) gives the usual archive name.
-  const QString archive_name = platform::FileNamePart(report.FileName);
-  const bool usable_name = !archive_name.isEmpty() && archive_name != platform::FileNamePart(files.dump_path) &&
-                           archive_name != platform::FileNamePart(files.extra_path);
+  const QString archive_name = QString::fromStdString(platform::FileNamePart(report.FileName));
+  const bool usable_name = !archive_name.isEmpty() &&
+                           archive_name != QString::fromStdString(platform::FileNamePart(files.dump_path)) &&
+                           archive_name != QString::fromStdString(platform::FileNamePart(files.extra_path));
   TReportData sent = report;
-  sent.FileName = files.run_folder + (usable_name ? archive_name : QStringLiteral(TOLVEX_ARCHIVE_FILE_NAME));
-  CompressReport(sent.FileName, files.dump_path, files.extra_path);
+  sent.FileName =
+      files.run_folder + (usable_name ? archive_name : QStringLiteral(TOLVEX_ARCHIVE_FILE_NAME)).toStdString();
+  CompressReport(QString::fromStdString(sent.FileName), QString::fromStdString(files.dump_path),
+                 QString::fromStdString(files.extra_path));
   const PublishCopyAtEnd publish(sent.FileName, report.FileName);
 
   if (!ShouldContinue(worker)) return kReportCancelled;
 
-  LogTrace(QString::fromUtf16(kTraceInitializingSettingsStore));
+  LogTrace(kTraceInitializingSettingsStore);
   host::StartStoreForRun(QStringLiteral("PrepareAndSendReport (1)"));
   // Nobody watches a silent upload: a server or proxy that answers a byte now and then
   // must not keep it, and the crashed process's memory in the run folder, for ever.
   TUploadDeadline deadline;
-  if (!worker) deadline = std::chrono::steady_clock::now() + UploadTimeBound(QFileInfo(sent.FileName).size());
+  if (!worker)
+    deadline =
+        std::chrono::steady_clock::now() + UploadTimeBound(QFileInfo(QString::fromStdString(sent.FileName)).size());
   const TUploadForm form = UploadFormOf(sent);
   const TSendOutcome outcome = SendOverAllConnectionWays(form, worker, deadline);
   if (outcome == TSendOutcome::kSent) {
-    LogTrace(QString::fromUtf16(kTraceSentSuccessfully));
+    LogTrace(kTraceSentSuccessfully);
     return kReportSent;
   }
-  LogTrace(QStringLiteral("Failed to send report"));
+  LogTrace("Failed to send report");
   // A failure that may pass (no connection, a busy server, out of time) keeps the
   // archive to be sent later; a refusal or a cancel keeps nothing.
   if (MayPassLater(outcome)) report.KeptForLater = KeepPendingReport(form);

@@ -19,7 +19,7 @@ bool KeepServerAnswer(QByteArray& kept, const char* data, size_t size) {
 
 QString ServerAnswerText(long status, const QByteArray& kept) {
   if (status < 200 || status > 299)
-    throw Error(QStringLiteral("The server answered with status %1").arg(status), "EHttpProtocolError");
+    throw Error(QStringLiteral("The server answered with status %1").arg(status).toStdString(), "EHttpProtocolError");
   return QString::fromUtf8(kept);
 }
 

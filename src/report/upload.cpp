@@ -34,7 +34,7 @@ constexpr char kRelayUserName[] = "kdm.proxy.user";
 constexpr long kTimeoutSeconds = 60;
 
 [[noreturn]] void Fail(const QString& message, const char* class_name = "EUploadError") {
-  throw Error(message, class_name);
+  throw Error(message.toStdString(), class_name);
 }
 
 void Check(CURLcode code, const char* what) {
@@ -177,8 +177,8 @@ void BuildBody(Transfer& t, const TUploadForm& form) {
   if (!file) Fail(QStringLiteral("The form cannot be built"));
   Check(curl_mime_name(file, "File"), "form part name");
   // Streamed from the disk while it is sent, never read whole.
-  if (!platform::FileExists(form.Archive) ||
-      curl_mime_filedata(file, platform::NativePath(form.Archive).constData()) != CURLE_OK)
+  if (!platform::FileExists(form.Archive.toStdString()) ||
+      curl_mime_filedata(file, form.Archive.toStdString().c_str()) != CURLE_OK)
     Fail(QStringLiteral("The report archive cannot be read: %1").arg(form.Archive));
   Check(curl_mime_filename(file, FormFieldBytes(form.ArchiveName).constData()), "form file name");
   Check(curl_mime_type(file, "multipart/form-data"), "form part type");
@@ -346,7 +346,7 @@ void Post(const TUploadForm& form, ISendReportWorker* worker, const TProxy* prox
   BuildBody(t, form);
 
   if (worker) {
-    ShowProgressText(*worker, QLatin1String(kMsgSending));
+    ShowProgressText(*worker, kMsgSending);
     t.SetWorker(worker);
   }
   SetHeaders(t);
@@ -373,7 +373,7 @@ void Post(const TUploadForm& form, ISendReportWorker* worker, const TProxy* prox
   long status = 0;
   curl_easy_getinfo(t.curl(), CURLINFO_RESPONSE_CODE, &status);
   outcome = OutcomeOfStatus(status);
-  host::LogTraceFmt(QString::fromUtf16(kTraceServerResponse), {ServerAnswerText(status, t.response())});
+  host::LogTraceFmt(kTraceServerResponse, {ServerAnswerText(status, t.response()).toStdString()});
 }
 
 }  // namespace
@@ -392,13 +392,13 @@ std::chrono::seconds UploadTimeBound(qint64 archive_bytes) {
 
 TUploadForm UploadFormOf(const TReportData& report) {
   TUploadForm form;
-  form.Archive = report.FileName;
-  form.ArchiveName = platform::FileNamePart(report.FileName);
-  form.IssueDescription = report.Description;
-  form.UserEmail = report.EMail;
+  form.Archive = QString::fromStdString(report.FileName);
+  form.ArchiveName = QString::fromStdString(platform::FileNamePart(report.FileName));
+  form.IssueDescription = QString::fromStdString(report.Description);
+  form.UserEmail = QString::fromStdString(report.EMail);
   form.ExceptionCode = QString::number(report.ExCode);
-  form.BinaryName = report.ExeName;
-  form.BinaryVersion = host::GetFileVersionString(report.ExeName, 4);
+  form.BinaryName = QString::fromStdString(report.ExeName);
+  form.BinaryVersion = QString::fromStdString(host::GetFileVersionString(report.ExeName, 4));
   form.DateTime = QString::number(LocalWallClockAsUtcSeconds(std::time(nullptr)));
   return form;
 }
@@ -410,7 +410,7 @@ TSendOutcome SendFormBefore(const TUploadForm& form, ISendReportWorker* worker, 
     Post(form, worker, proxy, deadline, outcome);
     return TSendOutcome::kSent;
   } catch (...) {
-    host::LogCurrentException(QStringLiteral("SendReport"));
+    host::LogCurrentException("SendReport");
   }
   return outcome == TSendOutcome::kSent ? TSendOutcome::kFailed : outcome;
 }
@@ -419,7 +419,7 @@ bool SendReport(const TReportData& report, ISendReportWorker* worker, const TPro
   try {
     return SendFormBefore(UploadFormOf(report), worker, proxy, std::nullopt) == TSendOutcome::kSent;
   } catch (...) {
-    host::LogCurrentException(QStringLiteral("SendReport"));
+    host::LogCurrentException("SendReport");
   }
   return false;
 }
@@ -435,7 +435,7 @@ void ApplyHttpProxy(THttpProxyParams& params, const TProxy& proxy) {
   }
 }
 
-QString GetApiVersion() { return platform::FormatText(QStringLiteral("%d.%d"), {2, 5}); }
+QString GetApiVersion() { return QString::fromStdString(platform::FormatText("%d.%d", {2, 5})); }
 
 QByteArray FormFieldBytes(const QString& text) {
   QByteArray bytes;

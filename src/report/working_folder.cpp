@@ -9,15 +9,17 @@
 #include "platform/proc_info.h"
 #include "tolvex_handoff.h"
 
-#include <QFile>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 namespace tolvex::report {
 
@@ -25,36 +27,48 @@ namespace {
 
 // The working folder and a run's folder hold a few entries each; their listing is bounded
 // all the same.
-constexpr qsizetype kMaxListed = 100000;
+constexpr int64_t kMaxListed = 100000;
 
 // Whether the folder named "<kind>-<pid>-<start>-..." belongs to a process that has ended.
 // Names of any other form are not ours to judge.
-bool OwnerHasEnded(const char* name) {
-  QList<QByteArray> parts = QByteArray(name).split('-');
-  static const QByteArray run = QByteArray(TOLVEX_RUN_FOLDER_PREFIX).chopped(1);
-  static const QByteArray crash = QByteArray(TOLVEX_CRASH_FOLDER_PREFIX).chopped(1);
-  if (parts.size() < 4 || (parts[0] != run && parts[0] != crash)) return false;
-  bool pid_ok = false, start_ok = false;
-  const uint32_t pid = parts[1].toUInt(&pid_ok);
-  const uint64_t start = parts[2].toULongLong(&start_ok);
-  if (!pid_ok || !start_ok) return false;
+bool OwnerHasEnded(std::string_view name) {
+  std::vector<std::string_view> parts;
+  for (size_t begin = 0;;) {
+    const size_t dash = name.find('-', begin);
+    parts.push_back(name.substr(begin, dash - begin));
+    if (dash == std::string_view::npos) break;
+    begin = dash + 1;
+  }
+  constexpr std::string_view run_prefix = TOLVEX_RUN_FOLDER_PREFIX;
+  constexpr std::string_view crash_prefix = TOLVEX_CRASH_FOLDER_PREFIX;
+  if (parts.size() < 4 || (parts[0] != run_prefix.substr(0, run_prefix.size() - 1) &&
+                           parts[0] != crash_prefix.substr(0, crash_prefix.size() - 1)))
+    return false;
+  // Plain decimal numbers that fit their type; anything else is not a name of ours.
+  const auto read = [](std::string_view text, auto* value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
+    return error == std::errc() && end == text.data() + text.size();
+  };
+  uint32_t pid = 0;
+  uint64_t start = 0;
+  if (!read(parts[1], &pid) || !read(parts[2], &start)) return false;
   return platform::ProcessStartTime(pid) != start;
 }
 
 // Removes the files in the open folder, then the folder (name in parent).
 bool RemoveFolderOfFiles(int parent, const char* name, int folder) {
   // Only files (and links, never followed) are expected inside; a sub-folder stays.
-  for (const QByteArray& leaf : platform::FolderEntryNames(folder, kMaxListed)) ::unlinkat(folder, leaf.constData(), 0);
+  for (const auto& leaf : platform::FolderEntryNames(folder, kMaxListed)) ::unlinkat(folder, leaf.data(), 0);
   return ::unlinkat(parent, name, AT_REMOVEDIR) == 0;
 }
 
-QString RunFolderPrefix() {
+std::string RunFolderPrefix() {
   const uint32_t pid = static_cast<uint32_t>(::getpid());
-  return QStringLiteral(TOLVEX_RUN_FOLDER_PREFIX "%1-%2-").arg(pid).arg(platform::ProcessStartTime(pid));
+  return TOLVEX_RUN_FOLDER_PREFIX + std::to_string(pid) + "-" + std::to_string(platform::ProcessStartTime(pid)) + "-";
 }
 
-int OpenLockedFolder(const QString& path, int operation) {
-  const int fd = ::open(platform::NativePath(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+int OpenLockedFolder(const std::string& path, int operation) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -1;
   if (::flock(fd, operation) != 0) {
     ::close(fd);
@@ -63,88 +77,86 @@ int OpenLockedFolder(const QString& path, int operation) {
   return fd;
 }
 
-int CreateRunFolder(const QString& working_folder, QString* path) {
-  QByteArray name = platform::NativePath(working_folder + RunFolderPrefix() + QStringLiteral("XXXXXX"));
+int CreateRunFolder(const std::string& working_folder, std::string* path) {
+  std::string name = working_folder + RunFolderPrefix() + "XXXXXX";
   // mkdtemp makes the folder 0700 whatever the umask.
-  if (!::mkdtemp(name.data()))
-    throw platform::PrivatePathError(QStringLiteral("Cannot create a folder in '%1'").arg(working_folder));
-  *path = QFile::decodeName(name) + platform::kPathDelimiter;
+  if (!::mkdtemp(name.data())) throw platform::PrivatePathError("Cannot create a folder in '" + working_folder + "'");
+  *path = name + '/';
   // Locked from the start: a clean-up of another run never takes a live run's folder.
   const int fd = OpenLockedFolder(*path, LOCK_EX | LOCK_NB);
   if (fd < 0) {
-    ::rmdir(name.constData());
-    throw platform::PrivatePathError(QStringLiteral("Cannot lock the folder '%1'").arg(*path));
+    ::rmdir(name.c_str());
+    throw platform::PrivatePathError("Cannot lock the folder '" + *path + "'");
   }
   return fd;
 }
 
 }  // namespace
 
-QString ReportWorkingFolder() {
-  const QString temp = host::GetTempFolder();
-  if (temp.isEmpty()) throw Error(QStringLiteral("The user has no temporary folder of their own"));
-  return temp + QStringLiteral(TOLVEX_WORKING_FOLDER_NAME "/");
+std::string ReportWorkingFolder() {
+  const std::string temp = host::GetTempFolder();
+  if (temp.empty()) throw Error("The user has no temporary folder of their own");
+  return temp + TOLVEX_WORKING_FOLDER_NAME "/";
 }
 
-int RemoveLeftoversOfDeadRuns(const QString& working_folder) {
-  const platform::UniqueFd parent(
-      ::open(platform::NativePath(working_folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+int RemoveLeftoversOfDeadRuns(const std::string& working_folder) {
+  const platform::UniqueFd parent(::open(working_folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (parent.get() < 0) return 0;
   // Files older versions kept directly in the folder; a live run of today never does.
   ::unlinkat(parent.get(), "Dump.dmp", 0);
   ::unlinkat(parent.get(), "ExtraData.xml", 0);
 
   int removed = 0;
-  for (const QByteArray& entry : platform::FolderEntryNames(parent.get(), kMaxListed)) {
-    if (!OwnerHasEnded(entry.constData())) continue;
+  for (const auto& entry : platform::FolderEntryNames(parent.get(), kMaxListed)) {
+    if (!OwnerHasEnded(entry.data())) continue;
     const platform::UniqueFd folder(
-        ::openat(parent.get(), entry.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        ::openat(parent.get(), entry.data(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (folder.get() < 0) continue;
     struct stat st {};
     if (::fstat(folder.get(), &st) != 0 || st.st_uid != ::geteuid()) continue;
     // A run still writing or sending from the folder holds a lock on it.
     if (::flock(folder.get(), LOCK_EX | LOCK_NB) != 0) continue;
-    if (RemoveFolderOfFiles(parent.get(), entry.constData(), folder.get())) ++removed;
+    if (RemoveFolderOfFiles(parent.get(), entry.data(), folder.get())) ++removed;
   }
   return removed;
 }
 
-RunFolder::RunFolder(const QString& working_folder) : lock_(CreateRunFolder(working_folder, &path_)) {}
+RunFolder::RunFolder(const std::string& working_folder) : lock_(CreateRunFolder(working_folder, &path_)) {}
 
 RunFolder::~RunFolder() {
-  QByteArray folder = platform::NativePath(path_);
-  folder.chop(1);
-  const qsizetype slash = folder.lastIndexOf('/');
+  std::string folder = path_;
+  folder.pop_back();
+  // No slash: npos + 1 is 0, an empty parent that never opens.
+  const size_t slash = folder.rfind('/');
   const platform::UniqueFd parent(
-      ::open(folder.left(slash + 1).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (parent.get() >= 0) RemoveFolderOfFiles(parent.get(), folder.mid(slash + 1).constData(), lock_.get());
+      ::open(folder.substr(0, slash + 1).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (parent.get() >= 0) RemoveFolderOfFiles(parent.get(), folder.substr(slash + 1).c_str(), lock_.get());
 }
 
-void PublishArchive(const QString& run_archive, const QString& archive_path) {
-  const auto fail = [&](const QString& why) {
-    throw platform::PrivatePathError(QStringLiteral("Cannot put the archive at '%1': %2").arg(archive_path, why));
+void PublishArchive(const std::string& run_archive, const std::string& archive_path) {
+  const auto fail = [&](const std::string& why) {
+    throw platform::PrivatePathError("Cannot put the archive at '" + archive_path + "': " + why);
   };
-  QByteArray folder = platform::NativePath(platform::FolderPart(archive_path));
-  const QByteArray name = platform::NativePath(platform::FileNamePart(archive_path));
-  while (folder.size() > 1 && folder.endsWith('/')) folder.chop(1);
-  if (folder.isEmpty() || name.isEmpty()) fail(QStringLiteral("not a full path"));
+  std::string folder = platform::FolderPart(archive_path);
+  const std::string name = platform::FileNamePart(archive_path);
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (folder.empty() || name.empty()) fail("not a full path");
   // The folder is opened once, not followed when it is a link, and used through that
   // handle only: a folder that went away or was put there by someone else gets nothing.
-  const platform::UniqueFd target_folder(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const platform::UniqueFd target_folder(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (target_folder.get() < 0) fail(platform::ErrnoText(errno));
   struct stat st {};
   if (::fstat(target_folder.get(), &st) != 0) fail(platform::ErrnoText(errno));
-  if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-    fail(QStringLiteral("the folder is not the user's own"));
+  if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) fail("the folder is not the user's own");
 
-  const platform::UniqueFd source(::open(platform::NativePath(run_archive).constData(), O_RDONLY | O_CLOEXEC));
+  const platform::UniqueFd source(::open(run_archive.c_str(), O_RDONLY | O_CLOEXEC));
   if (source.get() < 0) fail(platform::ErrnoText(errno));
-  const int code = platform::ReplaceFileIn(target_folder.get(), name, QByteArray(),
+  const int code = platform::ReplaceFileIn(target_folder.get(), name, std::string(),
                                            [&](int fd) { return platform::CopyAll(source.get(), fd); });
   if (code != 0) fail(platform::ErrnoText(code));
 }
 
-ArchiveFolderLock::ArchiveFolderLock(const QString& archive_path)
-    : lock_(archive_path.isEmpty() ? -1 : OpenLockedFolder(platform::FolderPart(archive_path), LOCK_SH | LOCK_NB)) {}
+ArchiveFolderLock::ArchiveFolderLock(const std::string& archive_path)
+    : lock_(archive_path.empty() ? -1 : OpenLockedFolder(platform::FolderPart(archive_path), LOCK_SH | LOCK_NB)) {}
 
 }  // namespace tolvex::report

@@ -8,34 +8,34 @@
 
 #include "platform/unique_fd.h"
 
-#include <QString>
+#include <string>
 
 namespace tolvex::report {
 
 // The user's temporary folder + "kvCrReps/". Raises Error when the user has no
 // temporary folder of their own.
-QString ReportWorkingFolder();
+std::string ReportWorkingFolder();
 
 // Removes the folders "run-..." and "crash-..." directly in the working folder whose
 // owner process has ended and that no live run holds (see RunFolder, ArchiveFolderLock),
 // with the files in them; also a "Dump.dmp" and "ExtraData.xml" left directly in the
 // working folder by older versions. Never raises; returns the number of folders removed.
-int RemoveLeftoversOfDeadRuns(const QString& working_folder);
+int RemoveLeftoversOfDeadRuns(const std::string& working_folder);
 
 // This run's own folder in the working folder, mode 0700, locked while the object lives
 // and removed with everything in it when it goes. Raises platform::PrivatePathError when
 // it cannot be created.
 class RunFolder {
  public:
-  explicit RunFolder(const QString& working_folder);
+  explicit RunFolder(const std::string& working_folder);
   ~RunFolder();
   RunFolder(const RunFolder&) = delete;
   RunFolder& operator=(const RunFolder&) = delete;
   // Ends in "/".
-  const QString& Path() const { return path_; }
+  const std::string& Path() const { return path_; }
 
  private:
-  QString path_;
+  std::string path_;
   platform::UniqueFd lock_;
 };
 
@@ -44,14 +44,14 @@ class RunFolder {
 // path never see half an archive. Only into a folder that is there, is not a symbolic
 // link, belongs to the user and is closed to other writers. Raises
 // platform::PrivatePathError ("Cannot put the archive at '...': why").
-void PublishArchive(const QString& run_archive, const QString& archive_path);
+void PublishArchive(const std::string& run_archive, const std::string& archive_path);
 
 // Holds a shared lock on the folder of the report archive while the run writes and sends
 // it, so another run's clean-up never takes it away. Does nothing when the folder cannot
 // be opened. Never raises.
 class ArchiveFolderLock {
  public:
-  explicit ArchiveFolderLock(const QString& archive_path);
+  explicit ArchiveFolderLock(const std::string& archive_path);
   ArchiveFolderLock(const ArchiveFolderLock&) = delete;
   ArchiveFolderLock& operator=(const ArchiveFolderLock&) = delete;
 

@@ -85,10 +85,10 @@ class DialogRequest : public test::PeersTest {
     target_ = std::make_unique<test::Child>(QStringList{QStringLiteral("/bin/sleep"), QStringLiteral("120")});
     TReportData r;
     r.ProcessID = r.ThreadID = static_cast<uint32_t>(target_->Pid());
-    r.FileName = dir.Path() + "tmp/kvCrReps/report.kvrep";
-    r.ExeName = QStringLiteral("/opt/sample/sample_product");
+    r.FileName = (dir.Path() + "tmp/kvCrReps/report.kvrep").toStdString();
+    r.ExeName = "/opt/sample/sample_product";
     r.ExCode = 11;
-    r.EMail = QStringLiteral("someone@example.org");
+    r.EMail = "someone@example.org";
     return r;
   }
 
@@ -167,7 +167,10 @@ TEST_F(DialogRequest, EachFailedPassLeavesTheTextOfItsResult) {
     std::function<void(TReportData&, const QString& folder)> change;
     QString expected;
   } cases[] = {
-      {"the collector refuses", "en_US.UTF-8", {}, report::PipelineDefaultMessage("msgMakeDumpError11")},
+      {"the collector refuses",
+       "en_US.UTF-8",
+       {},
+       QString::fromStdString(report::PipelineDefaultMessage("msgMakeDumpError11"))},
       {"no process", "en_US.UTF-8", [](TReportData& r, const QString&) { r.ProcessID = 0; }, "Invalid ProcessID"},
       {"no process, German", "de_DE.UTF-8", [](TReportData& r, const QString&) { r.ProcessID = 0; },
        QString::fromUtf8("Ung\xC3\xBCltige ProcessID")},
@@ -180,7 +183,7 @@ TEST_F(DialogRequest, EachFailedPassLeavesTheTextOfItsResult) {
              folder + "allusers/Norvalis/KvExceptions_sample_product.ini",
              QStringLiteral("[sample_product_0000000B]\r\nDate=%1\r\nCount=20\r\n").arg(today).toUtf8());
        },
-       report::PipelineDefaultMessage("msgMakeDumpError10")},
+       QString::fromStdString(report::PipelineDefaultMessage("msgMakeDumpError10"))},
   };
   for (const auto& c : cases) {
     test::EnvGuard locale("LC_ALL", c.locale);
@@ -214,7 +217,7 @@ TEST_F(DialogRequest, ACancelDuringTheUploadBreaksTheConnection) {
   const Outcome outcome = Send(report, false, /*cancel_when_sending=*/true);
   EXPECT_FALSE(outcome.success);
   EXPECT_TRUE(outcome.cancelled);
-  EXPECT_EQ(outcome.error, report::PipelineDefaultMessage("msgMakeDumpError11"));
+  EXPECT_EQ(outcome.error, QString::fromStdString(report::PipelineDefaultMessage("msgMakeDumpError11")));
   // The cancel reaches the worker as soon as the status line shows "Sending...", which no
   // longer holds the worker back: the request head may be out by then, never a part.
   for (const QString& request : silent.Requests())
@@ -235,7 +238,7 @@ TEST(EventsContainerDialog, BuiltInTextsAreInstalledOnlyInASendWorkersLanguage) 
   worker.SetOnSetDefaultLocals(forms::SetDefaultLocalsEvent(&holder));
   worker.SetOnReportSendRequest([&seen](TSendReportThread& self) {
     for (const report::TPipelineMessage& m : report::PipelineDefaultMessages())
-      seen << self.Lang()->GetMessage(QString::fromUtf16(m.id), false, false);
+      seen << self.Lang()->GetMessage(QString::fromUtf8(m.id), false, false);
   });
   worker.Start();
   ASSERT_TRUE(worker.WaitForExNR(20000));

@@ -227,15 +227,16 @@ TEST_F(EndToEndTest, DialogActionWithoutADisplaySendsNothingButEndsTheCrashedPro
   }
 }
 
-// The silent action maps no window-system library, and libcurl, libzip and OpenSSL only
-// with the module it loads after the dump: the loader's own record of every object it
-// maps (also those loaded on demand) over a crash reported silently; the dialog action
-// maps the window system, in the dialog program the catcher starts itself (the silent
-// program is not loaded first).
+// The silent action maps no window-system library, and QtCore, libcurl, libzip and
+// OpenSSL only with the module it loads after the dump: the loader's own record of every
+// object it maps (also those loaded on demand) over a crash reported silently; the dialog
+// action maps the window system, in the dialog program the catcher starts itself (the
+// silent program is not loaded first).
 TEST_F(EndToEndTest, OnlyTheDialogActionLoadsTheWindowSystem) {
   static const QRegularExpression window_system(
       QStringLiteral("file=[^ ]*(libQt6Gui|libQt6Widgets|libxcb|libEGL|libfontconfig|libX11)"));
-  static const QRegularExpression after_kill(QStringLiteral("file=[^ ]*(libcurl|libzip|libssl|libcrypto)"));
+  static const QRegularExpression after_kill(
+      QStringLiteral("file=[^ ]*(libQt6Core|libicu|libcurl|libzip|libssl|libcrypto)"));
   static const QRegularExpression silent_program_loaded(QStringLiteral("needed by [^ ]*/Tolvex \\[0\\]"));
   for (const bool dialog : {false, true}) {
     const QString folder = dir_.Path() + (dialog ? "ld-dialog/" : "ld-silent/");

@@ -139,9 +139,9 @@ TEST_F(PackagingTest, InstalledProductFolderBuildsAndReportsAnOutsideProduct) {
 
   // One version: the binaries' version sections, the CMake package and pkg-config.
   for (const QString& binary : {QStringLiteral("Tolvex"), library}) {
-    const auto section = platform::ReadVersionSection(prefix + binary);
+    const auto section = platform::ReadVersionSection((prefix + binary).toStdString());
     ASSERT_TRUE(section) << binary.toStdString();
-    EXPECT_EQ(platform::VersionSectionValue(*section, QStringLiteral("040904B0\\FileVersion")), kVersion);
+    EXPECT_EQ(platform::VersionSectionValue(*section, "040904B0\\FileVersion"), kVersion.toStdString());
   }
   const QStringList pkg_config_env{"PKG_CONFIG_PATH=" + prefix + "lib/pkgconfig"};
   const CommandResult modversion =

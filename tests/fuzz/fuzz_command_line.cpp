@@ -22,12 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   argv.push_back(nullptr);
   tolvex::app::SetCommandLineArguments(static_cast<int>(argv.size() - 1), argv.data());
 
-  const QString name = QString::fromUtf8(parts[0].data(), static_cast<qsizetype>(parts[0].size()));
-  const QString value = tolvex::app::GetParamValue(name);
-  if (!value.isEmpty()) {
+  const std::string& name = parts[0];
+  const std::string value = tolvex::app::GetParamValue(name);
+  if (!value.empty()) {
     bool found = false;
-    for (size_t i = 1; i < parts.size() && !found; ++i)
-      found = QString::fromUtf8(parts[i].data(), static_cast<qsizetype>(parts[i].size())).endsWith(value);
+    for (size_t i = 1; i < parts.size() && !found; ++i) found = parts[i].ends_with(value);
     if (!found) std::abort();
   }
   tolvex::app::ReadInt32Param(value);

@@ -4,14 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto ini = tolvex::platform::ProfileIni::FromText(
-      QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
-  const QString section = QStringLiteral("app_0000000B");
-  const qint64 count = ini.ReadInteger(section, QStringLiteral("Count"), 0);
-  ini.WriteString(section, QStringLiteral("Count"), QString::number(count + 1));
+  auto ini = tolvex::platform::ProfileIni::FromText(std::string(reinterpret_cast<const char*>(data), size));
+  const std::string section = "app_0000000B";
+  const int64_t count = ini.ReadInteger(section, "Count", 0);
+  ini.WriteString(section, "Count", std::to_string(count + 1));
   const auto again = tolvex::platform::ProfileIni::FromText(ini.ToText());
-  if (again.ReadInteger(section, QStringLiteral("Count"), 0) != count + 1) __builtin_trap();
+  if (again.ReadInteger(section, "Count", 0) != count + 1) __builtin_trap();
   return 0;
 }

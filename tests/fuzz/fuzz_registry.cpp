@@ -3,10 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const auto hive = tolvex::platform::RegistryFile::Parse(
-      QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
-  (void)hive.Value(QStringLiteral("SOFTWARE\\Norva Software GmbH"), QStringLiteral("GenerateDebugOutput"));
+  const auto hive = tolvex::platform::RegistryFile::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
+  (void)hive.Value("SOFTWARE\\Norva Software GmbH", "GenerateDebugOutput");
   return 0;
 }

@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     const QString text = report::ServerAnswerText(status, kept);
     if (!delivered) __builtin_trap();
-    const QString line = platform::FormatText(QString::fromUtf16(report::kTraceServerResponse), {text});
+    const QString line =
+        QString::fromStdString(platform::FormatText(report::kTraceServerResponse, {text.toStdString()}));
     if (line != QStringLiteral("Server responce = ") + text) __builtin_trap();
   } catch (const Error&) {
     if (delivered) __builtin_trap();

@@ -4,12 +4,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using tolvex::platform::TryFormatText;
-  const QString format = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  const std::string format(reinterpret_cast<const char*>(data), size);
   (void)TryFormatText(format, {});
-  (void)TryFormatText(format, {QStringLiteral("text"), 42, -1, QStringLiteral("x")});
-  (void)TryFormatText(format, {INT64_MIN, INT64_MAX, 0u, QString()});
+  (void)TryFormatText(format, {"text", 42, -1, "x"});
+  (void)TryFormatText(format, {INT64_MIN, INT64_MAX, 0u, std::string()});
+  // Widths over text that is not UTF-8, and the form the log module receives.
+  (void)TryFormatText("%-9.3s|%9s", {format, format});
+  (void)tolvex::platform::Utf16Units(format);
   return 0;
 }

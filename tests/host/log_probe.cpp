@@ -35,22 +35,22 @@ int main(int argc, char** argv) {
   if (action == QLatin1String("trace")) {
     LogDeferredApplicationHash();
     LogDeferredApplicationHash();  // written once
-    LogTrace(arg);
-    LogTraceFmt(QStringLiteral("fmt %s %d %s"), {arg, 42, true});
+    LogTrace(arg.toStdString());
+    LogTraceFmt("fmt %s %d %s", {arg.toStdString(), 42, true});
   } else if (action == QLatin1String("exception")) {
-    const tolvex::Error error(QStringLiteral("disk full"), "EInOutError");
-    LogException(&error, QStringLiteral("PlaceName"));
-    LogException(nullptr, QStringLiteral("OnlyPlace"));
-    LogException(nullptr, QString());
+    const tolvex::Error error("disk full", "EInOutError");
+    LogException(&error, "PlaceName");
+    LogException(nullptr, "OnlyPlace");
+    LogException(nullptr, "");
     const std::runtime_error std_error("plain");
-    LogException(&std_error, QString());
+    LogException(&std_error, "");
   } else if (action == QLatin1String("lasterror")) {
-    std::printf("%d\n", LogLastError(QStringLiteral("Opening"), 13));
+    std::printf("%d\n", LogLastError("Opening", 13));
   } else if (action == QLatin1String("concurrent")) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
       threads.emplace_back([t] {
-        for (int i = 0; i < 500; ++i) LogTraceFmt(QStringLiteral("thread %d entry %d"), {t, i});
+        for (int i = 0; i < 500; ++i) LogTraceFmt("thread %d entry %d", {t, i});
       });
     // Switching logging off while writers run must neither crash nor lose the module under them.
     if (arg == QLatin1String("toggle")) {
@@ -60,21 +60,22 @@ int main(int argc, char** argv) {
     for (auto& th : threads) th.join();
   } else if (action == QLatin1String("toggle")) {
     SetLoggingEnabled(false, true);
-    LogTrace(QStringLiteral("while off"));
+    LogTrace("while off");
     SetLoggingEnabled(true, true);
-    LogTrace(QStringLiteral("on again"));
+    LogTrace("on again");
   } else if (action == QLatin1String("secured")) {
-    LoadLibrarySecured(arg);
+    LoadLibrarySecured(arg.toStdString());
   } else if (action == QLatin1String("status")) {
     // The switch as the start-up step left it, after one write (which binds the module).
-    LogTrace(QStringLiteral("hello"));
+    LogTrace("hello");
     std::printf("enabled=%d filter=%lld loaded=%d\n", IsLoggingEnabled() ? 1 : 0,
                 static_cast<long long>(ChannelFilter()), LoggingModuleMapped() ? 1 : 0);
   } else if (action == QLatin1String("channels")) {
     for (const qint64 filter : {0, 1, 2}) {
       SetChannelFilter(filter);
       for (const qint64 channel : {0, 1, 2})
-        LogTraceOnChannelForTest(QStringLiteral("filter %1 channel %2").arg(filter).arg(channel), channel);
+        LogTraceOnChannelForTest(QStringLiteral("filter %1 channel %2").arg(filter).arg(channel).toStdString(),
+                                 channel);
     }
   } else {
     return 2;

@@ -54,15 +54,15 @@ TEST(OsNameTable, NamesInOrderOfTest) {
     v.platform = c.platform;
     v.workstation = c.workstation;
     v.suite_mask = c.suite;
-    v.service_pack = QString::fromLatin1(c.sp);
+    v.service_pack = c.sp;
     v.x64 = c.x64;
-    EXPECT_EQ(OsNameTable(v), QString::fromLatin1(c.expected)) << c.expected;
+    EXPECT_EQ(OsNameTable(v), c.expected) << c.expected;
   }
 }
 
 TEST(OsName, LinuxNameIsKept) {
-  const QString name = tolvex::host::OperatingSystemName();
-  EXPECT_TRUE(name.endsWith(QStringLiteral(" x64")));
+  const std::string name = tolvex::host::OperatingSystemName();
+  EXPECT_TRUE(name.ends_with(" x64"));
   EXPECT_EQ(name, tolvex::host::OperatingSystemName());
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
 
 using namespace tolvex::host;
 using tolvex::platform::ModuleLoadResult;
@@ -34,21 +35,21 @@ class SecuredLoader : public ::testing::Test {
 int g_restricted_calls = 0;
 int g_usual_calls = 0;
 
-ModuleLoadResult Reject(const QString&) {
+ModuleLoadResult Reject(const std::string&) {
   ++g_restricted_calls;
-  return {nullptr, kSearchFlagsRejected, QString()};
+  return {nullptr, kSearchFlagsRejected, std::string()};
 }
-ModuleLoadResult NotFound(const QString&) {
+ModuleLoadResult NotFound(const std::string&) {
   ++g_restricted_calls;
-  return {nullptr, ENOENT, QString()};
+  return {nullptr, ENOENT, std::string()};
 }
-ModuleLoadResult UsualFails(const QString&) {
+ModuleLoadResult UsualFails(const std::string&) {
   ++g_usual_calls;
-  return {nullptr, ENOENT, QString()};
+  return {nullptr, ENOENT, std::string()};
 }
 
 TEST_F(SecuredLoader, LoadsSystemLibraryByBareName) {
-  const auto handle = LoadLibrarySecured(QStringLiteral("libz.so.1"));
+  const auto handle = LoadLibrarySecured("libz.so.1");
   EXPECT_NE(handle, nullptr);
   const QStringList e = Entries();
   ASSERT_EQ(e.size(), 2);
@@ -59,7 +60,7 @@ TEST_F(SecuredLoader, LoadsSystemLibraryByBareName) {
 TEST_F(SecuredLoader, BareNameIsNotSearchedInTheCurrentOrLibraryPath) {
   // logging.so lies next to this test; a bare name must not find it there.
   tolvex::test::EnvGuard path("LD_LIBRARY_PATH", QStringLiteral(TOLVEX_PRODUCT_DIR).toStdString());
-  EXPECT_EQ(LoadLibrarySecured(QStringLiteral("logging.so")), nullptr);
+  EXPECT_EQ(LoadLibrarySecured("logging.so"), nullptr);
   const QStringList e = Entries();
   EXPECT_TRUE(e.contains(QStringLiteral("LoadLibraryEx warning:; LastError = 2(No such file or directory)")))
       << e.join(u'|').toStdString();
@@ -70,8 +71,8 @@ TEST_F(SecuredLoader, BareNameIsNotSearchedInTheCurrentOrLibraryPath) {
 TEST_F(SecuredLoader, RejectedFlagsSwitchToTheUsualLoadOnce) {
   g_restricted_calls = g_usual_calls = 0;
   SetSecuredLoaderHooksForTest({&Reject, &UsualFails});
-  EXPECT_EQ(LoadLibrarySecured(QStringLiteral("a.so")), nullptr);
-  EXPECT_EQ(LoadLibrarySecured(QStringLiteral("b.so")), nullptr);
+  EXPECT_EQ(LoadLibrarySecured("a.so"), nullptr);
+  EXPECT_EQ(LoadLibrarySecured("b.so"), nullptr);
   EXPECT_EQ(g_restricted_calls, 1);  // once, never again
   EXPECT_EQ(g_usual_calls, 2);
   EXPECT_FALSE(SecuredSearchModeForTest());
@@ -84,8 +85,8 @@ TEST_F(SecuredLoader, RejectedFlagsSwitchToTheUsualLoadOnce) {
 TEST_F(SecuredLoader, OtherFailuresKeepTheModeOn) {
   g_restricted_calls = g_usual_calls = 0;
   SetSecuredLoaderHooksForTest({&NotFound, &UsualFails});
-  EXPECT_EQ(LoadLibrarySecured(QStringLiteral("a.so")), nullptr);
-  EXPECT_EQ(LoadLibrarySecured(QStringLiteral("a.so")), nullptr);
+  EXPECT_EQ(LoadLibrarySecured("a.so"), nullptr);
+  EXPECT_EQ(LoadLibrarySecured("a.so"), nullptr);
   EXPECT_EQ(g_restricted_calls, 2);
   EXPECT_EQ(g_usual_calls, 0);
   EXPECT_TRUE(SecuredSearchModeForTest());

@@ -18,7 +18,7 @@ using CountFn = int32_t (*)();
 
 int32_t ModuleCounter(const char* name) {
   // The facade's module is already loaded; this only finds it again.
-  const auto loaded = platform::LoadModule(platform::ExecutableFolder() + QLatin1String(kFrameworkModuleName));
+  const auto loaded = platform::LoadModule(platform::ExecutableFolder() + kFrameworkModuleName);
   auto fn = reinterpret_cast<CountFn>(platform::ModuleSymbol(loaded.handle, name));
   return fn ? fn() : -1;
 }
@@ -120,7 +120,7 @@ TEST_F(SettingsStore, WithoutTheModuleReadsAreEmptyAndStillTraced) {
   SetPortable(true);
   // The product code falls back to the executable's name and the arguments.
   const QString derived = GetProductID(false, 3);
-  EXPECT_TRUE(derived.startsWith(platform::FileNamePart(platform::ExecutablePath()).toUpper()))
+  EXPECT_TRUE(derived.startsWith(QString::fromStdString(platform::FileNamePart(platform::ExecutablePath())).toUpper()))
       << derived.toStdString();
   const QStringList log = env.Log();
   EXPECT_GE(test::FindEntry(log, QStringLiteral("-> ReadSettings()")), 0);

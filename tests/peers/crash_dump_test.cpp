@@ -53,9 +53,9 @@ MadeDump DumpFixture(const tolvex::test::TempDir& dir, const QStringList& args, 
   r.ProcessID = static_cast<uint32_t>(target.Pid());
   r.ThreadID = static_cast<uint32_t>(target.CrashedThread());
   r.ExPointers = with_pointers ? target.ExceptionPointers() : 0;
-  r.FileName = QStringLiteral("report.zip");
+  r.FileName = "report.zip";
   const QString path = dir.File(QStringLiteral("Dump.dmp"));
-  made.result = static_cast<int32_t>(tolvex::report::MakeDump(path, r));
+  made.result = static_cast<int32_t>(tolvex::report::MakeDump(path.toStdString(), r));
   made.killed = target.WaitKilled();
   made.tid = target.CrashedThread();
   made.bytes = tolvex::test::ReadFileBytes(path);

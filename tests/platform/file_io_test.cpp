@@ -32,11 +32,11 @@ TEST(BoundedFileReader, ReadsPlainFilesWholeAndRefusesEverythingElseSayingWhy) {
     QString path;
     bool follow_links;
     InputFile::Status status;
-    QByteArray bytes;
+    std::string bytes;
   };
   const Case cases[] = {
       {dir.File(QStringLiteral("plain")), true, InputFile::Status::Ok, "[s]\nk=v\n"},
-      {dir.File(QStringLiteral("exact")), true, InputFile::Status::Ok, QByteArray(100, 'x')},
+      {dir.File(QStringLiteral("exact")), true, InputFile::Status::Ok, std::string(100, 'x')},
       {dir.File(QStringLiteral("over")), true, InputFile::Status::TooLarge, {}},
       {dir.File(QStringLiteral("fifo")), true, InputFile::Status::NotPlainFile, {}},
       {QStringLiteral("/dev/zero"), true, InputFile::Status::NotPlainFile, {}},
@@ -53,20 +53,21 @@ TEST(BoundedFileReader, ReadsPlainFilesWholeAndRefusesEverythingElseSayingWhy) {
     options.follow_links = c.follow_links;
     InputFile result;
     // A FIFO without a writer would block a plain open for ever: the read must come back.
-    ASSERT_TRUE(FinishesWithin([&] { result = ReadInputFile(c.path, options); }, dir.File(QStringLiteral("fifo"))))
+    ASSERT_TRUE(FinishesWithin([&] { result = ReadInputFile(c.path.toStdString(), options); },
+                               dir.File(QStringLiteral("fifo"))))
         << c.path.toStdString();
     // /dev/tty cannot be opened at all without a terminal; refused either way.
     if (c.path == QStringLiteral("/dev/tty") && result.status == InputFile::Status::Unreadable) continue;
-    EXPECT_EQ(result.status, c.status) << c.path.toStdString() << ": " << result.Why().toStdString();
+    EXPECT_EQ(result.status, c.status) << c.path.toStdString() << ": " << result.Why();
     EXPECT_EQ(result.bytes, c.bytes) << c.path.toStdString();
-    EXPECT_FALSE(result.Why().isEmpty());
+    EXPECT_FALSE(result.Why().empty());
   }
 }
 
 TEST(BoundedFileReader, ReportsTheOpenedFilesOwnerForCallersThatCheckIt) {
   TempDir dir;
   WriteFileBytes(dir.File(QStringLiteral("mine")), "x");
-  const InputFile result = ReadInputFile(dir.File(QStringLiteral("mine")));
+  const InputFile result = ReadInputFile(dir.File(QStringLiteral("mine")).toStdString());
   ASSERT_TRUE(result.ok());
   EXPECT_EQ(result.info.st_uid, ::geteuid());
   EXPECT_EQ(result.info.st_size, 1);
@@ -80,7 +81,7 @@ TEST(ProfileIni, RefusesAFifoAndAHugeFileWithoutBlockingOrReadingThem) {
   ASSERT_TRUE(FinishesWithin(
       [&] {
         try {
-          tolvex::platform::ProfileIni::Load(fifo);
+          tolvex::platform::ProfileIni::Load(fifo.toStdString());
         } catch (const tolvex::platform::ProfileIniError&) {
           raised = true;
         }
@@ -89,12 +90,12 @@ TEST(ProfileIni, RefusesAFifoAndAHugeFileWithoutBlockingOrReadingThem) {
   EXPECT_TRUE(raised);
   const QString huge = dir.File(QStringLiteral("huge.ini"));
   tolvex::test::MakeSparseFile(huge, tolvex::platform::kMaxTextFileBytes + 1);
-  EXPECT_THROW(tolvex::platform::ProfileIni::Load(huge), tolvex::platform::ProfileIniError);
+  EXPECT_THROW(tolvex::platform::ProfileIni::Load(huge.toStdString()), tolvex::platform::ProfileIniError);
   // A caller that knows its file is small lowers the cap.
   const QString small = dir.File(QStringLiteral("small.ini"));
   WriteFileBytes(small, "[s]\nk=v\n");
-  EXPECT_EQ(tolvex::platform::ProfileIni::Load(small, 8).ReadString(QStringLiteral("s"), QStringLiteral("k")), "v");
-  EXPECT_THROW(tolvex::platform::ProfileIni::Load(small, 7), tolvex::platform::ProfileIniError);
+  EXPECT_EQ(tolvex::platform::ProfileIni::Load(small.toStdString(), 8).ReadString("s", "k"), "v");
+  EXPECT_THROW(tolvex::platform::ProfileIni::Load(small.toStdString(), 7), tolvex::platform::ProfileIniError);
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ QString TempFolderOf(const TestUser& user) {
   int out[2];
   if (::pipe(out) != 0) return {};
   const int code = user.Run([&] {
-    const QByteArray folder = QFile::encodeName(tolvex::platform::TempFolder());
-    return ::write(out[1], folder.constData(), static_cast<size_t>(folder.size())) == folder.size() ? 0 : 1;
+    const std::string folder = tolvex::platform::TempFolder();
+    return ::write(out[1], folder.data(), folder.size()) == static_cast<ssize_t>(folder.size()) ? 0 : 1;
   });
   ::close(out[1]);
   QByteArray folder;

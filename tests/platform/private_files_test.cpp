@@ -1,5 +1,6 @@
 #include "platform/private_files.h"
 
+#include "platform/paths.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,10 @@ mode_t ModeOf(const QString& path) {
 TEST(PrivateFiles, FolderIsCreatedWithParentsAndNarrowedTo0700) {
   tolvex::test::TempDir dir;
   const QString folder = dir.File(QStringLiteral("a/b/kvCrReps/"));
-  EnsurePrivateFolder(folder);
+  EnsurePrivateFolder(folder.toStdString());
   EXPECT_EQ(ModeOf(folder), 0700u);
   ::chmod(QFile::encodeName(folder).constData(), 0777);
-  EnsurePrivateFolder(folder);  // an existing folder of ours is narrowed again
+  EnsurePrivateFolder(folder.toStdString());  // an existing folder of ours is narrowed again
   EXPECT_EQ(ModeOf(folder), 0700u);
 }
 
@@ -36,21 +37,21 @@ TEST(PrivateFiles, SymbolicLinksAndForeignFoldersAreRefused) {
   const QString link = dir.File(QStringLiteral("kvCrReps"));
   ASSERT_TRUE(QDir().mkpath(real));
   ASSERT_EQ(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(link).constData()), 0);
-  EXPECT_THROW(EnsurePrivateFolder(link + u'/'), PrivatePathError);
+  EXPECT_THROW(EnsurePrivateFolder((link + u'/').toStdString()), PrivatePathError);
   tolvex::test::WriteFileBytes(dir.File(QStringLiteral("file")), "x");
-  EXPECT_THROW(EnsurePrivateFolder(dir.File(QStringLiteral("file"))), PrivatePathError);
+  EXPECT_THROW(EnsurePrivateFolder(dir.File(QStringLiteral("file")).toStdString()), PrivatePathError);
   if (::geteuid() == 0) {
     const QString foreign = dir.File(QStringLiteral("foreign"));
     ASSERT_TRUE(QDir().mkpath(foreign));
     ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
-    EXPECT_THROW(EnsurePrivateFolder(foreign), PrivatePathError);
+    EXPECT_THROW(EnsurePrivateFolder(foreign.toStdString()), PrivatePathError);
   }
 }
 
 TEST(PrivateFiles, FilesAre0600AndLinksAreNotFollowed) {
   tolvex::test::TempDir dir;
   const QString path = dir.File(QStringLiteral("Dump.dmp"));
-  const int fd = tolvex::platform::CreatePrivateFile(path);
+  const int fd = tolvex::platform::CreatePrivateFile(path.toStdString());
   ASSERT_GE(fd, 0);
   ::close(fd);
   EXPECT_EQ(ModeOf(path), 0600u);
@@ -58,13 +59,33 @@ TEST(PrivateFiles, FilesAre0600AndLinksAreNotFollowed) {
   tolvex::test::WriteFileBytes(victim, "keep");
   const QString link = dir.File(QStringLiteral("ExtraData.xml"));
   ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(link).constData()), 0);
-  EXPECT_THROW(tolvex::platform::CreatePrivateFile(link), PrivatePathError);
+  EXPECT_THROW(tolvex::platform::CreatePrivateFile(link.toStdString()), PrivatePathError);
   EXPECT_EQ(tolvex::test::ReadFileBytes(victim), QByteArray("keep"));
   // Anything but a plain file is refused without blocking or changing its mode.
   const QString fifo = dir.File(QStringLiteral("fifo"));
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
-  EXPECT_THROW(tolvex::platform::CreatePrivateFile(fifo), PrivatePathError);
+  EXPECT_THROW(tolvex::platform::CreatePrivateFile(fifo.toStdString()), PrivatePathError);
   EXPECT_EQ(ModeOf(fifo), 0644u);
+}
+
+TEST(PrivateFiles, PathsAreTheBytesTheSystemUses) {
+  // A folder name that is not UTF-8 (Latin-1 "\xE4") is used as it is, also in the error text.
+  tolvex::test::TempDir dir;
+  const std::string folder = dir.Path().toStdString() + "r\xE4ports/";
+  EnsurePrivateFolder(folder);
+  const std::string file = folder + "Dump.dmp";
+  ::close(tolvex::platform::CreatePrivateFile(file));
+  EXPECT_TRUE(tolvex::platform::FileExists(file));
+  EXPECT_EQ(tolvex::platform::FileNamePart(file), "Dump.dmp");
+  EXPECT_EQ(tolvex::platform::FolderPart(file), folder);
+  EXPECT_TRUE(tolvex::platform::RemoveFileIfExists(file));
+  EXPECT_FALSE(tolvex::platform::PathExists(file));
+  try {
+    tolvex::platform::MakeFilePrivate(file);
+    ADD_FAILURE() << "no error for a missing file";
+  } catch (const PrivatePathError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot restrict file '" + file + "': No such file or directory");
+  }
 }
 
 }  // namespace

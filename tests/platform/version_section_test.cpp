@@ -25,10 +25,10 @@ QString MakeVersionedFile(const tolvex::test::TempDir& dir, const QString& name,
 }
 
 TEST(FileVersion, TolvexCarriesItsOwnVersion) {
-  const QString version = GetFileVersionString(QStringLiteral(TOLVEX_PRODUCT_DIR "/Tolvex"), 4);
+  const QString version = QString::fromStdString(GetFileVersionString(TOLVEX_PRODUCT_DIR "/Tolvex", 4));
   EXPECT_FALSE(version.isEmpty());
   EXPECT_EQ(version.count(u'.'), 3);
-  EXPECT_EQ(GetFileVersionString(QStringLiteral(TOLVEX_PRODUCT_DIR "/Tolvex"), 2), version.section(u'.', 0, 1));
+  EXPECT_EQ(QString::fromStdString(GetFileVersionString(TOLVEX_PRODUCT_DIR "/Tolvex", 2)), version.section(u'.', 0, 1));
 }
 
 TEST(FileVersion, ComponentsAndTranslations) {
@@ -41,12 +41,11 @@ TEST(FileVersion, ComponentsAndTranslations) {
     int count;
     const char* expected;
   } const cases[] = {{1, "5"}, {2, "5.6"}, {3, "5.6.7"}, {0, "5.6.7.8 beta"}, {4, "5.6.7.8 beta"}, {7, "5.6.7.8 beta"}};
-  for (const Case& c : cases)
-    EXPECT_EQ(GetFileVersionString(file, c.count), QString::fromLatin1(c.expected)) << c.count;
+  for (const Case& c : cases) EXPECT_EQ(GetFileVersionString(file.toStdString(), c.count), c.expected) << c.count;
 
   const QString short_version =
       MakeVersionedFile(dir, QStringLiteral("short"), "Translation=040904B0\n040904B0\\FileVersion=3\n");
-  EXPECT_EQ(GetFileVersionString(short_version, 3), QStringLiteral("3"));
+  EXPECT_EQ(GetFileVersionString(short_version.toStdString(), 3), "3");
 }
 
 TEST(FileVersion, MissingVersionGivesEmpty) {
@@ -56,9 +55,9 @@ TEST(FileVersion, MissingVersionGivesEmpty) {
   tolvex::test::WriteFileBytes(dir.File(QStringLiteral("text")), "not an ELF file");
   for (const QString& path : {no_translation, no_string, dir.File(QStringLiteral("text")), dir.Path(), QString(),
                               dir.File(QStringLiteral("missing")), QStringLiteral(TOLVEX_PRODUCT_DIR "/logging.so")})
-    EXPECT_TRUE(GetFileVersionString(path, 4).isEmpty()) << path.toStdString();
+    EXPECT_TRUE(GetFileVersionString(path.toStdString(), 4).empty()) << path.toStdString();
 }
 
-TEST(FileVersion, TempFolderEndsInDelimiter) { EXPECT_TRUE(tolvex::host::GetTempFolder().endsWith(u'/')); }
+TEST(FileVersion, TempFolderEndsInDelimiter) { EXPECT_TRUE(tolvex::host::GetTempFolder().ends_with('/')); }
 
 }  // namespace

@@ -36,7 +36,7 @@ qint64 Today() { return DayValue(QDate::currentDate()); }
 
 TReportData Report(const QString& exe = QStringLiteral("/opt/product/app.bin"), uint32_t code = 11) {
   TReportData report;
-  report.ExeName = exe;
+  report.ExeName = exe.toStdString();
   report.ExCode = code;
   return report;
 }
@@ -48,10 +48,10 @@ QByteArray Section(const QString& name, qint64 date, const QString& count) {
 class DailyLimit : public ::testing::Test {
  protected:
   QString LimitFile(const QString& name = QStringLiteral("app.bin")) const {
-    return GetLimitFolder() + QStringLiteral("KvExceptions_") + name + QStringLiteral(".ini");
+    return QString::fromStdString(GetLimitFolder()) + QStringLiteral("KvExceptions_") + name + QStringLiteral(".ini");
   }
   void Prepare(const QByteArray& bytes) const {
-    QDir().mkpath(GetLimitFolder());
+    QDir().mkpath(QString::fromStdString(GetLimitFolder()));
     WriteFileBytes(LimitFile(), bytes);
   }
   // True when the entries hold an exception block at "IsDumpLimitReached" naming `text`.
@@ -64,11 +64,11 @@ class DailyLimit : public ::testing::Test {
 };
 
 TEST_F(DailyLimit, FirstReportCreatesSharedFolderAndBooksOne) {
-  EXPECT_EQ(GetLimitFolder(), env_.AllUsers() + QStringLiteral("Norvalis/"));
+  EXPECT_EQ(QString::fromStdString(GetLimitFolder()), env_.AllUsers() + QStringLiteral("Norvalis/"));
   EXPECT_FALSE(IsDumpLimitReached(Report()));
   EXPECT_EQ(ReadFileBytes(LimitFile()), Section(QStringLiteral("app.bin_0000000B"), Today(), QStringLiteral("1")));
   struct stat st {};
-  ASSERT_EQ(::stat(QFile::encodeName(GetLimitFolder()).constData(), &st), 0);
+  ASSERT_EQ(::stat(QFile::encodeName(QString::fromStdString(GetLimitFolder())).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 01777u);  // shared by all users, each file kept to its owner
   EXPECT_TRUE(env_.NewLogEntries().isEmpty());
 }
@@ -155,7 +155,8 @@ TEST_F(DailyLimit, CodesAreCountedApartAndNamesShareOneFile) {
   EXPECT_TRUE(IsDumpLimitReached(Report(QStringLiteral("/usr/other/app.bin"), 0xC0000005)));
   EXPECT_EQ(ReadFileBytes(LimitFile()),
             full + Section(QStringLiteral("app.bin_0EEDFADE"), Today(), QStringLiteral("2")));
-  EXPECT_EQ(QDir(GetLimitFolder()).entryList(QDir::Files | QDir::Hidden).size(), 1);  // no temporary file left
+  EXPECT_EQ(QDir(QString::fromStdString(GetLimitFolder())).entryList(QDir::Files | QDir::Hidden).size(),
+            1);  // no temporary file left
 }
 
 TEST_F(DailyLimit, FailuresAreLoggedAndNeverRefuse) {
@@ -163,7 +164,7 @@ TEST_F(DailyLimit, FailuresAreLoggedAndNeverRefuse) {
   const QString target = env_.Dir().File(QStringLiteral("elsewhere.ini"));
   const QByteArray full = Section(QStringLiteral("app.bin_0000000B"), Today(), QStringLiteral("20"));
   WriteFileBytes(target, full);
-  QDir().mkpath(GetLimitFolder());
+  QDir().mkpath(QString::fromStdString(GetLimitFolder()));
   ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(LimitFile()).constData()), 0);
   EXPECT_FALSE(IsDumpLimitReached(Report()));
   EXPECT_EQ(ReadFileBytes(target), full);
@@ -178,7 +179,8 @@ TEST_F(DailyLimit, FailuresAreLoggedAndNeverRefuse) {
     const QString name = exe.mid(exe.lastIndexOf(u'/') + 1);
     EXPECT_TRUE(LoggedAtLimit(QStringLiteral("\"%1\" cannot name a limit file").arg(name))) << exe.toStdString();
   }
-  EXPECT_EQ(QDir(GetLimitFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 1);
+  EXPECT_EQ(QDir(QString::fromStdString(GetLimitFolder())).entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
+            1);
 }
 
 TEST_F(DailyLimit, FolderThatCannotBeMadeDoesNotRefuse) {
@@ -194,11 +196,11 @@ TEST_F(DailyLimit, FolderThatCannotBeMadeDoesNotRefuse) {
 TEST_F(DailyLimit, FolderThatCannotBeWrittenDoesNotRefuse) {
   const TestUser user;
   if (!user.Ok()) GTEST_SKIP() << user.Error().toStdString();
-  QDir().mkpath(GetLimitFolder());
+  QDir().mkpath(QString::fromStdString(GetLimitFolder()));
   for (const QString& folder : {env_.Dir().Path(), env_.AllUsers()})
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0711), 0);
-  ASSERT_EQ(::chmod(QFile::encodeName(GetLimitFolder()).constData(), 0555), 0);
-  tolvex::host::LogTrace(QStringLiteral("checking as another user"));  // the log is open before the switch
+  ASSERT_EQ(::chmod(GetLimitFolder().c_str(), 0555), 0);
+  tolvex::host::LogTrace("checking as another user");  // the log is open before the switch
   EXPECT_EQ(user.Run([] { return IsDumpLimitReached(Report()) ? 1 : 0; }), 0);
   EXPECT_FALSE(QFile::exists(LimitFile()));
   EXPECT_TRUE(LoggedAtLimit(QStringLiteral("KvExceptions_app.bin.ini")));
@@ -238,13 +240,13 @@ TEST_F(DailyLimit, FilesOtherUsersCanPlantNeverBlockNorRefuse) {
        false, QStringLiteral("is larger than 65536 bytes")},
   };
   for (const auto& c : cases) {
-    QDir(GetLimitFolder()).removeRecursively();
-    ASSERT_TRUE(QDir().mkpath(GetLimitFolder()));
-    ASSERT_EQ(::chmod(QFile::encodeName(GetLimitFolder()).constData(), 01777), 0);
+    QDir(QString::fromStdString(GetLimitFolder())).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(GetLimitFolder())));
+    ASSERT_EQ(::chmod(QFile::encodeName(QString::fromStdString(GetLimitFolder())).constData(), 01777), 0);
     ASSERT_EQ(c.as_other ? other.Run(c.plant) : c.plant(), 0) << c.what;
     struct stat before {};
     ASSERT_EQ(::lstat(path.constData(), &before), 0) << c.what;
-    tolvex::host::LogTrace(QStringLiteral("checking"));  // the log is open before the fork
+    tolvex::host::LogTrace("checking");  // the log is open before the fork
     // In a child of its own, bounded: a check that blocks is ended and fails the case.
     const pid_t child = ::fork();
     if (child == 0) ::_exit(IsDumpLimitReached(Report()) ? 1 : 0);
@@ -310,7 +312,7 @@ TEST_F(DailyLimit, AnotherUsersFileIsNeitherRefusingNorRewritten) {
   const QByteArray booked = ReadFileBytes(LimitFile());
   for (const QString& folder : {env_.Dir().Path(), env_.AllUsers()})
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0711), 0);
-  tolvex::host::LogTrace(QStringLiteral("booking as another user"));  // the log is open before the switch
+  tolvex::host::LogTrace("booking as another user");  // the log is open before the switch
   const pid_t child = ::fork();
   if (child == 0) {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);

@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
   report.ProcessID = static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10));
   report.ThreadID = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10));
   report.ExPointers = static_cast<uintptr_t>(std::strtoull(argv[3], nullptr, 16));
-  report.FileName = QStringLiteral("report.zip");
-  std::printf("%d\n", static_cast<int>(tolvex::report::MakeDump(QString::fromLocal8Bit(argv[4]), report)));
+  report.FileName = "report.zip";
+  std::printf("%d\n", static_cast<int>(tolvex::report::MakeDump(argv[4], report)));
   return 0;
 }

@@ -49,7 +49,7 @@ TEST(ExtraData, SilentReportHasThePathAndFourEmptyValues) {
   TempDir dir;
   const QString path = dir.File(QStringLiteral("ExtraData.xml"));
   TReportData report;
-  report.ExeName = QStringLiteral("/opt/Norvalis/bin/scanner");
+  report.ExeName = "/opt/Norvalis/bin/scanner";
   ASSERT_NO_THROW(SaveExtraData(path, report));
   EXPECT_EQ(ReadFileBytes(path), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                                             "<Root>\r\n"
@@ -69,10 +69,9 @@ TEST(ExtraData, TypedTextIsEscapedAndReadsBackUnchanged) {
   const QString path = dir.File(QStringLiteral("ExtraData.xml"));
   WriteFileBytes(path, QByteArray(4096, 'z'));  // an older, longer file is replaced
   TReportData report;
-  report.ExeName = QStringLiteral("/opt/a&b/<scan>\"er\"");
-  report.EMail = QStringLiteral("ann.o'neil@example.test");
-  report.Description =
-      QStringLiteral("It crashed when I clicked <Scan> & \"Fix\".\r\nSecond line\n\tГлава Ω 中文 \U0001F600");
+  report.ExeName = "/opt/a&b/<scan>\"er\"";
+  report.EMail = "ann.o'neil@example.test";
+  report.Description = "It crashed when I clicked <Scan> & \"Fix\".\r\nSecond line\n\tГлава Ω 中文 \U0001F600";
   ASSERT_NO_THROW(SaveExtraData(path, report));
   EXPECT_EQ(ReadFileBytes(path),
             QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
@@ -89,7 +88,8 @@ TEST(ExtraData, TypedTextIsEscapedAndReadsBackUnchanged) {
   const QJsonObject doc = ReadBack(path);
   EXPECT_EQ(doc.value(QStringLiteral("root")).toString(), QStringLiteral("Root"));
   EXPECT_EQ(ValuesOf(doc, &tags),
-            (QStringList{report.ExeName, QString(), report.EMail, QString(), report.Description}));
+            (QStringList{QString::fromStdString(report.ExeName), QString(), QString::fromStdString(report.EMail),
+                         QString(), QString::fromStdString(report.Description)}));
   EXPECT_EQ(tags, kTags);
 }
 
@@ -97,7 +97,11 @@ TEST(ExtraData, CharactersXmlCannotHoldBecomeReplacementCharacters) {
   TempDir dir;
   const QString path = dir.File(QStringLiteral("ExtraData.xml"));
   TReportData report;
-  report.Description = QStringLiteral("a") + QChar(0x01) + QChar(0xD800) + QStringLiteral("b") + QChar(0xFFFF);
+  // A control character, a byte that is no UTF-8 (where a lone surrogate could stand in
+  // UTF-16 text) and the noncharacter U+FFFF.
+  report.Description =
+      "a\x01\xFF"
+      "b\xEF\xBF\xBF";
   ASSERT_NO_THROW(SaveExtraData(path, report));
   QStringList tags;
   EXPECT_EQ(ValuesOf(ReadBack(path), &tags).value(4), QStringLiteral("a\uFFFD\uFFFDb\uFFFD"));

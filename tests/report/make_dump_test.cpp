@@ -59,7 +59,7 @@ namespace {
 
 // The dump step as its result code.
 int32_t DumpCode(const QString& dump_path, const TReportData& report) {
-  return static_cast<int32_t>(tolvex::report::MakeDump(dump_path, report));
+  return static_cast<int32_t>(tolvex::report::MakeDump(dump_path.toStdString(), report));
 }
 
 class MakeDumpTest : public ::testing::Test {
@@ -78,7 +78,7 @@ class MakeDumpTest : public ::testing::Test {
     r.ProcessID = static_cast<uint32_t>(target.Pid());
     r.ThreadID = static_cast<uint32_t>(target.CrashedThread());
     r.ExPointers = target.ExceptionPointers();
-    r.FileName = QStringLiteral("/nowhere/report.zip");
+    r.FileName = "/nowhere/report.zip";
     r.ExCode = 11;
     return r;
   }
@@ -105,7 +105,7 @@ TEST_F(MakeDumpTest, IdentifierChecksInOrderLeaveEverythingAlone) {
     TReportData r;
     r.ProcessID = c.pid;
     r.ThreadID = c.tid;
-    r.FileName = QString::fromLatin1(c.file_name);
+    r.FileName = c.file_name;
     r.ExPointers = target.ExceptionPointers();
     EXPECT_EQ(DumpCode(dump, r), c.expected) << c.pid << " " << c.tid << " '" << c.file_name << "'";
   }
@@ -122,7 +122,7 @@ TEST_F(MakeDumpTest, ProcessAlreadyGoneGivesCode2AndTraceLine) {
   TReportData r;
   r.ProcessID = static_cast<uint32_t>(child);
   r.ThreadID = static_cast<uint32_t>(child);
-  r.FileName = QStringLiteral("r.zip");
+  r.FileName = "r.zip";
   const QString dump = dir_.File(QStringLiteral("Dump.dmp"));
   EXPECT_EQ(DumpCode(dump, r), 2);
   EXPECT_FALSE(QFile::exists(dump));
@@ -159,12 +159,13 @@ TEST_F(MakeDumpTest, TheProcessCanBeEndedBeforeTheFileIsWritten) {
   const TReportData r = ReportFor(target);
   int tracer_then = -1;
   qint64 size_then = -1;
-  const bool written = tolvex::report::WriteMiniDump(dump, -1, r.ProcessID, r.ThreadID, r.ExPointers, [&] {
-    tracer_then = target.TracerPid();
-    size_then = QFileInfo(dump).size();
-    ::kill(target.Pid(), SIGKILL);
-    EXPECT_TRUE(target.WaitKilled());
-  });
+  const bool written =
+      tolvex::report::WriteMiniDump(dump.toStdString(), -1, r.ProcessID, r.ThreadID, r.ExPointers, [&] {
+        tracer_then = target.TracerPid();
+        size_then = QFileInfo(dump).size();
+        ::kill(target.Pid(), SIGKILL);
+        EXPECT_TRUE(target.WaitKilled());
+      });
   EXPECT_TRUE(written);
   EXPECT_EQ(tracer_then, 0);
   EXPECT_EQ(size_then, 0);

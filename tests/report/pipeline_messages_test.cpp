@@ -5,34 +5,43 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 
 namespace tolvex::report {
 namespace {
 
 class LanguageWorker : public ISendReportWorker {
  public:
-  std::map<QString, QString> texts;
+  std::map<std::string, std::string> texts;
   bool GetCancelled() const override { return false; }
   void SetProgressMax(int32_t) override {}
   void SetProgress(int32_t) override {}
-  void SetProgressText(const QString&) override {}
-  QString GetMessage(const QString& id) const override {
+  void SetProgressText(const std::string&) override {}
+  std::string GetMessage(const std::string& id) const override {
     const auto it = texts.find(id);
-    return it == texts.end() ? QString() : it->second;
+    return it == texts.end() ? std::string() : it->second;
   }
 };
 
 TEST(PipelineMessages, AnEmptyLanguageTextFallsBackToTheBuiltInOne) {
   LanguageWorker worker;
-  worker.texts[QStringLiteral("msgSending")] = QStringLiteral("Wird gesendet...");
-  worker.texts[QStringLiteral("msgPreparing")] = QString();
-  EXPECT_EQ(WorkerMessage(worker, QStringLiteral("msgSending")), QStringLiteral("Wird gesendet..."));
-  EXPECT_EQ(WorkerMessage(worker, QStringLiteral("msgPreparing")), QStringLiteral("Preparing report..."));
+  worker.texts["msgSending"] = "Wird gesendet...";
+  worker.texts["msgPreparing"] = std::string();
+  EXPECT_EQ(WorkerMessage(worker, "msgSending"), "Wird gesendet...");
+  EXPECT_EQ(WorkerMessage(worker, "msgPreparing"), "Preparing report...");
   EXPECT_EQ(WorkerMessage(worker, ResultMessageId(11)),
-            QStringLiteral("Sending report failed. Please check your internet connection settings or contact support"));
+            "Sending report failed. Please check your internet connection settings or contact support");
   // The cancel result has no built-in text: it stays empty.
-  EXPECT_EQ(ResultMessageId(100), QStringLiteral("msgMakeDumpError100"));
-  EXPECT_TRUE(WorkerMessage(worker, ResultMessageId(100)).isEmpty());
+  EXPECT_EQ(ResultMessageId(100), "msgMakeDumpError100");
+  EXPECT_TRUE(WorkerMessage(worker, ResultMessageId(100)).empty());
+}
+
+TEST(PipelineMessages, IdentifiersMatchInAnyCaseOfTheAsciiLetters) {
+  EXPECT_EQ(PipelineDefaultMessage("MSGSENDING"), "Sending...");
+  EXPECT_EQ(PipelineDefaultMessage("msgmakedumperror4"), "Invalid file name");
+  // Identifiers are ASCII: a look-alike letter (LATIN SMALL LETTER LONG S) matches nothing.
+  EXPECT_EQ(PipelineDefaultMessage("m\u017fgSending"), "");
+  EXPECT_EQ(PipelineDefaultMessage("msgSending "), "");
 }
 
 }  // namespace

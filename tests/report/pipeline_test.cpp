@@ -55,9 +55,9 @@ class TestWorker : public ISendReportWorker {
   bool GetCancelled() const override { return cancelled; }
   void SetProgressMax(int32_t) override {}
   void SetProgress(int32_t) override {}
-  void SetProgressText(const QString& text) override { texts << text; }
-  QString GetMessage(const QString& id) const override {
-    return language_has_texts ? QStringLiteral("text of ") + id : QString();
+  void SetProgressText(const std::string& text) override { texts << QString::fromStdString(text); }
+  std::string GetMessage(const std::string& id) const override {
+    return language_has_texts ? "text of " + id : std::string();
   }
   bool language_has_texts = true;
 };
@@ -92,8 +92,8 @@ class PipelineTest : public ::testing::Test {
     TReportData r;
     r.ProcessID = static_cast<uint32_t>(target_->Pid());
     r.ThreadID = static_cast<uint32_t>(target_->Pid());
-    r.FileName = Working() + "report.kvrep";
-    r.ExeName = QStringLiteral("/opt/sample/sample_product");
+    r.FileName = (Working() + "report.kvrep").toStdString();
+    r.ExeName = "/opt/sample/sample_product";
     r.ExCode = 11;
     return r;
   }
@@ -175,7 +175,7 @@ TEST_F(PipelineTest, CancelAfterTheDumpEndsThePassWithoutFiles) {
   EXPECT_EQ(PrepareAndSendReport(report, &worker), 100);
   EXPECT_EQ(worker.texts, QStringList{QStringLiteral("text of msgPreparing")});
   ExpectNoWorkingFiles("cancel");
-  EXPECT_FALSE(QFileInfo::exists(report.FileName));
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(report.FileName)));
   EXPECT_TRUE(TargetKilled());
   const QStringList trace = Trace();
   EXPECT_GE(test::FindEntry(trace, QStringLiteral("Getting dump")), 0);
@@ -202,10 +202,13 @@ TEST_F(PipelineTest, NoServerGivesElevenAndKeepsTheArchive) {
   EXPECT_EQ(PrepareAndSendReport(report, nullptr), 11) << Trace().join(u'\n').toStdString();
   ExpectNoWorkingFiles("no server");
   // The archive holds the dump and the extra data under the made-up password.
-  ASSERT_TRUE(QFileInfo::exists(report.FileName));
-  EXPECT_EQ((QFileInfo(report.FileName).permissions() & (QFile::ReadGroup | QFile::ReadOther)).toInt(), 0);
-  EXPECT_TRUE(test::UnzipEntry(report.FileName, QString::fromLatin1(test::kMadeUpArchivePassword),
-                               QStringLiteral("ExtraData.xml"), dir_.Path() + "unzipped"));
+  ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(report.FileName)));
+  EXPECT_EQ((QFileInfo(QString::fromStdString(report.FileName)).permissions() & (QFile::ReadGroup | QFile::ReadOther))
+                .toInt(),
+            0);
+  EXPECT_TRUE(test::UnzipEntry(QString::fromStdString(report.FileName),
+                               QString::fromLatin1(test::kMadeUpArchivePassword), QStringLiteral("ExtraData.xml"),
+                               dir_.Path() + "unzipped"));
   EXPECT_TRUE(ReadFileBytes(dir_.Path() + "unzipped/ExtraData.xml").contains("/opt/sample/sample_product"));
   EXPECT_TRUE(TargetKilled());
   const QStringList trace = Trace();
@@ -255,13 +258,13 @@ TEST_F(PipelineTest, AFileNameFolderThatIsGoneOrNotTheUsersCostsOnlyTheCopy) {
     QDir().mkpath(base);
     const QString folder = c.prepare(base);
     TReportData report = Report();
-    report.FileName = folder + "report.kvrep";
+    report.FileName = (folder + "report.kvrep").toStdString();
     EXPECT_EQ(PrepareAndSendReport(report, nullptr), 11);
     const QStringList trace = Trace();
     const qsizetype sent = test::FindEntry(trace, QStringLiteral("Initializaing settings store"));
     EXPECT_GE(sent, 0) << trace.join(u'\n').toStdString();
     const QString skipped = QStringLiteral("PublishArchive\r\nException: ");
-    const QString why = QStringLiteral("Cannot put the archive at '%1'").arg(report.FileName);
+    const QString why = QStringLiteral("Cannot put the archive at '%1'").arg(QString::fromStdString(report.FileName));
     EXPECT_TRUE(std::any_of(trace.begin() + std::max<qsizetype>(sent, 0), trace.end(), [&](const QString& e) {
       return e.startsWith(skipped) && e.contains(why);
     })) << trace.join(u'\n').toStdString();

@@ -53,9 +53,8 @@ TEST_F(Upload, RequestOnTheWireCarriesEveryHeaderAndPartExactly) {
   Collector collector(dir.File(QStringLiteral("out")), Options());
   test::UploadEnvironment env(dir.Path(), Server(collector.port()), certs_->ca);
   TReportData report = Report();
-  report.Description =
-      QString::fromUtf8("\xC3\x84rger mit \xE2\x82\xAC und \xE6\x97\xA5\xE6\x9C\xAC\r\nZeile 2\t\x1B[2J");
-  report.EMail = QString();  // empty parts are sent all the same
+  report.Description = "\xC3\x84rger mit \xE2\x82\xAC und \xE6\x97\xA5\xE6\x9C\xAC\r\nZeile 2\t\x1B[2J";
+  report.EMail = std::string();  // empty parts are sent all the same
 
   test::RecordingWorker worker;
   const int64_t before = LocalWallClockAsUtcSeconds(std::time(nullptr));
@@ -84,9 +83,10 @@ TEST_F(Upload, RequestOnTheWireCarriesEveryHeaderAndPartExactly) {
   EXPECT_EQ(Headers(file["headers"].toArray()),
             QStringList({"Content-Disposition: form-data; name=\"File\"; filename=\"report.kvrep\"",
                          "Content-Type: multipart/form-data", "Content-Transfer-Encoding: binary"}));
-  EXPECT_EQ(test::ReadFileBytes(collector.RequestFolder(1) + "part-1.bin"), test::ReadFileBytes(report.FileName));
+  EXPECT_EQ(test::ReadFileBytes(collector.RequestFolder(1) + "part-1.bin"),
+            test::ReadFileBytes(QString::fromStdString(report.FileName)));
 
-  const QByteArray version = host::GetFileVersionString(report.ExeName, 4).toLatin1();
+  const QByteArray version = QString::fromStdString(host::GetFileVersionString(report.ExeName, 4)).toLatin1();
   const struct {
     const char* name;
     QByteArray bytes;
@@ -94,7 +94,7 @@ TEST_F(Upload, RequestOnTheWireCarriesEveryHeaderAndPartExactly) {
       {"IssueDescription", QByteArray("\xC4rger mit ? und ??\r\nZeile 2\t?[2J")},
       {"UserEmail", QByteArray()},
       {"ExceptionCode", QByteArray("3221225477")},
-      {"BinaryName", report.ExeName.toLatin1()},
+      {"BinaryName", QString::fromStdString(report.ExeName).toLatin1()},
       {"BinaryVersion", version},
   };
   for (int i = 0; i < 5; ++i) {

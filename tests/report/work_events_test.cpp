@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace tolvex::report {
@@ -18,8 +19,8 @@ struct Worker : ISendReportWorker {
   bool GetCancelled() const override { return cancelled; }
   void SetProgressMax(int32_t value) override { maxima.push_back(value); }
   void SetProgress(int32_t value) override { progress.push_back(value); }
-  void SetProgressText(const QString& /*text*/) override {}
-  QString GetMessage(const QString& /*id*/) const override { return {}; }
+  void SetProgressText(const std::string& /*text*/) override {}
+  std::string GetMessage(const std::string& /*id*/) const override { return {}; }
   bool cancelled = false;
   std::vector<int32_t> maxima;
   std::vector<int32_t> progress;

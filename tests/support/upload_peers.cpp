@@ -147,8 +147,8 @@ CollectorOptions PeersTest::Options(const QString& mode) {
 
 report::TReportData PeersTest::Report(qint64 archive_size) const {
   report::TReportData r;
-  r.FileName = dir.File(QStringLiteral("report.kvrep"));
-  WriteArchive(r.FileName, archive_size);
+  r.FileName = dir.File(QStringLiteral("report.kvrep")).toStdString();
+  WriteArchive(QString::fromStdString(r.FileName), archive_size);
   r.ExeName = platform::ExecutablePath();
   return r;
 }

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace tolvex::test {
@@ -78,9 +79,9 @@ class RecordingWorker : public report::ISendReportWorker {
   bool GetCancelled() const override { return cancelled_; }
   void SetProgressMax(int32_t value) override;
   void SetProgress(int32_t value) override;
-  void SetProgressText(const QString& text) override { texts.push_back(text); }
-  QString GetMessage(const QString& id) const override {
-    return id == QLatin1String("msgSending") ? QStringLiteral("Sending test...") : QString();
+  void SetProgressText(const std::string& text) override { texts.push_back(QString::fromStdString(text)); }
+  std::string GetMessage(const std::string& id) const override {
+    return id == "msgSending" ? "Sending test..." : std::string();
   }
   int64_t cancel_after = -1;  // cancel once progress passes this value
   std::vector<int32_t> maxima;

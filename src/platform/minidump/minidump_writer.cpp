@@ -27,12 +27,13 @@ namespace {
 // the process runs again; a larger dump (data segments near their limits) goes on to
 // the file while the process is still stopped.
 constexpr size_t kHeldBytes = 32u << 20;
-// The part of it made ready before the stop, as much as a dump of the threads counted
-// then takes (the streams, the crashed thread's and a few other stacks, about 4 KB a
-// thread), at most what a dump of about two thousand threads takes: memory made ready
-// and not filled would only delay the stop.
+// The part of it made ready before the stop, about what the streams of the threads
+// counted then take (4 KB a thread, and the mappings' text), at most what a dump of
+// about two thousand threads takes. The stacks and data segments are not counted: what
+// they fill is made ready as they are read, and memory made ready that a small process
+// never fills would only delay its end.
 constexpr size_t kPreparedBytes = 8u << 20;
-constexpr size_t kPreparedBase = 320u << 10;
+constexpr size_t kPreparedBase = 64u << 10;
 constexpr size_t kPreparedPerThread = 4u << 10;
 
 size_t PreparedBytes(const EarlyRead* early) {

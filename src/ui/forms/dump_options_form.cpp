@@ -127,11 +127,13 @@ void TfrmDumpOptions::Localize() {
   }
 
   const uint32_t code = report_data_ ? report_data_->ExCode : 0;
-  const QString exe = report_data_ ? report_data_->ExeName : QString();
+  const QString exe = report_data_ ? QString::fromStdString(report_data_->ExeName) : QString();
   const QString exception_text =
       Lang() ? Lang()->GetMessageFmt(QStringLiteral("msgExByCode"), {static_cast<int>(static_cast<int32_t>(code))})
              : QString();
-  const QString text1 = Lang() ? Lang()->GetMessageFmt(QStringLiteral("msgText1"), {exe, exception_text}) : QString();
+  const QString text1 =
+      Lang() ? Lang()->GetMessageFmt(QStringLiteral("msgText1"), {exe.toStdString(), exception_text.toStdString()})
+             : QString();
   re_text1_->SetLinkText(text1, false, true);
   re_text2_->SetLinkText(LangMsg(QStringLiteral("msgText2")), false, true);
   re_text3_->SetLinkText(LangMsg(QStringLiteral("msgText3")), false, true);
@@ -158,7 +160,7 @@ void TfrmDumpOptions::paintEvent(QPaintEvent* event) {
   TNorvaPopupForm::paintEvent(event);
   if (!painted_) {
     painted_ = true;
-    host::LogTrace(QStringLiteral("TfrmDumpOptions: first paint"));
+    host::LogTrace("TfrmDumpOptions: first paint");
     emit firstPainted();
   }
 }
@@ -175,7 +177,7 @@ void TfrmDumpOptions::closeEvent(QCloseEvent* event) {
   waiting_for_worker_ = sending;
   TNorvaPopupForm::closeEvent(event);
   if (sending) {
-    host::LogTrace(QStringLiteral("TfrmDumpOptions: closed while sending; the outcome is not shown"));
+    host::LogTrace("TfrmDumpOptions: closed while sending; the outcome is not shown");
     send_thread_->CancelOperation();
     // SendThreadTerminated ends the modal loop when the worker has stopped.
     QTimer::singleShot(kCancelWaitMs, this, [this] { EndModal(); });
@@ -184,8 +186,8 @@ void TfrmDumpOptions::closeEvent(QCloseEvent* event) {
 
 void TfrmDumpOptions::FillReportData() {
   if (report_data_ == nullptr) return;
-  report_data_->EMail = txt_em_email_->Text();
-  report_data_->Description = txt_em_message_->toPlainText();
+  report_data_->EMail = txt_em_email_->Text().toStdString();
+  report_data_->Description = txt_em_message_->toPlainText().toStdString();
 }
 
 void TfrmDumpOptions::StartSending() {
@@ -211,7 +213,7 @@ void TfrmDumpOptions::StartSending() {
   connect(worker.get(), &QThread::finished, this, &TfrmDumpOptions::SendThreadTerminated, Qt::QueuedConnection);
   send_thread_ = std::move(worker);
   state_ = TDumpOptionsState::Sending;
-  host::LogTrace(QStringLiteral("TfrmDumpOptions: sending the report"));
+  host::LogTrace("TfrmDumpOptions: sending the report");
   send_thread_->Start();
 }
 
@@ -233,7 +235,7 @@ void TfrmDumpOptions::EndSession(int finish_ms) {
   }
   if (session_ending_) return;
   session_ending_ = true;
-  host::LogTrace(QStringLiteral("TfrmDumpOptions: the session ends while sending; the report is finished first"));
+  host::LogTrace("TfrmDumpOptions: the session ends while sending; the report is finished first");
   QTimer::singleShot(finish_ms, this, [this] {
     if (!send_thread_ || send_thread_->isFinished() || send_thread_->GetCancelled()) return;
     CancelUnfinishedSending();
@@ -242,7 +244,7 @@ void TfrmDumpOptions::EndSession(int finish_ms) {
 
 bool TfrmDumpOptions::FinishWithoutDisplay(int finish_ms, int cancel_ms) {
   if (!send_thread_ || send_thread_->isFinished()) return true;
-  host::LogTrace(QStringLiteral("TfrmDumpOptions: the display is gone while sending; the report is finished first"));
+  host::LogTrace("TfrmDumpOptions: the display is gone while sending; the report is finished first");
   bool ended = send_thread_->WaitForExNR(static_cast<uint32_t>(finish_ms));
   if (!ended) {
     CancelUnfinishedSending();
@@ -251,17 +253,17 @@ bool TfrmDumpOptions::FinishWithoutDisplay(int finish_ms, int cancel_ms) {
   if (ended)
     TraceSendingEnded();
   else
-    host::LogTrace(QStringLiteral("TfrmDumpOptions: sending did not stop; the report is abandoned"));
+    host::LogTrace("TfrmDumpOptions: sending did not stop; the report is abandoned");
   return ended;
 }
 
 void TfrmDumpOptions::CancelUnfinishedSending() {
-  host::LogTrace(QStringLiteral("TfrmDumpOptions: the report was not finished in time; sending is cancelled"));
+  host::LogTrace("TfrmDumpOptions: the report was not finished in time; sending is cancelled");
   send_thread_->CancelOperation();
 }
 
 void TfrmDumpOptions::TraceSendingEnded() const {
-  host::LogTraceFmt(QStringLiteral("TfrmDumpOptions: sending ended, success %s, cancelled %s"),
+  host::LogTraceFmt("TfrmDumpOptions: sending ended, success %s, cancelled %s",
                     {send_thread_->Success(), send_thread_->GetCancelled()});
 }
 
@@ -277,13 +279,14 @@ void TfrmDumpOptions::SendThreadTerminated() {
   if (send_thread_->Success()) {
     text = LangMsg(QStringLiteral("msgSuccess"));
   } else if (!send_thread_->GetCancelled()) {
-    text = Lang() ? Lang()->GetMessageFmt(QStringLiteral("msgSendError"), {send_thread_->ErrorMessage()}) : QString();
+    text = Lang() ? Lang()->GetMessageFmt(QStringLiteral("msgSendError"), {send_thread_->ErrorMessage().toStdString()})
+                  : QString();
     if (send_thread_->ReportData() && send_thread_->ReportData()->KeptForLater)
       text += QStringLiteral("\r\r") + LangMsg(QStringLiteral("msgReportKept"));
   }
   TraceSendingEnded();
   if (session_ending_) text.clear();  // no one is there to read it
-  if (!text.isEmpty()) host::LogTraceFmt(QStringLiteral("TfrmDumpOptions: showing '%s'"), {text});
+  if (!text.isEmpty()) host::LogTraceFmt("TfrmDumpOptions: showing '%s'", {text.toStdString()});
   if (!text.isEmpty() && show_message_) {
     QPointer<TfrmDumpOptions> self(this);
     show_message_(this, text);

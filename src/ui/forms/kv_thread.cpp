@@ -41,7 +41,7 @@ QByteArray DebuggerThreadName(const QString& name) {
 void NameThreadForDebugger(pthread_t handle, const QString& name) {
   const QByteArray bytes = DebuggerThreadName(name);
   const int rc = ::pthread_setname_np(handle, bytes.constData());
-  if (rc != 0) host::LogLastError(QStringLiteral("NameThreadForDebugger(%1)").arg(name), rc);
+  if (rc != 0) host::LogLastError(QStringLiteral("NameThreadForDebugger(%1)").arg(name).toStdString(), rc);
 }
 
 void RegisterThreadName(uint32_t tid, const QString& name, pthread_t handle) {
@@ -91,7 +91,7 @@ TKvThread::~TKvThread() {
   WaitForEnd();
   if (const uint32_t tid = tid_.load()) {
     UnregisterThreadName(tid);
-    host::LogTraceFmt(QStringLiteral("TKT-%s:%d"), {class_name_, static_cast<long long>(tid)});
+    host::LogTraceFmt("TKT-%s:%d", {class_name_.toStdString(), static_cast<long long>(tid)});
   }
 }
 
@@ -109,12 +109,12 @@ void TKvThread::run() {
   const uint32_t tid = CurrentThreadID();
   tid_ = tid;
   RegisterThreadName(tid, class_name_, pthread_self());
-  host::LogTraceFmt(QStringLiteral("TKT+%s:%d"), {class_name_, static_cast<long long>(tid)});
+  host::LogTraceFmt("TKT+%s:%d", {class_name_.toStdString(), static_cast<long long>(tid)});
   try {
     Execute();
   } catch (...) {
     fatal_ = std::current_exception();
-    host::LogCurrentException(class_name_ + QStringLiteral(".Execute"));
+    host::LogCurrentException((class_name_ + QStringLiteral(".Execute")).toStdString());
   }
 }
 

@@ -302,7 +302,8 @@ void TaMessageBox::SetMessageText(const QString& value) {
   if (value == message_text_) return;
   QString text = Resolve(value);
   if (text.contains(QLatin1String("%s")) && !message_args_.empty()) {
-    if (const auto formatted = platform::TryFormatText(text, message_args_)) text = *formatted;
+    if (const auto formatted = platform::TryFormatText(text.toStdString(), message_args_))
+      text = QString::fromStdString(*formatted);
   }
   message_text_ = text;
   re_message_->SetLinkText(text, false, false);
@@ -402,7 +403,8 @@ void TaMessageBox::TimerTick() {
   if (tag > 0 && !timer_data_.MessageId.isEmpty()) {
     // The language text of the id: an id without one counts down with an empty message.
     const QString format = LangMsg(timer_data_.MessageId);
-    SetMessageText(platform::FormatText(format, {static_cast<long long>(timer_data_.StepsNumber) - tag}));
+    SetMessageText(QString::fromStdString(
+        platform::FormatText(format.toStdString(), {static_cast<long long>(timer_data_.StepsNumber) - tag})));
     if (tag >= 20) {
       timer_.stop();
       if (Shown(btn_yes_)) btn_yes_->Click();

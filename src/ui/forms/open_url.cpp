@@ -41,14 +41,15 @@ QString QueryPair(const QString& name, const QString& value) {
 std::optional<QString> RedirectAddress() {
   const QString redirect = host::ReadTolvexSetting(QStringLiteral("LinkRedirect")).trimmed();
   if (redirect.isEmpty()) {
-    host::LogTrace(QStringLiteral("GetOpenURL: the setting LinkRedirect is missing"));
+    host::LogTrace("GetOpenURL: the setting LinkRedirect is missing");
     return std::nullopt;
   }
   const bool https = redirect.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
   if (!https || redirect.count(QLatin1String("%s")) != 1 || redirect.count(u'%') != 1) {
-    host::LogTraceFmt(QStringLiteral("GetOpenURL: the setting LinkRedirect is not an https address with one query "
-                                     "placeholder: '%s'"),
-                      {redirect});
+    host::LogTraceFmt(
+        "GetOpenURL: the setting LinkRedirect is not an https address with one query "
+        "placeholder: '%s'",
+        {redirect.toStdString()});
     return std::nullopt;
   }
   return redirect;
@@ -66,7 +67,7 @@ QString LookupOutput(const QString& program, const QStringList& args) {
   if (!process.waitForFinished(kLookupTimeoutMs)) {
     process.kill();
     process.waitForFinished(kLookupTimeoutMs);
-    host::LogTraceFmt(QStringLiteral("OpenURL: %s did not answer in time"), {program});
+    host::LogTraceFmt("OpenURL: %s did not answer in time", {program.toStdString()});
     return {};
   }
   if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return {};
@@ -94,7 +95,7 @@ bool StartDetached(const QString& program, const QString& address) {
   process.setArguments({address});
   process.setStandardInputFile(QProcess::nullDevice());
   if (process.startDetached()) return true;
-  host::LogTraceFmt(QStringLiteral("OpenURL: %s did not start"), {program});
+  host::LogTraceFmt("OpenURL: %s did not start", {program.toStdString()});
   return false;
 }
 
@@ -103,7 +104,7 @@ bool StartDetached(const QString& program, const QString& address) {
 QString GetOpenURL(const QString& ui_language_code, const QString& topic) {
   const std::optional<QString> redirect = RedirectAddress();
   if (!redirect) return {};
-  QString version = host::GetFileVersionString(platform::ExecutablePath(), 2);
+  QString version = QString::fromStdString(host::GetFileVersionString(platform::ExecutablePath(), 2));
   if (version.isEmpty()) version = QStringLiteral("0.0");
   QString query = QueryPair(QStringLiteral("p"), host::GetProductID(true, 0)) +
                   QueryPair(QStringLiteral("v"), version) +
@@ -112,7 +113,7 @@ QString GetOpenURL(const QString& ui_language_code, const QString& topic) {
   if (query.endsWith(u'&')) query.chop(1);
   QString address = *redirect;
   address.replace(QLatin1String("%s"), query);
-  host::LogTraceFmt(QStringLiteral("GetOpenURL: '%s'"), {address});
+  host::LogTraceFmt("GetOpenURL: '%s'", {address.toStdString()});
   return address;
 }
 
@@ -125,21 +126,21 @@ TOpenWay OpenURL(const QString& address) {
   // Blanks and control characters are encoded, so the browser gets one well-formed address.
   const QUrl parsed(url, QUrl::TolerantMode);
   if (!parsed.isValid()) {
-    host::LogTraceFmt(QStringLiteral("OpenURL: not an address: '%s'"), {url});
+    host::LogTraceFmt("OpenURL: not an address: '%s'", {url.toStdString()});
     return TOpenWay::None;
   }
   const QString encoded = parsed.toString(QUrl::FullyEncoded);
   if (HasDefaultBrowser() && StartDetached(QStringLiteral("xdg-open"), encoded)) return TOpenWay::DefaultBrowser;
   if (StartDetached(QStringLiteral("x-www-browser"), encoded)) return TOpenWay::LegacyBrowser;
   if (QDesktopServices::openUrl(parsed)) return TOpenWay::DesktopHandler;
-  host::LogTraceFmt(QStringLiteral("OpenURL: no program opened '%s'"), {encoded});
+  host::LogTraceFmt("OpenURL: no program opened '%s'", {encoded.toStdString()});
   return TOpenWay::None;
 }
 
 void OpenLinkTopic(const QString& ui_language_code, const QString& link_name) {
   QString name = link_name;
   if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"')) name = name.mid(1, name.size() - 2);
-  if (!name.isEmpty() && platform::FileExists(name)) {
+  if (!name.isEmpty() && platform::FileExists(name.toStdString())) {
     OpenURL(name);
     return;
   }

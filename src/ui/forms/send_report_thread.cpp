@@ -51,7 +51,9 @@ void TSendReportThread::SetProgressMax(int32_t max) { emit ProgressMaxChanged(ma
 
 void TSendReportThread::SetProgress(int32_t progress) { emit ProgressChanged(progress); }
 
-void TSendReportThread::SetProgressText(const QString& text) { emit ProgressTextChanged(text); }
+void TSendReportThread::SetProgressText(const std::string& text) {
+  emit ProgressTextChanged(QString::fromStdString(text));
+}
 
 void TSendReportThread::SetProgressBar(controls::TKvProgressBar* bar) {
   if (!bar) return;
@@ -65,11 +67,13 @@ void TSendReportThread::SetProgressLabel(QWidget* label) {
           [label](const QString& text) { ShowCaption(label, text); });
 }
 
-QString TSendReportThread::GetMessage(const QString& id) const {
-  return lang_ ? lang_->GetMessage(id, true, true) : QString();
+std::string TSendReportThread::GetMessage(const std::string& id) const {
+  return lang_ ? lang_->GetMessage(QString::fromStdString(id), true, true).toStdString() : std::string();
 }
 
-QString TSendReportThread::Text(const QString& id) const { return report::WorkerMessage(*this, id); }
+QString TSendReportThread::Text(const QString& id) const {
+  return QString::fromStdString(report::WorkerMessage(*this, id.toStdString()));
+}
 
 void TSendReportThread::DoExecute() {
   try {
@@ -81,7 +85,7 @@ void TSendReportThread::DoExecute() {
     lang_->LocalForm(QLatin1String(kPipelineMessagesSection), QString());
     RunRequest();
   } catch (...) {
-    host::LogCurrentException(QStringLiteral("TSendReportThread.DoExecute"));
+    host::LogCurrentException("TSendReportThread.DoExecute");
     error_message_ = QLatin1String(kWorkerInternalError);
   }
 }
@@ -93,7 +97,7 @@ void TSendReportThread::RunRequest() {
     else
       error_message_ = Text(QStringLiteral("mgsIntError3"));
   } catch (const std::exception& error) {
-    host::LogCurrentException(QStringLiteral("TSendReportThread.RunRequest"));
+    host::LogCurrentException("TSendReportThread.RunRequest");
     error_message_ =
         Text(QStringLiteral("mgsIntError2")) + QLatin1Char('(') + QString::fromUtf8(error.what()) + QLatin1Char(')');
   }

@@ -63,10 +63,10 @@ class TSendReportThread : public TThreadEx, public report::ISendReportWorker {
   // Any thread: the value goes out as a queued signal; without a listener nothing happens.
   void SetProgressMax(int32_t max) override;
   void SetProgress(int32_t progress) override;
-  void SetProgressText(const QString& text) override;
+  void SetProgressText(const std::string& text) override;
   // The text of `id` in the worker's language object, markup processed; empty while the
   // worker has no language object (before and after its thread body).
-  QString GetMessage(const QString& id) const override;
+  std::string GetMessage(const std::string& id) const override;
 
   // GUI thread, before Start: the controls that show the progress (the bar's position
   // and maximum, the label's "Caption" property or Qt's "text" without one). A control

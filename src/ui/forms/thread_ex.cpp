@@ -23,7 +23,7 @@ QDeadlineTimer Deadline(uint32_t timeout_ms) {
 void CloseAndZeroHandle(std::atomic<THandle>& handle) {
   const THandle old = handle.exchange(0);
   if (old == 0) return;
-  host::LogTraceFmt(QStringLiteral("CloseAndZeroHandle %d"), {static_cast<long long>(old)});
+  host::LogTraceFmt("CloseAndZeroHandle %d", {static_cast<long long>(old)});
 }
 
 TThreadEx::TThreadEx(QString class_name) : TKvThread(std::move(class_name)) {

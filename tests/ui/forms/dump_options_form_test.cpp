@@ -60,7 +60,7 @@ class DumpOptionsTest : public testing::Test {
     qunsetenv("LC_MESSAGES");
     qputenv("LANG", "en_US.UTF-8");
     style::SetProductFolder(QStringLiteral(TOLVEX_PRODUCT_DIR "/"));
-    report_.ExeName = QStringLiteral("/opt/norva/bin/scanner");
+    report_.ExeName = "/opt/norva/bin/scanner";
     report_.ExCode = 0xC0000005u;
     // These cases press keys the moment the dialog shows (the protection has tests of its own).
     SetInputProtectionTime(0);
@@ -236,22 +236,22 @@ TEST_F(DumpOptionsTest, EnterInTheEmailBoxPressesSendAndTheFieldsGoIntoTheReport
   QTest::keyClick(dialog->EMailBox()->EditControl(), Qt::Key_Return);
   ASSERT_TRUE(WaitFor([&] { return dialog->State() == TDumpOptionsState::Closed; }));
   EXPECT_EQ(calls.load(), 1);
-  EXPECT_EQ(report_.EMail, QStringLiteral("anna@example.org"));
-  EXPECT_EQ(report_.Description, QStringLiteral("Grüße, Привет\nsecond line"));
+  EXPECT_EQ(QString::fromStdString(report_.EMail), QStringLiteral("anna@example.org"));
+  EXPECT_EQ(QString::fromStdString(report_.Description), QStringLiteral("Grüße, Привет\nsecond line"));
   EXPECT_EQ(boxes_, QStringList{QStringLiteral("The report successfully sent. Thank you for your time.")});
   EXPECT_FALSE(dialog->isVisible());
 }
 
 TEST_F(DumpOptionsTest, EmptyFieldsAreSentEmptyAndAFailureShowsTheErrorText) {
-  report_.EMail = QStringLiteral("stale");
+  report_.EMail = "stale";
   auto dialog =
       MakeDialog([](TSendReportThread& worker) { worker.SetErrorMessage(QStringLiteral("Sending report failed")); });
   dialog->SendButton()->Click();
   EXPECT_EQ(dialog->State(), TDumpOptionsState::Sending);
   EXPECT_FALSE(dialog->SendButton()->isEnabled());
   ASSERT_TRUE(WaitFor([&] { return dialog->State() == TDumpOptionsState::Closed; }));
-  EXPECT_TRUE(report_.EMail.isEmpty());
-  EXPECT_TRUE(report_.Description.isEmpty());
+  EXPECT_TRUE(report_.EMail.empty());
+  EXPECT_TRUE(report_.Description.empty());
   EXPECT_EQ(boxes_, QStringList{QStringLiteral("An error occured during sending the report (Sending report failed).")});
 }
 
@@ -273,7 +273,7 @@ TEST_F(DumpOptionsTest, CancelShowsCancellingTwiceHasNoEffectAndTheDialogClosesS
   auto dialog = MakeDialog([&](TSendReportThread& worker) {
     started = true;
     while (!worker.GetCancelled()) QThread::msleep(5);
-    worker.SetProgressText(QStringLiteral("Preparing report..."));  // too late: "Cancelling..." stays
+    worker.SetProgressText("Preparing report...");  // too late: "Cancelling..." stays
     worker.SetErrorMessage(QStringLiteral("Cancelled"));
   });
   dialog->SendButton()->Click();
@@ -298,7 +298,7 @@ TEST_F(DumpOptionsTest, ClosingWhileSendingCancelsAndShowsNoOutcome) {
   auto dialog = MakeDialog([&](TSendReportThread& worker) {
     started = true;
     for (int i = 0; i < 2000 && !worker.GetCancelled(); ++i) {
-      worker.SetProgressText(QStringLiteral("working %1").arg(i));  // queued to a dialog that closes
+      worker.SetProgressText(QStringLiteral("working %1").arg(i).toStdString());  // queued to a dialog that closes
       QThread::msleep(2);
     }
     saw_cancel = worker.GetCancelled();

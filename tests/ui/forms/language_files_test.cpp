@@ -124,15 +124,15 @@ TEST(LanguageFiles, EveryTranslationHasEveryIdentifierWithTheSamePlaceholdersAnd
         // The arguments the program passes for the English text fit the translation.
         QStringList placeholders = FormatPlaceholders(en);
         placeholders.removeAll(QStringLiteral("%%"));
-        std::optional<QString> formatted;
+        std::optional<std::string> formatted;
         if (placeholders.isEmpty())
-          formatted = platform::TryFormatText(text, {});
+          formatted = platform::TryFormatText(text.toStdString(), {});
         else if (placeholders.size() == 1 && placeholders[0] == u"%s")
-          formatted = platform::TryFormatText(text, {"A"});
+          formatted = platform::TryFormatText(text.toStdString(), {"A"});
         else if (placeholders.size() == 1 && placeholders[0] == u"%x")
-          formatted = platform::TryFormatText(text, {-1073741819});
+          formatted = platform::TryFormatText(text.toStdString(), {-1073741819});
         else if (placeholders.size() == 2)
-          formatted = platform::TryFormatText(text, {"A", "B"});
+          formatted = platform::TryFormatText(text.toStdString(), {"A", "B"});
         else
           ADD_FAILURE() << "placeholders the test does not know: " << placeholders.join(u' ').toStdString();
         EXPECT_TRUE(formatted.has_value());

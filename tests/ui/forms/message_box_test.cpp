@@ -275,10 +275,10 @@ TEST_F(MessageBoxTest, MessageTextIsLookedUpAndFormattedOnlyWhenItCanBe) {
   EXPECT_EQ(box.MessageText(), QStringLiteral("Skip"));
   box.SetMessageText(QStringLiteral("Failed (%s)"));  // no arguments
   EXPECT_EQ(box.MessageText(), QStringLiteral("Failed (%s)"));
-  box.AssignMessageArgs({QStringLiteral("disk full")});
+  box.AssignMessageArgs({"disk full"});
   box.SetMessageText(QStringLiteral("Sent (%s)"));
   EXPECT_EQ(box.MessageText(), QStringLiteral("Sent (disk full)"));
-  box.AssignMessageArgs({QStringLiteral("a"), QStringLiteral("b")});
+  box.AssignMessageArgs({"a", "b"});
   box.SetMessageText(QStringLiteral("%s %s %s"));  // does not fit: unformatted
   EXPECT_EQ(box.MessageText(), QStringLiteral("%s %s %s"));
 }

@@ -82,7 +82,7 @@ TEST(SendReportThread, EachFailureLeavesItsTextAndNoSuccess) {
     EXPECT_EQ(worker.ErrorMessage(), c.expected) << c.what;
     EXPECT_FALSE(worker.Success()) << c.what;
     EXPECT_EQ(worker.Lang(), nullptr) << c.what;
-    EXPECT_TRUE(worker.GetMessage(QStringLiteral("mgsIntError3")).isEmpty()) << c.what;
+    EXPECT_TRUE(worker.GetMessage("mgsIntError3").empty()) << c.what;
   }
 }
 
@@ -108,10 +108,10 @@ TEST(SendReportThread, ProgressAndStatusReachTheControlsInTheOrderSent) {
   QObject::connect(&worker, &TSendReportThread::ProgressChanged, &bar,
                    [&] { seen << QStringLiteral("%1/%2").arg(bar.GetPosition()).arg(bar.GetMax()); });
   worker.SetOnReportSendRequest([](TSendReportThread& self) {
-    self.SetProgressText(self.GetMessage(QStringLiteral("msgSending")));
+    self.SetProgressText(self.GetMessage("msgSending"));
     self.SetProgressMax(2000);
     self.SetProgress(1500);
-    self.SetProgressText(QStringLiteral("later"));
+    self.SetProgressText("later");
     self.SetProgress(2000);
     self.SetSuccess();
   });
@@ -132,7 +132,7 @@ TEST(SendReportThread, TheWorkerNeverWaitsForTheMainThread) {
   worker.SetProgressLabel(&label);
   worker.SetOnReportSendRequest([](TSendReportThread& self) {
     for (int i = 1; i <= 200; ++i) self.SetProgress(i);
-    self.SetProgressText(QStringLiteral("text"));
+    self.SetProgressText("text");
   });
   worker.Start();
   // The main thread runs no events while it waits: the worker ends all the same.
@@ -149,7 +149,7 @@ TEST(SendReportThread, WithoutTargetControlsTheSettersDoNothing) {
   worker.SetOnReportSendRequest([](TSendReportThread& self) {
     self.SetProgressMax(10);
     self.SetProgress(5);
-    self.SetProgressText(QStringLiteral("text"));
+    self.SetProgressText("text");
     self.SetSuccess();
   });
   worker.Start();
@@ -166,7 +166,7 @@ TEST(SendReportThread, OnTheMainThreadTheSettersApplyAtOnce) {
   worker.SetProgressLabel(&label);
   worker.SetProgressMax(40);
   worker.SetProgress(30);
-  worker.SetProgressText(QStringLiteral("at once"));
+  worker.SetProgressText("at once");
   EXPECT_EQ(bar.GetMax(), 40);
   EXPECT_EQ(bar.GetPosition(), 30);
   EXPECT_EQ(label.Caption(), QStringLiteral("at once"));

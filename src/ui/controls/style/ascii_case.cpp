@@ -7,13 +7,15 @@
 namespace tolvex::style {
 
 QString ExistingFileIgnoringAsciiCase(const QString& path) {
-  if (platform::FileExists(path)) return path;
-  const QString folder = platform::FolderPart(path);
-  const QString wanted = AsciiUpper(platform::FileNamePart(path));
+  if (platform::FileExists(path.toStdString())) return path;
+  const QString folder = QString::fromStdString(platform::FolderPart(path.toStdString()));
+  const QString wanted = QString::fromStdString(AsciiUpper(platform::FileNamePart(path.toStdString())));
   if (folder.isEmpty() || wanted.isEmpty()) return QString();
   const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
   for (const QString& file : files) {
-    if (AsciiUpper(file) == wanted && platform::FileExists(folder + file)) return folder + file;
+    if (QString::fromStdString(AsciiUpper(file.toStdString())) == wanted &&
+        platform::FileExists((folder + file).toStdString()))
+      return folder + file;
   }
   return QString();
 }

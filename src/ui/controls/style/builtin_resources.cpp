@@ -30,7 +30,7 @@ void Fill(Kind& kind, const QString& folder, const QString& suffix) {
   for (const QString& file : files) {
     const QString name = file.left(file.size() - suffix.size());
     kind.names << name;
-    kind.path_by_key.insert(AsciiUpper(name), folder + QLatin1Char('/') + file);
+    kind.path_by_key.insert(QString::fromStdString(AsciiUpper(name.toStdString())), folder + QLatin1Char('/') + file);
   }
 }
 
@@ -47,14 +47,16 @@ const Index& Resources() {
 
 }  // namespace
 
-QString FindRawDataResource(const QString& name) { return Resources().raw.path_by_key.value(AsciiUpper(name)); }
+QString FindRawDataResource(const QString& name) {
+  return Resources().raw.path_by_key.value(QString::fromStdString(AsciiUpper(name.toStdString())));
+}
 
 bool LoadBuiltinPicture(const QString& name, QImage* image) {
   if (image == nullptr) return false;
-  const QString key = AsciiUpper(name);
+  const QString key = QString::fromStdString(AsciiUpper(name.toStdString()));
   for (int i = 0; i < kEmbeddedPictureCount; ++i) {
     const TEmbeddedPicture& picture = kEmbeddedPictures[i];
-    if (AsciiUpper(QLatin1String(picture.name)) != key) continue;
+    if (QString::fromStdString(AsciiUpper(picture.name)) != key) continue;
     // The image reads the program's own copy of the pixels; a change to it copies them first.
     *image = QImage(reinterpret_cast<const uchar*>(picture.pixels), picture.width, picture.height,
                     picture.bytes_per_line, static_cast<QImage::Format>(picture.format));
@@ -63,7 +65,9 @@ bool LoadBuiltinPicture(const QString& name, QImage* image) {
   return false;
 }
 
-QString FindBitmapResource(const QString& name) { return Resources().bitmap.path_by_key.value(AsciiUpper(name)); }
+QString FindBitmapResource(const QString& name) {
+  return Resources().bitmap.path_by_key.value(QString::fromStdString(AsciiUpper(name.toStdString())));
+}
 
 QStringList RawDataResourceNames() { return Resources().raw.names; }
 

@@ -22,22 +22,22 @@ TImageType TypeOfSignature(const QByteArray& head) {
 }  // namespace
 
 TImageType GetImageType(const QString& file_name) {
-  host::LogTraceFmt(QStringLiteral("-> GetImageType('%s'): Byte"), {file_name});
+  host::LogTraceFmt("-> GetImageType('%s'): Byte", {file_name.toStdString()});
   TImageType result = TImageType::itNone;
-  if (platform::FileExists(file_name)) {
+  if (platform::FileExists(file_name.toStdString())) {
     // Opened without blocking and only as a plain file: the path may have changed into
     // a FIFO since the check.
     platform::InputFile file;
     platform::InputFileOptions options;
     options.max_bytes = platform::kMaxPictureFileBytes;
-    const int fd = platform::OpenInputFile(file_name, options, &file);
+    const int fd = platform::OpenInputFile(file_name.toStdString(), options, &file);
     if (fd >= 0) {
       char head[4];
       if (file.info.st_size > 4 && ::read(fd, head, sizeof head) == 4) result = TypeOfSignature(QByteArray(head, 4));
       ::close(fd);
     }
   }
-  host::LogTraceFmt(QStringLiteral("<- GetImageType(...): Result = %d"), {static_cast<int>(result)});
+  host::LogTraceFmt("<- GetImageType(...): Result = %d", {static_cast<int>(result)});
   return result;
 }
 

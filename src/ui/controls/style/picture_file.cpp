@@ -14,12 +14,12 @@ bool LoadPictureFile(const QString& path, const char* format, QImage* image, QSt
   } else {
     platform::InputFileOptions options;
     options.max_bytes = platform::kMaxPictureFileBytes;
-    const platform::InputFile file = platform::ReadInputFile(path, options);
+    const platform::InputFile file = platform::ReadInputFile(path.toStdString(), options);
     if (!file.ok()) {
-      if (why) *why = file.Why();
+      if (why) *why = QString::fromStdString(file.Why());
       return false;
     }
-    if (!decoded.loadFromData(file.bytes, format)) {
+    if (!decoded.loadFromData(QByteArray::fromStdString(file.bytes), format)) {
       if (why) *why = QStringLiteral("not a picture");
       return false;
     }

@@ -25,12 +25,12 @@ QString ProductFolder() {
     std::lock_guard guard(Lock());
     if (!Override().isEmpty()) return Override();
   }
-  return platform::ExecutableFolder();
+  return QString::fromStdString(platform::ExecutableFolder());
 }
 
 void SetProductFolder(const QString& folder) {
   std::lock_guard guard(Lock());
-  Override() = platform::IncludeTrailingDelimiter(folder);
+  Override() = QString::fromStdString(platform::IncludeTrailingDelimiter(folder.toStdString()));
 }
 
 }  // namespace tolvex::style

@@ -78,8 +78,8 @@ bool LoadPngFile(const QString& path, QImage* dest, const QString& place) {
   QImage image;
   QString why;
   if (!LoadPictureFile(path, "PNG", &image, &why)) {
-    const Error error(QStringLiteral("Cannot read the PNG picture (%1)").arg(why), "EPNGError");
-    host::LogException(&error, place);
+    const Error error(QStringLiteral("Cannot read the PNG picture (%1)").arg(why).toStdString(), "EPNGError");
+    host::LogException(&error, place.toStdString());
     return false;
   }
   *dest = image;
@@ -112,7 +112,7 @@ bool FindSkinImageFile(const QString& base_name, QString& found, bool as_file, u
   for (const QString& candidate : candidates) {
     if (as_file) {
       const QString path = candidate + QStringLiteral(".png");
-      if (!platform::FileExists(path)) continue;
+      if (!platform::FileExists(path.toStdString())) continue;
       if (type_mask != 0 && (type_mask & ImageTypeBit(GetImageType(path))) == 0) continue;
       found = path;
       return true;
@@ -126,30 +126,32 @@ bool FindSkinImageFile(const QString& base_name, QString& found, bool as_file, u
 }
 
 TSkin::TSkin(const QString& work_dir, const QString& app_name) {
-  host::LogTraceFmt(QStringLiteral("-> TSkin.Create('%s', '%s')"), {work_dir, app_name});
-  work_dir_ = work_dir.isEmpty() ? ProductFolder() : platform::IncludeTrailingDelimiter(work_dir);
+  host::LogTraceFmt("-> TSkin.Create('%s', '%s')", {work_dir.toStdString(), app_name.toStdString()});
+  work_dir_ = work_dir.isEmpty() ? ProductFolder()
+                                 : QString::fromStdString(platform::IncludeTrailingDelimiter(work_dir.toStdString()));
   LoadFromFile(work_dir_ + QStringLiteral("skin.ini"), app_name);
-  host::LogTrace(QStringLiteral("<- TSkin.Create(...)"));
+  host::LogTrace("<- TSkin.Create(...)");
 }
 
 TSkin::~TSkin() {
-  host::LogTrace(QStringLiteral("-> TSkin.Destroy()"));
+  host::LogTrace("-> TSkin.Destroy()");
   result_png_ = QImage();
   result_bitmap_ = QImage();
   skin_images_.clear();
-  host::LogTrace(QStringLiteral("<- TSkin.Destroy()"));
+  host::LogTrace("<- TSkin.Destroy()");
 }
 
 bool TSkin::LoadFromFile(const QString& file_name, const QString& section) {
-  host::LogTraceFmt(QStringLiteral("-> TSkin.LoadFromFile('%s', '%s')"), {file_name, section});
-  bool result = platform::FileExists(file_name);
+  host::LogTraceFmt("-> TSkin.LoadFromFile('%s', '%s')", {file_name.toStdString(), section.toStdString()});
+  bool result = platform::FileExists(file_name.toStdString());
   if (result) {
     try {
       const TSkinIni ini(file_name);
       // A file that exists but cannot be read (or is not a plain file of sane size) is
       // a failed load, not an empty skin.
       if (!ini.LoadError().isEmpty())
-        throw Error(QStringLiteral("Cannot read '%1': %2").arg(file_name, ini.LoadError()), "EIniFileException");
+        throw Error(QStringLiteral("Cannot read '%1': %2").arg(file_name, ini.LoadError()).toStdString(),
+                    "EIniFileException");
       auto general = [&](const char* ident) { return ini.ReadString(kGeneral, QString::fromLatin1(ident), QString()); };
       cleaning_limit_ = ini.ReadInteger(kGeneral, QStringLiteral("limit"), 0);
       for (int i = 1; i < static_cast<int>(kSkinImageNames.size()); ++i) {
@@ -172,16 +174,16 @@ bool TSkin::LoadFromFile(const QString& file_name, const QString& section) {
       support_email_ = general("SupportEmail");
       refer_ = general("refer");
     } catch (const std::exception& error) {
-      host::LogException(&error, QStringLiteral("TSkin.LoadFromFile"));
+      host::LogException(&error, "TSkin.LoadFromFile");
       result = false;
     }
   }
-  host::LogTraceFmt(QStringLiteral("<- TSkin.LoadFromFile(...)= %s"), {result});
+  host::LogTraceFmt("<- TSkin.LoadFromFile(...)= %s", {result});
   return result;
 }
 
 bool TSkin::FillSkinImage(const QString& file_name, TSkinImageType type) {
-  host::LogTraceFmt(QStringLiteral("-> TSkin.FillSkinImage('%s'): Boolean"), {file_name});
+  host::LogTraceFmt("-> TSkin.FillSkinImage('%s'): Boolean", {file_name.toStdString()});
   TSkinImage image;
   image.FileName = GetSkinsFolder() + file_name;
   image.ImageType = GetImageType(image.FileName);
@@ -190,7 +192,7 @@ bool TSkin::FillSkinImage(const QString& file_name, TSkinImageType type) {
     image = TSkinImage{};
   }
   skin_images_[type] = image;
-  host::LogTraceFmt(QStringLiteral("<- TSkin.FillSkinImage(...) = %s"), {true});
+  host::LogTraceFmt("<- TSkin.FillSkinImage(...) = %s", {true});
   return true;
 }
 
@@ -227,15 +229,18 @@ bool TSkin::LoadPng(const QString& name, QImage* dest) {
   if (!dest) return false;
   const QString path =
       name.contains(platform::kPathDelimiter) ? name : GetSkinsFolder() + name + QStringLiteral(".png");
-  if (!platform::FileExists(path)) return false;
-  return LoadPngFile(path, dest, platform::FormatText(QStringLiteral("TSkin.LoadPng: '%s'"), {path}));
+  if (!platform::FileExists(path.toStdString())) return false;
+  return LoadPngFile(path, dest,
+                     QString::fromStdString(platform::FormatText("TSkin.LoadPng: '%s'", {path.toStdString()})));
 }
 
 bool TSkin::LoadPngFromResource(const QString& res_name, QImage* dest) {
   if (!dest) return false;
   const QString path = FindRawDataResource(res_name);
   if (path.isEmpty()) return false;
-  return LoadPngFile(path, dest, platform::FormatText(QStringLiteral("TSkin.LoadPngFromResource: '%s'"), {res_name}));
+  return LoadPngFile(
+      path, dest,
+      QString::fromStdString(platform::FormatText("TSkin.LoadPngFromResource: '%s'", {res_name.toStdString()})));
 }
 
 bool TSkin::AssignImage(QImage* dest, TSkinImageType type) {

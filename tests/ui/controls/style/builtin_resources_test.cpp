@@ -161,7 +161,7 @@ TEST(BuiltinImages, NamesMatchIgnoringTheCaseOfAToZ) {
   EXPECT_EQ(FindRawDataResource(QStringLiteral("CHBNORMNS_MODE")),
             FindRawDataResource(QStringLiteral("chbNormNS_Mode")));
   EXPECT_FALSE(FindRawDataResource(QStringLiteral("ZQCLOSE")).isEmpty());
-  EXPECT_EQ(AsciiUpper(QStringLiteral("abzäß_1")), QStringLiteral("ABZäß_1"));
+  EXPECT_EQ(AsciiUpper("abzäß_1"), "ABZäß_1");
   // The skin's branding pictures are not built in.
   for (const char* name : {"LOGOKDM", "LOGOPRODUCTKDM", "ALERTLOGOKDM", "NTFC_TITLE_LOGO", "", "ZQCLOSE.png"}) {
     EXPECT_TRUE(FindRawDataResource(QString::fromLatin1(name)).isEmpty()) << name;

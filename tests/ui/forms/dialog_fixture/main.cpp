@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   const int send_ms = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 0;
 
   report::TReportData report;
-  report.ExeName = QStringLiteral("/opt/norva/bin/scanner");
+  report.ExeName = "/opt/norva/bin/scanner";
   report.ExCode = 0xC0000005u;
   QObject::connect(&app, &QApplication::focusChanged,
                    [](QWidget*, QWidget* now) { Say(QStringLiteral("focus ") + NameOf(now)); });
@@ -70,11 +70,11 @@ int main(int argc, char** argv) {
   forms::TfrmDumpOptions dialog;
   dialog.SetReportData(&report);
   dialog.SetOnReportSendRequest([&report, send_ms](forms::TSendReportThread& worker) {
-    Say(QStringLiteral("send ") + report.EMail);
+    Say(QStringLiteral("send ") + QString::fromStdString(report.EMail));
     // Half-way progress, with a status text, while the stand-in send takes its time.
     worker.SetProgressMax(100);
     worker.SetProgress(50);
-    worker.SetProgressText(QStringLiteral("Sending the report..."));
+    worker.SetProgressText("Sending the report...");
     if (send_ms > 0) QThread::msleep(static_cast<unsigned long>(send_ms));
     worker.SetSuccess();
   });
