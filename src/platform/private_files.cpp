@@ -20,6 +20,9 @@ namespace {
 }  // namespace
 
 int MakeFolderPath(const std::string& path, mode_t mode, std::string* failed) {
+  // Nearly always the whole path is there already: one look instead of a call a part.
+  struct stat there {};
+  if (::stat(path.c_str(), &there) == 0 && S_ISDIR(there.st_mode)) return 0;
   for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
     const std::string part = path.substr(0, end);  // the whole path last
     if (!part.empty() && part.back() != '/' && ::mkdir(part.c_str(), mode) != 0) {
