@@ -17,22 +17,42 @@ namespace {
   throw PrivatePathError(std::string(what) + " '" + path + "': " + ErrnoText(code));
 }
 
-void MakeParents(const std::string& path) {
-  // Parents are created like mkdir -p; only the last component is made private.
-  for (size_t i = 1; i < path.size(); ++i) {
-    if (path[i] != '/') continue;
-    const std::string parent = path.substr(0, i);
-    if (::mkdir(parent.c_str(), 0755) != 0 && errno != EEXIST) Fail("Cannot create folder", parent, errno);
+}  // namespace
+
+int MakeFolderPath(const std::string& path, mode_t mode, std::string* failed) {
+  // Nearly always the whole path is there already: one look instead of a call a part.
+  struct stat there {};
+  if (::stat(path.c_str(), &there) == 0 && S_ISDIR(there.st_mode)) return 0;
+  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string part = path.substr(0, end);  // the whole path last
+    if (!part.empty() && part.back() != '/' && ::mkdir(part.c_str(), mode) != 0) {
+      // Also a read-only file system refuses a folder that is there.
+      int code = errno;
+      struct stat st {};
+      if (code == EEXIST || code == EROFS) {
+        if (::stat(part.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+          code = 0;
+        else if (code == EEXIST)
+          code = ENOTDIR;
+      }
+      if (code != 0) {
+        if (failed) *failed = part;
+        return code;
+      }
+    }
+    if (end == std::string::npos) return 0;
   }
 }
-
-}  // namespace
 
 void EnsurePrivateFolder(const std::string& folder) {
   std::string path = folder;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   if (path.empty()) throw PrivatePathError("Empty folder name");
-  MakeParents(path);
+  // Parents are made as "mkdir -p" makes them; only the folder itself is made private.
+  const size_t last = path.rfind('/');
+  std::string failed;
+  if (const int code = last == std::string::npos ? 0 : MakeFolderPath(path.substr(0, last), 0755, &failed))
+    Fail("Cannot create folder", failed, code);
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) Fail("Cannot create folder", folder, errno);
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) Fail("Cannot inspect folder", folder, errno);

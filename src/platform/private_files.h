@@ -3,6 +3,8 @@
 
 #include "platform/error.h"
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace tolvex::platform {
@@ -12,6 +14,12 @@ class PrivatePathError : public Error {
  public:
   explicit PrivatePathError(const std::string& message) : Error(message) {}
 };
+
+// Makes the folders of `path` that are missing, one after the other from the top, each
+// with `mode` under the umask, like "mkdir -p". A part that is there must be a folder
+// (links followed). Returns 0, or the errno of the step that failed (ENOTDIR for a part
+// that is no folder) with that part's path in `failed` when given.
+int MakeFolderPath(const std::string& path, mode_t mode, std::string* failed = nullptr);
 
 // Creates the folder and its missing parents; the folder itself (not its parents) is
 // mode 0700. An existing folder is accepted only when it is a real folder (not a

@@ -6,6 +6,7 @@
 #include "platform/file_io.h"
 #include "platform/local_time.h"
 #include "platform/paths.h"
+#include "platform/private_files.h"
 #include "platform/profile_ini.h"
 #include "report/limit_file.h"
 
@@ -33,29 +34,14 @@ constexpr mode_t kLimitFolderMode = 01777;
   throw Error("Cannot create the limit folder '" + folder + "': " + platform::ErrnoText(code));
 }
 
-// Makes the folders of `path` that are missing, one after the other from the top, with
-// the mode mkdir gives under the umask: 0, or the errno of the step that failed (EEXIST
-// when a part is there but is no folder).
-int MakeFolderPath(const std::string& path) {
-  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
-    const std::string part = path.substr(0, end);  // the whole path last
-    if (!part.empty() && part.back() != '/' && ::mkdir(part.c_str(), 0777) != 0) {
-      const int code = errno;
-      if (code != EEXIST && code != EROFS) return code;
-      struct stat st {};
-      if (::stat(part.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return code;
-    }
-    if (end == std::string::npos) return 0;
-  }
-}
-
 void CreateLimitFolder(const std::string& folder) {
   std::string path = folder;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     if (errno != ENOENT) FailFolder(folder, errno);
-    if (const int code = MakeFolderPath(platform::FolderPart(path)); code != 0) FailFolder(folder, code);
+    if (const int code = platform::MakeFolderPath(platform::FolderPart(path), 0777); code != 0)
+      FailFolder(folder, code);
     if (::mkdir(path.c_str(), kLimitFolderMode) == 0) {
       // mkdir applies the umask; the mode of a folder this program created is set whole.
       if (::chmod(path.c_str(), kLimitFolderMode) != 0) FailFolder(folder, errno);

@@ -372,13 +372,9 @@ QString EnsurePendingFolder() {
   if (!PendingFolderPaths(&folder, &state)) throw Error("The user has no folder for pending reports");
   if (!state.isEmpty()) {
     // The state folder and what is missing above it are made private to the user.
-    const QByteArray native = state.toUtf8();
-    for (qsizetype i = 1; i < native.size(); ++i)
-      if (native[i] == '/' && ::mkdir(native.left(i).constData(), 0700) != 0 && errno != EEXIST)
-        throw platform::PrivatePathError(
-            QStringLiteral("Cannot create folder '%1': %2")
-                .arg(QFile::decodeName(native.left(i)), QString::fromStdString(platform::ErrnoText(errno)))
-                .toStdString());
+    std::string failed;
+    if (const int code = platform::MakeFolderPath(state.toStdString(), 0700, &failed); code != 0)
+      throw platform::PrivatePathError("Cannot create folder '" + failed + "': " + platform::ErrnoText(code));
     platform::EnsurePrivateFolder(platform::FolderPart(folder.chopped(1).toStdString()));
   }
   platform::EnsurePrivateFolder(folder.toStdString());

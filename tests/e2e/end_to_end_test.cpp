@@ -244,6 +244,11 @@ TEST_F(EndToEndTest, OnlyTheDialogActionLoadsTheWindowSystem) {
     Child product({kProduct, QString::fromLatin1(dialog ? "dialog" : "silent")},
                   Environment() << QStringLiteral("LD_DEBUG=files") << "LD_DEBUG_OUTPUT=" + folder + "ld");
     EXPECT_TRUE(KilledBySigkill(product.Wait(60000))) << dialog;
+    // The silent program loads its module once the crashed process has ended: its record
+    // is read when its pass has ended.
+    if (!dialog) {
+      EXPECT_EQ(WaitForResultEntries(dir_.File("trace.log"), 1, 60000).size(), 1);
+    }
     bool tolvex_seen = false, window_system_seen = false;
     for (const QString& name : QDir(folder).entryList(QDir::Files)) {
       QFile file(folder + name);

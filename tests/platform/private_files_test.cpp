@@ -6,14 +6,24 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <string>
 
 using tolvex::platform::EnsurePrivateFolder;
 using tolvex::platform::PrivatePathError;
 
 namespace {
+
+mode_t GetUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
 
 mode_t ModeOf(const QString& path) {
   struct stat st {};
@@ -29,6 +39,33 @@ TEST(PrivateFiles, FolderIsCreatedWithParentsAndNarrowedTo0700) {
   ::chmod(QFile::encodeName(folder).constData(), 0777);
   EnsurePrivateFolder(folder.toStdString());  // an existing folder of ours is narrowed again
   EXPECT_EQ(ModeOf(folder), 0700u);
+}
+
+// What is missing is made from the top with the mode asked for; what is there must be a
+// folder (a link to one will do), and a failure names the part that failed.
+TEST(PrivateFiles, FolderPathsAreMadeAsMkdirPMakesThem) {
+  tolvex::test::TempDir dir;
+  const std::string root = dir.Path().toStdString();
+  ASSERT_TRUE(QFile(dir.File(QStringLiteral("file"))).open(QIODevice::WriteOnly));
+  ASSERT_EQ(::symlink((root + "x").c_str(), (root + "link").c_str()), 0);
+  ASSERT_TRUE(QDir().mkpath(dir.File(QStringLiteral("x"))));
+  struct Case {
+    std::string path;
+    int code;
+    std::string failed;
+  } const cases[] = {
+      {"x/new/deeper/", 0, ""},  // a trailing slash makes no difference
+      {"x/new/deeper", 0, ""},   // all there now
+      {"link/through", 0, ""},
+      {"file/below", ENOTDIR, "file"},
+  };
+  for (const Case& c : cases) {
+    std::string failed;
+    EXPECT_EQ(tolvex::platform::MakeFolderPath(root + c.path, 0750, &failed), c.code) << c.path;
+    EXPECT_EQ(failed, c.failed.empty() ? "" : root + c.failed) << c.path;
+  }
+  EXPECT_EQ(ModeOf(dir.File(QStringLiteral("x/new/deeper"))), 0750u & ~GetUmask());
+  EXPECT_TRUE(QFileInfo(dir.File(QStringLiteral("x/through"))).isDir());
 }
 
 TEST(PrivateFiles, SymbolicLinksAndForeignFoldersAreRefused) {
