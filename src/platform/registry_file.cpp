@@ -3,6 +3,7 @@
 #include "platform/ascii_text.h"
 #include "platform/file_io.h"
 #include "platform/space_trim.h"
+#include "platform/text_format.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -64,17 +65,6 @@ std::string DecodeText(std::string_view bytes) {
   if (bytes.starts_with(kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
   if (bytes.starts_with(kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
   return std::string(bytes);
-}
-
-// The length in UTF-16 units of UTF-8 text.
-size_t Utf16Length(std::string_view text) {
-  size_t n = 0;
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if ((b & 0xC0) != 0x80) ++n;
-    if (b >= 0xF0) ++n;
-  }
-  return n;
 }
 
 std::string StripRoot(std::string_view path, bool* ok) {

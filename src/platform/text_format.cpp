@@ -60,16 +60,6 @@ Character NextCharacter(std::string_view text, size_t i) {
   return {length, code, code >= 0x10000 ? size_t{2} : size_t{1}};
 }
 
-size_t Utf16Length(std::string_view text) {
-  size_t units = 0;
-  for (size_t i = 0; i < text.size();) {
-    const Character c = NextCharacter(text, i);
-    units += c.units;
-    i += c.bytes;
-  }
-  return units;
-}
-
 // The longest head of the text of at most `units` UTF-16 units; a character that would
 // not fit whole is left out whole.
 std::string_view Utf16Head(std::string_view text, size_t units) {
@@ -84,6 +74,16 @@ std::string_view Utf16Head(std::string_view text, size_t units) {
 }
 
 }  // namespace
+
+size_t Utf16Length(std::string_view text) {
+  size_t units = 0;
+  for (size_t i = 0; i < text.size();) {
+    const Character c = NextCharacter(text, i);
+    units += c.units;
+    i += c.bytes;
+  }
+  return units;
+}
 
 std::u16string Utf16Units(std::string_view text) {
   std::u16string out;

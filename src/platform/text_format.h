@@ -5,6 +5,7 @@
 // precisions count UTF-16 units, as the logging module and the message texts count them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -49,5 +50,7 @@ std::string FormatText(std::string_view format, std::initializer_list<FormatArg>
 // The UTF-16 form of a UTF-8 text, as the logging module takes it: every byte that does
 // not begin a complete, shortest-form sequence of a scalar value becomes one U+FFFD.
 std::u16string Utf16Units(std::string_view text);
+// The number of UTF-16 units of that form, as the formatter's widths count them.
+size_t Utf16Length(std::string_view text);
 
 }  // namespace tolvex::platform
