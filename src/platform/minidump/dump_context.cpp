@@ -13,7 +13,10 @@ constexpr size_t kCopyBlock = 256 * 1024;
 }
 
 DumpContext::DumpContext(int fd, const DumpRequest& dump_request)
-    : request(dump_request), file(fd), memory(dump_request.pid), block_(kCopyBlock) {}
+    : request(dump_request),
+      file(fd),
+      memory(dump_request.pid),
+      block_(std::make_unique_for_overwrite<uint8_t[]>(kCopyBlock)) {}
 
 std::string DumpContext::ProcPath(const char* entry) const {
   return "/proc/" + std::to_string(request.pid) + "/" + entry;
@@ -37,8 +40,8 @@ MemoryDescriptor DumpContext::CopyMemory(uint64_t start, uint64_t end, const Sta
   d.memory.rva = static_cast<uint32_t>(file.Position());
   for (uint64_t at = start; at < end;) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kCopyBlock, end - at));
-    memory.Read(at, block_.data(), n);
-    AppendBlock(at, block_.data(), n, filter);
+    memory.Read(at, block_.get(), n);
+    AppendBlock(at, block_.get(), n, filter);
     at += n;
   }
   d.memory.data_size = static_cast<uint32_t>(end - start);
@@ -63,10 +66,10 @@ LocationDescriptor DumpContext::CopyFileStream(const std::string& path, size_t l
   const uint64_t start = file.Position();
   size_t total = 0;
   while (total < limit) {
-    const ssize_t n = ::read(fd, block_.data(), std::min(block_.size(), limit - total));
+    const ssize_t n = ::read(fd, block_.get(), std::min(kCopyBlock, limit - total));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    file.Append(block_.data(), static_cast<size_t>(n), 1);
+    file.Append(block_.get(), static_cast<size_t>(n), 1);
     total += static_cast<size_t>(n);
   }
   ::close(fd);

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -102,7 +103,9 @@ struct DumpContext {
  private:
   void AppendBlock(uint64_t address, uint8_t* bytes, size_t size, const StackFilter* filter);
 
-  std::vector<uint8_t> block_;
+  // Left uninitialised: a page of it is given memory only when a copy first reaches it,
+  // so a process whose ranges are small never pays for the whole block.
+  std::unique_ptr<uint8_t[]> block_;
 };
 
 }  // namespace tolvex::minidump

@@ -4,6 +4,7 @@
 #include "platform/minidump/process_maps.h"
 
 #include <dirent.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
@@ -36,11 +37,16 @@ std::vector<pid_t> ListThreads(pid_t pid) {
 // A thread that does not reach its stop in this time is left out of the dump.
 constexpr long kStopDeadlineMs = 5000;
 
-long ElapsedMs(const timespec& since) {
+long ElapsedMicroseconds(const timespec& since) {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return (now.tv_sec - since.tv_sec) * 1000 + (now.tv_nsec - since.tv_nsec) / 1000000;
+  return (now.tv_sec - since.tv_sec) * 1000000 + (now.tv_nsec - since.tv_nsec) / 1000;
 }
+
+long ElapsedMs(const timespec& since) { return ElapsedMicroseconds(since) / 1000; }
+
+// How long the wait for stops hands the processor on before it sleeps between looks.
+constexpr long kSpinMicroseconds = 1000;
 
 [[noreturn]] void ThrowAttachFailed(pid_t pid, int error) {
   throw DumpError("attaching to process " + std::to_string(static_cast<uint32_t>(pid)) +
@@ -102,6 +108,8 @@ void ThreadStopper::Attach(pid_t pid) {
 }
 
 void ThreadStopper::WaitForStops(const timespec& started) {
+  timespec waiting_since{};
+  ::clock_gettime(CLOCK_MONOTONIC, &waiting_since);
   for (;;) {
     bool waiting = false;
     bool progressed = false;
@@ -132,8 +140,14 @@ void ThreadStopper::WaitForStops(const timespec& started) {
     if (!waiting) return;
     if (ElapsedMs(started) > kStopDeadlineMs) return;
     if (!progressed) {
-      timespec pause{0, 50 * 1000};
-      ::nanosleep(&pause, nullptr);
+      // A thread reaches its stop within microseconds once it runs: for the first
+      // millisecond the processor is only handed on, as a sleep would end far later.
+      if (ElapsedMicroseconds(waiting_since) < kSpinMicroseconds) {
+        ::sched_yield();
+      } else {
+        timespec pause{0, 50 * 1000};
+        ::nanosleep(&pause, nullptr);
+      }
     }
   }
 }
