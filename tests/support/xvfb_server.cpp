@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QThread>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tolvex::test {
@@ -42,11 +43,18 @@ CommandResult XvfbServer::XDoTool(const QStringList& args, int timeout_ms) const
 }
 
 QString XvfbServer::WaitForWindow(const QString& name_regex, int timeout_ms) const {
-  const CommandResult found = XDoTool({QStringLiteral("search"), QStringLiteral("--sync"),
-                                       QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name_regex},
-                                      timeout_ms);
-  if (found.exit_code != 0) return QString();
-  return QString::fromLatin1(found.output.trimmed().split('\n').first());
+  // A search can fail before its time is up when a window it looks at goes meanwhile
+  // (another program's window closing): it is asked again until the time is up.
+  const QDeadlineTimer deadline(timeout_ms);
+  for (;;) {
+    const CommandResult found = XDoTool({QStringLiteral("search"), QStringLiteral("--sync"),
+                                         QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name_regex},
+                                        static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)));
+    const QByteArray first = found.output.trimmed().split('\n').first();
+    if (found.exit_code == 0 && !first.isEmpty()) return QString::fromLatin1(first);
+    if (deadline.hasExpired()) return QString();
+    QThread::msleep(100);
+  }
 }
 
 bool XvfbServer::HasWindow(const QString& name_regex) const {

@@ -59,6 +59,10 @@ class DialogScaleTest : public testing::Test {
   // Starts the dialog at `scale` and photographs it; false when it did not come up.
   bool ShowAtScale(double scale) {
     scale_ = scale;
+    // The X server takes the last dialog's windows away only after its program has
+    // ended: the search below must not find them.
+    const QDeadlineTimer old_gone(10000);
+    while (x_.HasWindow(QStringLiteral("^Application terminated$")) && !old_gone.hasExpired()) QThread::msleep(50);
     dialog_ = std::make_unique<PeerProcess>(QStringLiteral("env"),
                                             x_.Env() << QStringLiteral("QT_QPA_PLATFORM=xcb")
                                                      << (QStringLiteral("QT_SCALE_FACTOR=") + QString::number(scale))
