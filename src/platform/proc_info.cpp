@@ -2,6 +2,7 @@
 
 #include "platform/paths.h"
 #include "platform/space_trim.h"
+#include "platform/text_fields.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -10,7 +11,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <vector>
 
 namespace tolvex::platform {
@@ -38,25 +38,9 @@ std::string ProcPath(uint32_t pid, const char* leaf) { return "/proc/" + std::to
 std::vector<std::string_view> FieldsAfterName(std::string_view stat) {
   // The name in parentheses may itself hold blanks and parentheses: the fields
   // that follow start after the last ")".
-  std::vector<std::string_view> fields;
   const size_t close = stat.rfind(')');
-  if (close == std::string_view::npos) return fields;
-  std::string_view rest = stat.substr(std::min(close + 2, stat.size()));
-  for (;;) {
-    const size_t blank = rest.find(' ');
-    fields.push_back(rest.substr(0, blank));
-    if (blank == std::string_view::npos) break;
-    rest.remove_prefix(blank + 1);
-  }
-  return fields;
-}
-
-// A decimal number that fills the whole field; false otherwise.
-template <typename T>
-bool ParseField(std::string_view field, T* value) {
-  const char* end = field.data() + field.size();
-  const auto [ptr, ec] = std::from_chars(field.data(), end, *value);
-  return ec == std::errc() && ptr == end;
+  if (close == std::string_view::npos) return {};
+  return SplitText(stat.substr(std::min(close + 2, stat.size())), ' ');
 }
 
 // Without the blanks and controls 9 to 13 at either end.
@@ -86,7 +70,7 @@ uint32_t ParentIdFromStat(std::string_view stat) {
   const std::vector<std::string_view> fields = FieldsAfterName(stat);
   if (fields.size() < 2) return 0;
   uint32_t ppid = 0;
-  return ParseField(fields[1], &ppid) ? ppid : 0;
+  return ParseDecimal(fields[1], &ppid) ? ppid : 0;
 }
 
 uint64_t ProcessStartTime(uint32_t pid) {
@@ -96,7 +80,7 @@ uint64_t ProcessStartTime(uint32_t pid) {
   const std::vector<std::string_view> fields = FieldsAfterName(stat);
   if (fields.size() < 20 || fields[0] == "Z" || fields[0] == "X" || fields[0] == "x") return 0;
   uint64_t start = 0;
-  return ParseField(fields[19], &start) ? start : 0;
+  return ParseDecimal(fields[19], &start) ? start : 0;
 }
 
 std::string ProcessImageName(uint32_t pid) {
@@ -132,11 +116,7 @@ std::string CurrentAccountName() {
 std::string LinuxOsName() {
   std::string pretty = "Linux";
   const std::string release_file = ReadSmallFile("/etc/os-release");
-  std::string_view rest = release_file;
-  while (!rest.empty()) {
-    const size_t end = std::min(rest.find('\n'), rest.size());
-    const std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(std::min(end + 1, rest.size()));
+  for (const std::string_view line : SplitText(release_file, '\n')) {
     if (!line.starts_with("PRETTY_NAME=")) continue;
     std::string_view value = TrimAscii(line.substr(12));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')) value = value.substr(1, value.size() - 2);

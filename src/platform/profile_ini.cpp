@@ -5,13 +5,13 @@
 #include "platform/file_io.h"
 #include "platform/paths.h"
 #include "platform/space_trim.h"
+#include "platform/text_fields.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 
 namespace tolvex::platform {
 
@@ -44,15 +44,12 @@ bool IsComment(std::string_view line) { return TrimSpaces(line).starts_with(';')
 
 ProfileIni ProfileIni::FromText(const std::string& text) {
   ProfileIni ini;
-  std::string_view rest = text;
-  for (;;) {
-    const size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    // "\r\n" ends a line like "\n"; a lone "\r" stays part of the line.
-    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+  const std::vector<std::string_view> lines = SplitText(text, '\n');
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string_view line = lines[i];
+    // "\r\n" ends a line like "\n"; a "\r" before no "\n" stays part of the line.
+    if (i + 1 < lines.size() && line.ends_with('\r')) line.remove_suffix(1);
     ini.lines_.emplace_back(line);
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 1);
   }
   if (ini.lines_.back().empty()) ini.lines_.pop_back();
   return ini;
@@ -117,9 +114,7 @@ int64_t ProfileIni::ReadInteger(std::string_view section, std::string_view key, 
     if (digits.starts_with('-')) return fallback;
   }
   int64_t n = 0;
-  const char* end = digits.data() + digits.size();
-  const auto [ptr, ec] = std::from_chars(digits.data(), end, n);
-  return (ec == std::errc() && ptr == end && !digits.empty()) ? n : fallback;
+  return ParseDecimal(digits, &n) ? n : fallback;
 }
 
 std::vector<std::string> ProfileIni::SectionNames() const {

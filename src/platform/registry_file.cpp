@@ -3,6 +3,7 @@
 #include "platform/ascii_text.h"
 #include "platform/file_io.h"
 #include "platform/space_trim.h"
+#include "platform/text_fields.h"
 #include "platform/text_format.h"
 
 #include <charconv>
@@ -162,13 +163,7 @@ RegistryFile RegistryFile::Parse(std::string_view bytes) {
   // they would otherwise land under the key before it.
   RegistryFile hive;
   const std::string text = DecodeText(bytes);
-  std::vector<std::string_view> lines;
-  for (std::string_view rest = text;;) {
-    const size_t end = rest.find('\n');
-    lines.push_back(rest.substr(0, end));
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 1);
-  }
+  const std::vector<std::string_view> lines = SplitText(text, '\n');
   std::string current;
   bool in_key = false;
   for (size_t n = 0; n < lines.size(); ++n) {

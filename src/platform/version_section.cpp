@@ -2,6 +2,7 @@
 
 #include "platform/ascii_text.h"
 #include "platform/space_trim.h"
+#include "platform/text_fields.h"
 #include "platform/unique_fd.h"
 
 #include <elf.h>
@@ -9,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -69,11 +69,7 @@ std::optional<std::string> ReadVersionSection(const std::string& path) {
 std::optional<std::string> VersionSectionValue(std::string_view section, std::string_view query) {
   const std::string_view text = section.substr(0, section.find('\0'));
   const std::string wanted = AsciiLower(query);
-  size_t start = 0;
-  while (start <= text.size()) {
-    const size_t end = std::min(text.find('\n', start), text.size());
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
+  for (std::string_view line : SplitText(text, '\n')) {
     // A byte order mark opening a line is no part of it.
     if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
     line = TrimSpaces(line);

@@ -62,13 +62,11 @@ int32_t LinkedStage::RunSendSteps(TReportData& report, ISendReportWorker* worker
   // over: runs given the same FileName never send, or break, each other's archive, and a
   // FileName whose folder has gone or changed hands costs only the copy.
   // A name that would clash with a working file (or none) gives the usual archive name.
-  const QString archive_name = QString::fromStdString(platform::FileNamePart(report.FileName));
-  const bool usable_name = !archive_name.isEmpty() &&
-                           archive_name != QString::fromStdString(platform::FileNamePart(files.dump_path)) &&
-                           archive_name != QString::fromStdString(platform::FileNamePart(files.extra_path));
+  const std::string archive_name = platform::FileNamePart(report.FileName);
+  const bool usable_name = !archive_name.empty() && archive_name != platform::FileNamePart(files.dump_path) &&
+                           archive_name != platform::FileNamePart(files.extra_path);
   TReportData sent = report;
-  sent.FileName =
-      files.run_folder + (usable_name ? archive_name : QStringLiteral(TOLVEX_ARCHIVE_FILE_NAME)).toStdString();
+  sent.FileName = files.run_folder + (usable_name ? archive_name : std::string(TOLVEX_ARCHIVE_FILE_NAME));
   CompressReport(QString::fromStdString(sent.FileName), QString::fromStdString(files.dump_path),
                  QString::fromStdString(files.extra_path));
   const PublishCopyAtEnd publish(sent.FileName, report.FileName);

@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "platform/private_files.h"
 #include "platform/proc_info.h"
+#include "platform/text_fields.h"
 #include "tolvex_handoff.h"
 
 #include <fcntl.h>
@@ -15,7 +16,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -32,26 +32,16 @@ constexpr int64_t kMaxListed = 100000;
 // Whether the folder named "<kind>-<pid>-<start>-..." belongs to a process that has ended.
 // Names of any other form are not ours to judge.
 bool OwnerHasEnded(std::string_view name) {
-  std::vector<std::string_view> parts;
-  for (size_t begin = 0;;) {
-    const size_t dash = name.find('-', begin);
-    parts.push_back(name.substr(begin, dash - begin));
-    if (dash == std::string_view::npos) break;
-    begin = dash + 1;
-  }
+  const std::vector<std::string_view> parts = platform::SplitText(name, '-');
   constexpr std::string_view run_prefix = TOLVEX_RUN_FOLDER_PREFIX;
   constexpr std::string_view crash_prefix = TOLVEX_CRASH_FOLDER_PREFIX;
   if (parts.size() < 4 || (parts[0] != run_prefix.substr(0, run_prefix.size() - 1) &&
                            parts[0] != crash_prefix.substr(0, crash_prefix.size() - 1)))
     return false;
   // Plain decimal numbers that fit their type; anything else is not a name of ours.
-  const auto read = [](std::string_view text, auto* value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
-    return error == std::errc() && end == text.data() + text.size();
-  };
   uint32_t pid = 0;
   uint64_t start = 0;
-  if (!read(parts[1], &pid) || !read(parts[2], &start)) return false;
+  if (!platform::ParseDecimal(parts[1], &pid) || !platform::ParseDecimal(parts[2], &start)) return false;
   return platform::ProcessStartTime(pid) != start;
 }
 

@@ -127,13 +127,12 @@ void TfrmDumpOptions::Localize() {
   }
 
   const uint32_t code = report_data_ ? report_data_->ExCode : 0;
-  const QString exe = report_data_ ? QString::fromStdString(report_data_->ExeName) : QString();
+  const std::string exe = report_data_ ? report_data_->ExeName : std::string();
   const QString exception_text =
       Lang() ? Lang()->GetMessageFmt(QStringLiteral("msgExByCode"), {static_cast<int>(static_cast<int32_t>(code))})
              : QString();
   const QString text1 =
-      Lang() ? Lang()->GetMessageFmt(QStringLiteral("msgText1"), {exe.toStdString(), exception_text.toStdString()})
-             : QString();
+      Lang() ? Lang()->GetMessageFmt(QStringLiteral("msgText1"), {exe, exception_text.toStdString()}) : QString();
   re_text1_->SetLinkText(text1, false, true);
   re_text2_->SetLinkText(LangMsg(QStringLiteral("msgText2")), false, true);
   re_text3_->SetLinkText(LangMsg(QStringLiteral("msgText3")), false, true);

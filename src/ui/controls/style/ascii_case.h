@@ -8,8 +8,10 @@
 
 namespace tolvex::style {
 
-// The name with the letters a to z raised; every other character stays as it is.
+// The letters a to z raised; every other character stays as it is.
 using platform::AsciiUpper;
+// The name a picture is looked up by: its text so raised.
+QString PictureKey(const QString& name);
 
 // `path` when that file exists; otherwise the first file (by name) in the same folder
 // whose name equals the path's file name ignoring the case of A to Z; else empty.

@@ -30,7 +30,7 @@ void Fill(Kind& kind, const QString& folder, const QString& suffix) {
   for (const QString& file : files) {
     const QString name = file.left(file.size() - suffix.size());
     kind.names << name;
-    kind.path_by_key.insert(QString::fromStdString(AsciiUpper(name.toStdString())), folder + QLatin1Char('/') + file);
+    kind.path_by_key.insert(PictureKey(name), folder + QLatin1Char('/') + file);
   }
 }
 
@@ -47,16 +47,14 @@ const Index& Resources() {
 
 }  // namespace
 
-QString FindRawDataResource(const QString& name) {
-  return Resources().raw.path_by_key.value(QString::fromStdString(AsciiUpper(name.toStdString())));
-}
+QString FindRawDataResource(const QString& name) { return Resources().raw.path_by_key.value(PictureKey(name)); }
 
 bool LoadBuiltinPicture(const QString& name, QImage* image) {
   if (image == nullptr) return false;
-  const QString key = QString::fromStdString(AsciiUpper(name.toStdString()));
+  const QString key = PictureKey(name);
   for (int i = 0; i < kEmbeddedPictureCount; ++i) {
     const TEmbeddedPicture& picture = kEmbeddedPictures[i];
-    if (QString::fromStdString(AsciiUpper(picture.name)) != key) continue;
+    if (PictureKey(QString::fromUtf8(picture.name)) != key) continue;
     // The image reads the program's own copy of the pixels; a change to it copies them first.
     *image = QImage(reinterpret_cast<const uchar*>(picture.pixels), picture.width, picture.height,
                     picture.bytes_per_line, static_cast<QImage::Format>(picture.format));
@@ -65,9 +63,7 @@ bool LoadBuiltinPicture(const QString& name, QImage* image) {
   return false;
 }
 
-QString FindBitmapResource(const QString& name) {
-  return Resources().bitmap.path_by_key.value(QString::fromStdString(AsciiUpper(name.toStdString())));
-}
+QString FindBitmapResource(const QString& name) { return Resources().bitmap.path_by_key.value(PictureKey(name)); }
 
 QStringList RawDataResourceNames() { return Resources().raw.names; }
 

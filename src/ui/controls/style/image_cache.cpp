@@ -18,9 +18,9 @@ void TCachedImage::SetImg(std::unique_ptr<QImage> img) {
 
 TCachedImage* TThreadImages::GetItem(const QString& name) {
   std::lock_guard lock(guard_);
-  const QString key = QString::fromStdString(AsciiUpper(name.toStdString()));
+  const QString key = PictureKey(name);
   for (const auto& entry : cache_) {
-    if (QString::fromStdString(AsciiUpper(entry->ResName().toStdString())) == key) return entry.get();
+    if (PictureKey(entry->ResName()) == key) return entry.get();
   }
   return nullptr;
 }
