@@ -1,13 +1,17 @@
 #include "host/settings_store.h"
 
 #include "host/log.h"
+#include "platform/ascii_text.h"
 #include "platform/paths.h"
+#include "platform/registry_file.h"
+#include "platform/text_format.h"
 
-#include <QFileInfo>
-#include <QSysInfo>
+#include <sys/utsname.h>
 
+#include <bit>
 #include <cstdint>
 #include <mutex>
+#include <string_view>
 
 namespace tolvex::host {
 
@@ -39,7 +43,7 @@ struct FrameworkBinding {
 
 struct State {
   std::mutex lock;  // guards only the bindings, never a call into the module
-  QString module_name = QString::fromLatin1(kFrameworkModuleName);
+  std::string module_name = kFrameworkModuleName;
   StoreBinding store;
   FrameworkBinding framework;
 };
@@ -49,7 +53,7 @@ State& S() {
   return state;
 }
 
-QString ModuleName() {
+std::string ModuleName() {
   std::lock_guard guard(S().lock);
   return S().module_name;
 }
@@ -99,84 +103,92 @@ const FrameworkBinding* Framework() {
   return &s.framework;
 }
 
-const char16_t* Utf16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
-
 // One store read through the export, the module's string copied and released.
-QString ReadThrough(ReadFn StoreBinding::*fn, const QString& section, const QString& ident) {
+std::string ReadThrough(ReadFn StoreBinding::*fn, const std::string& section, const std::string& ident) {
   const StoreBinding* store = Store();
   if (!store || !(store->*fn)) return {};
   const DebugLoggingLock lock;
-  return TakeModuleString((store->*fn)(Utf16(section), Utf16(ident)));
+  const std::u16string section16 = platform::Utf16Units(section);
+  const std::u16string ident16 = platform::Utf16Units(ident);
+  return TakeModuleString((store->*fn)(section16.c_str(), ident16.c_str()));
 }
 
 // Section "Settings" holds the connection settings, which can carry a proxy password.
-QString TraceValue(const QString& section, const QString& value) {
-  return section.compare(QLatin1String("Settings"), Qt::CaseInsensitive) == 0 ? MaskConnectionSetting(value) : value;
+std::string TraceValue(const std::string& section, const std::string& value) {
+  return platform::AsciiLower(section) == "settings" ? MaskConnectionSetting(value) : value;
+}
+
+// The system's name as uname(2) gives it, in capitals ("LINUX").
+std::string KernelTypeUpper() {
+  struct utsname u {};
+  return platform::AsciiUpper(::uname(&u) == 0 ? u.sysname : "unknown");
 }
 
 }  // namespace
 
-platform::ModuleHandle LoadProductModule(const QString& name) {
-  QString candidate = name;
-  if (platform::FolderPart(name.toStdString()).empty()) {
-    candidate = QString::fromStdString(platform::ExecutableFolder()) + name;
-    if (!platform::FileExists(candidate.toStdString())) candidate = name;
+platform::ModuleHandle LoadProductModule(const std::string& name) {
+  std::string candidate = name;
+  if (platform::FolderPart(name).empty()) {
+    candidate = platform::ExecutableFolder() + name;
+    if (!platform::FileExists(candidate)) candidate = name;
   }
-  if (!platform::FileExists(candidate.toStdString())) return nullptr;
-  return LoadLibrarySecured(candidate.toStdString());
+  if (!platform::FileExists(candidate)) return nullptr;
+  return LoadLibrarySecured(candidate);
 }
 
-QString TakeModuleString(const char16_t* module_string) {
+std::string TakeModuleString(const char16_t* module_string) {
   if (!module_string) return {};
-  const QString copy = QString::fromUtf16(module_string);
+  // The module's strings are UTF-16 in the machine's byte order, which is little-endian.
+  static_assert(std::endian::native == std::endian::little);
+  const std::u16string_view units(module_string);
+  const std::string copy =
+      platform::Utf16LeToUtf8(std::string_view(reinterpret_cast<const char*>(units.data()), units.size() * 2));
   const StoreBinding* store = Store();
   if (store && store->free_local_string) store->free_local_string(module_string);
   return copy;
 }
 
-QString stReadString(const QString& section, const QString& ident) {
+std::string stReadString(const std::string& section, const std::string& ident) {
   LogTrace("-> stReadString()");
-  const QString value = ReadThrough(&StoreBinding::read_string, section, ident);
-  LogTraceFmt("<- stReadString('%s','%s') = '%s'",
-              {section.toStdString(), ident.toStdString(), TraceValue(section, value).toStdString()});
+  const std::string value = ReadThrough(&StoreBinding::read_string, section, ident);
+  LogTraceFmt("<- stReadString('%s','%s') = '%s'", {section, ident, TraceValue(section, value)});
   return value;
 }
 
-QString stReadSection(const QString& section, const QString& ident) {
-  LogTraceFmt("-> stReadSection('%s','%s')", {section.toStdString(), ident.toStdString()});
-  const QString value = ReadThrough(&StoreBinding::read_section, section, ident);
-  LogTraceFmt("<- stReadSection()= '%s'", {TraceValue(section, value).toStdString()});
+std::string stReadSection(const std::string& section, const std::string& ident) {
+  LogTraceFmt("-> stReadSection('%s','%s')", {section, ident});
+  const std::string value = ReadThrough(&StoreBinding::read_section, section, ident);
+  LogTraceFmt("<- stReadSection()= '%s'", {TraceValue(section, value)});
   return value;
 }
 
-QString ReadSettings(const QString& ident) {
+std::string ReadSettings(const std::string& ident) {
   LogTrace("-> ReadSettings()");
-  QString value;
+  std::string value;
   {
     const DebugLoggingLock lock;
-    value = stReadSection(QStringLiteral("Settings"), ident);
-    if (!value.isEmpty() && !(value.startsWith(u'|') && value.endsWith(u'|'))) value.clear();
+    value = stReadSection("Settings", ident);
+    if (!value.empty() && !(value.starts_with('|') && value.ends_with('|'))) value.clear();
   }
-  LogTraceFmt("<- ReadSettings('%s')= '%s'", {ident.toStdString(), MaskConnectionSetting(value).toStdString()});
+  LogTraceFmt("<- ReadSettings('%s')= '%s'", {ident, MaskConnectionSetting(value)});
   return value;
 }
 
-QString GetProductID(bool flag, int number) {
+std::string GetProductID(bool flag, int number) {
   LogTraceFmt("-> GetProductID(%s, %d)", {flag, number});
-  QString value;
+  std::string value;
   {
     const DebugLoggingLock lock;
     const StoreBinding* store = Store();
     if (store && store->product_id) value = TakeModuleString(store->product_id());
   }
-  if (value.isEmpty()) {
+  if (value.empty()) {
     // The product's own derivation when the store knows no code: the executable's
     // name, the system and the two arguments.
-    value = QStringLiteral("%1-%2-%3-%4")
-                .arg(QString::fromStdString(platform::FileNamePart(platform::ExecutablePath())).toUpper(),
-                     QSysInfo::kernelType().toUpper(), QLatin1String(flag ? "1" : "0"), QString::number(number));
+    value = platform::AsciiUpper(platform::FileNamePart(platform::ExecutablePath())) + "-" + KernelTypeUpper() + "-" +
+            (flag ? "1" : "0") + "-" + std::to_string(number);
   }
-  LogTraceFmt("<- GetProductID()= '%s'", {value.toStdString()});
+  LogTraceFmt("<- GetProductID()= '%s'", {value});
   return value;
 }
 
@@ -190,33 +202,33 @@ void SetPortable(bool value) {
   if (framework && framework->set_portable) framework->set_portable(value ? 1 : 0);
 }
 
-void StartStoreForRun(const QString& caller) {
+void StartStoreForRun(const std::string& caller) {
   try {
     AllowDirectCalls();
     SetPortable(true);
   } catch (...) {
-    LogCurrentException(caller.toStdString());
+    LogCurrentException(caller);
   }
 }
 
-QString MaskConnectionSetting(const QString& value) {
+std::string MaskConnectionSetting(const std::string& value) {
   // The password is the sixth field: the text after the sixth "|", up to the next one
   // (or the end, so a setting cut short still shows no password).
-  qsizetype start = -1;
+  size_t start = 0;
   for (int bars = 0; bars < 6; ++bars) {
-    start = value.indexOf(u'|', start + 1);
-    if (start < 0) return value;
+    start = value.find('|', start);
+    if (start == std::string::npos) return value;
+    ++start;
   }
-  ++start;
-  qsizetype end = value.indexOf(u'|', start);
-  if (end < 0) end = value.size();
+  size_t end = value.find('|', start);
+  if (end == std::string::npos) end = value.size();
   if (end == start) return value;
-  return value.left(start) + QLatin1String("***") + value.mid(end);
+  return value.substr(0, start) + "***" + value.substr(end);
 }
 
-void SetFrameworkModuleForTest(const QString& name_or_path) {
+void SetFrameworkModuleForTest(const std::string& name_or_path) {
   std::lock_guard guard(S().lock);
-  S().module_name = name_or_path.isEmpty() ? QString::fromLatin1(kFrameworkModuleName) : name_or_path;
+  S().module_name = name_or_path.empty() ? std::string(kFrameworkModuleName) : name_or_path;
 }
 
 void ResetSettingsStoreForTest() {

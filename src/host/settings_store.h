@@ -6,7 +6,7 @@
 
 #include "platform/module_loader.h"
 
-#include <QString>
+#include <string>
 
 namespace tolvex::host {
 
@@ -14,36 +14,36 @@ inline constexpr char kFrameworkModuleName[] = "qxframework.so";
 
 // The module by file name: a bare name is looked for beside the executable, then as
 // given; null without loading anything when no file exists at the candidate.
-platform::ModuleHandle LoadProductModule(const QString& name);
+platform::ModuleHandle LoadProductModule(const std::string& name);
 
 // Copies a string the module returned and hands it back to the module (FreeLocalString).
 // Null gives the empty text and releases nothing.
-QString TakeModuleString(const char16_t* module_string);
+std::string TakeModuleString(const char16_t* module_string);
 
 // The stored value (empty when not set), with "->"/"<-" trace lines around the call.
-QString stReadString(const QString& section, const QString& ident);
-QString stReadSection(const QString& section, const QString& ident);
+std::string stReadString(const std::string& section, const std::string& ident);
+std::string stReadSection(const std::string& section, const std::string& ident);
 
 // A connection setting of section "Settings": the stored text when it is empty or both
 // begins and ends with "|", else the empty text.
-QString ReadSettings(const QString& ident);
+std::string ReadSettings(const std::string& ident);
 
 // The installed product's code; derived from the executable's name, the system and the
 // two arguments when the module gives none.
-QString GetProductID(bool flag, int number);
+std::string GetProductID(bool flag, int number);
 
 void AllowDirectCalls();
 void SetPortable(bool value);
 // Both of the above, as a report run starts the store; a failure is written to the trace
 // as `caller`'s exception and the run goes on without the product's settings.
-void StartStoreForRun(const QString& caller);
+void StartStoreForRun(const std::string& caller);
 
 // A connection setting as a trace line may show it: the password field written as "***".
-QString MaskConnectionSetting(const QString& value);
+std::string MaskConnectionSetting(const std::string& value);
 
 // Test seams: the module file both bindings load (a path is loaded as given), and
 // forgetting both bindings so the next call binds anew.
-void SetFrameworkModuleForTest(const QString& name_or_path);
+void SetFrameworkModuleForTest(const std::string& name_or_path);
 void ResetSettingsStoreForTest();
 
 }  // namespace tolvex::host

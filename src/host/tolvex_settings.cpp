@@ -4,10 +4,9 @@
 
 namespace tolvex::host {
 
-QString ReadTolvexSetting(const QString& name) {
-  return QString::fromStdString(
-      platform::ReadRegistryString(platform::RegHiveId::LocalMachine, kTolvexSettingsKey, name.toStdString())
-          .value_or(std::string()));
+std::string ReadTolvexSetting(const std::string& name) {
+  return platform::ReadRegistryString(platform::RegHiveId::LocalMachine, kTolvexSettingsKey, name)
+      .value_or(std::string());
 }
 
 }  // namespace tolvex::host

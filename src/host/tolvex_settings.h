@@ -2,13 +2,13 @@
 // "SOFTWARE\Norva Software GmbH\Tolvex" (server, keys, descrambler tables).
 #pragma once
 
-#include <QString>
+#include <string>
 
 namespace tolvex::host {
 
 inline constexpr char kTolvexSettingsKey[] = "SOFTWARE\\Norva Software GmbH\\Tolvex";
 
 // The string value, or empty when it is missing or not a string.
-QString ReadTolvexSetting(const QString& name);
+std::string ReadTolvexSetting(const std::string& name);
 
 }  // namespace tolvex::host

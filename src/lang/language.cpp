@@ -298,7 +298,7 @@ QString TLanguage::GetProductDisplayName() {
   if (const auto skin = CurrentSkinBranding()) return skin->product_name;
   // With the settings store off there is no other source: the name stays empty.
   if (FDisableSettingsStore) return QString();
-  return host::stReadString(QStringLiteral("CustomerCare"), QStringLiteral("CustomProductName"));
+  return QString::fromStdString(host::stReadString("CustomerCare", "CustomProductName"));
 }
 
 QString TLanguage::GetParseReplacementValue(TParseReplacement placeholder) {
@@ -325,7 +325,7 @@ QString TLanguage::GetParseReplacementValue(TParseReplacement placeholder) {
     case TParseReplacement::prUpdateFeed:
       return QString::fromUtf16(kUpdateFeedName);
     case TParseReplacement::prBrandName: {
-      const QString custom = host::stReadString(QStringLiteral("CustomerCare"), QStringLiteral("CustomProductName"));
+      const QString custom = QString::fromStdString(host::stReadString("CustomerCare", "CustomProductName"));
       return custom.isEmpty() ? company : CustomNameWithMaker(custom);
     }
   }

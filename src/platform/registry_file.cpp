@@ -34,8 +34,8 @@ void AppendUtf8(char32_t c, std::string* out) {
   }
 }
 
-// UTF-16LE to UTF-8. A byte order mark at the start is dropped, a lone surrogate becomes
-// U+FFFD and an odd last byte is ignored.
+}  // namespace
+
 std::string Utf16LeToUtf8(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
@@ -58,6 +58,8 @@ std::string Utf16LeToUtf8(std::string_view bytes) {
   }
   return text;
 }
+
+namespace {
 
 std::string DecodeText(std::string_view bytes) {
   if (bytes.starts_with("\xFF\xFE")) return Utf16LeToUtf8(bytes.substr(2));

@@ -2,68 +2,83 @@
 
 #include "host/tolvex_settings.h"
 #include "platform/error.h"
+#include "platform/registry_file.h"
+#include "platform/text_format.h"
 
-#include <QSet>
+#include <bit>
+#include <cstdint>
+#include <set>
+#include <string_view>
 
 namespace tolvex::report {
 
 namespace {
 
-constexpr int kAlphabetSize = 64;
+// The tables and the texts are taken as UTF-16 units, the units the settings were made
+// with: a table's length and a character's position count them.
+constexpr size_t kAlphabetSize = 64;
 constexpr char16_t kFirstSymbol = 33;
 constexpr char16_t kLastSymbol = 126;
-constexpr int kTableSize = kLastSymbol - kFirstSymbol + 1;
+constexpr size_t kTableSize = kLastSymbol - kFirstSymbol + 1;
+
+static_assert(std::endian::native == std::endian::little);
+
+// The UTF-8 text of UTF-16 units in the machine's (little-endian) byte order.
+std::string Utf8Text(std::u16string_view units) {
+  return platform::Utf16LeToUtf8(std::string_view(reinterpret_cast<const char*>(units.data()), units.size() * 2));
+}
 
 // The radix alphabet: 64 distinct characters; a character's position is its 6-bit value.
-QString RadixAlphabet() {
-  const QString alphabet = host::ReadTolvexSetting(QStringLiteral("ScrambleAlphabet"));
-  if (alphabet.isEmpty()) throw Error("The descrambler setting \"ScrambleAlphabet\" is missing");
-  if (alphabet.size() != kAlphabetSize || QSet<QChar>(alphabet.begin(), alphabet.end()).size() != kAlphabetSize)
+std::u16string RadixAlphabet() {
+  const std::u16string alphabet = platform::Utf16Units(host::ReadTolvexSetting("ScrambleAlphabet"));
+  if (alphabet.empty()) throw Error("The descrambler setting \"ScrambleAlphabet\" is missing");
+  if (alphabet.size() != kAlphabetSize || std::set<char16_t>(alphabet.begin(), alphabet.end()).size() != kAlphabetSize)
     throw Error("The descrambler setting \"ScrambleAlphabet\" is not 64 distinct characters");
   return alphabet;
 }
 
 // The substitution table: one character for each code from 33 to 126.
-QString SubstitutionTable() {
-  const QString table = host::ReadTolvexSetting(QStringLiteral("ScrambleTable"));
-  if (table.isEmpty()) throw Error("The descrambler setting \"ScrambleTable\" is missing");
+std::u16string SubstitutionTable() {
+  const std::u16string table = platform::Utf16Units(host::ReadTolvexSetting("ScrambleTable"));
+  if (table.empty()) throw Error("The descrambler setting \"ScrambleTable\" is missing");
   if (table.size() != kTableSize) throw Error("The descrambler setting \"ScrambleTable\" is not 94 characters");
   return table;
 }
 
 }  // namespace
 
-QString DescrambleString(const QString& source, int mode) {
+std::string DescrambleString(const std::string& source, int mode) {
   if (mode == 1) return SubstituteSymbols(source);
   return SubstituteSymbols(DecodeRadix64(source));
 }
 
-QString DecodeRadix64(const QString& source) {
-  const QString alphabet = RadixAlphabet();
-  quint32 accumulator = 0;
+std::string DecodeRadix64(const std::string& source) {
+  const std::u16string alphabet = RadixAlphabet();
+  uint32_t accumulator = 0;
   int pending = 0;
-  QString result;
-  result.reserve(source.size() * 3 / 4);
-  for (const QChar c : source) {
-    const qsizetype position = alphabet.indexOf(c);
-    if (position < 0) break;
-    accumulator = (accumulator << 6) | static_cast<quint32>(position);
+  std::u16string result;
+  const std::u16string units = platform::Utf16Units(source);
+  result.reserve(units.size() * 3 / 4);
+  for (const char16_t c : units) {
+    const size_t position = alphabet.find(c);
+    if (position == std::u16string::npos) break;
+    accumulator = (accumulator << 6) | static_cast<uint32_t>(position);
     pending += 6;
     if (pending >= 8) {
       pending -= 8;
-      result += QChar(static_cast<char16_t>((accumulator >> pending) & 0xFF));
+      result += static_cast<char16_t>((accumulator >> pending) & 0xFF);
       accumulator &= (1u << pending) - 1;
     }
   }
-  return result;
+  return Utf8Text(result);
 }
 
-QString SubstituteSymbols(const QString& source) {
-  const QString table = SubstitutionTable();
-  QString result = source;
-  for (QChar& c : result)
-    if (c.unicode() >= kFirstSymbol && c.unicode() <= kLastSymbol) c = table[c.unicode() - kFirstSymbol];
-  return result;
+std::string SubstituteSymbols(const std::string& source) {
+  const std::u16string table = SubstitutionTable();
+  std::u16string result = platform::Utf16Units(source);
+  for (char16_t& c : result)
+    if (c >= kFirstSymbol && c <= kLastSymbol) c = table[c - kFirstSymbol];
+  return Utf8Text(result);
 }
 
 }  // namespace tolvex::report

@@ -248,7 +248,7 @@ QString ExistingPendingFolder() {
 }
 
 // The form's bytes are as good as the archive's: sent only to the server it was made for.
-QString CurrentServer() { return host::ReadTolvexSetting(QStringLiteral("ReportServer")); }
+QString CurrentServer() { return QString::fromStdString(host::ReadTolvexSetting("ReportServer")); }
 
 enum class SendResult { kSkipped, kSent, kFailedMayPass, kRemoved };
 
@@ -350,7 +350,7 @@ std::optional<TPendingRecord> ParsePendingRecord(const QByteArray& text) {
 int64_t PendingRetryDelay(int32_t tries) {
   int64_t base = 15 * 60;
   bool ok = false;
-  const int test_value = host::ReadTolvexSetting(QLatin1String(kTestOnlyRetrySetting)).toInt(&ok);
+  const int test_value = QString::fromStdString(host::ReadTolvexSetting(kTestOnlyRetrySetting)).toInt(&ok);
   if (ok && test_value >= 0 && test_value < base) base = test_value;
   if (tries <= 1) return base;
   if (tries == 2) return base * 4;
@@ -364,7 +364,7 @@ bool KeepingUnsentReports() {
   if (const auto dword =
           platform::ReadRegistryDword(platform::RegHiveId::LocalMachine, key.toStdString(), name.toStdString()))
     return *dword != 0;
-  return host::ReadTolvexSetting(name).trimmed() != QLatin1String("0");
+  return QString::fromStdString(host::ReadTolvexSetting(name.toStdString())).trimmed() != QLatin1String("0");
 }
 
 QString EnsurePendingFolder() {
@@ -422,7 +422,7 @@ int SendPendingReports() {
     if (folder.isEmpty()) return 0;
     const std::vector<Entry> entries = ApplyCaps(Look(folder));
     if (entries.empty()) return 0;
-    host::StartStoreForRun(QStringLiteral("SendPendingReports (1)"));
+    host::StartStoreForRun("SendPendingReports (1)");
     const QString server = CurrentServer();
     for (const Entry& entry : entries) {
       const SendResult result = SendOne(entry, server);

@@ -1,47 +1,54 @@
 #include "report/proxy_setting.h"
 
 #include "platform/ascii_text.h"
+#include "platform/space_trim.h"
+#include "platform/text_fields.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace tolvex::report {
 
 namespace {
 
-// A decimal 32-bit integer as the settings carry it; false when the text is not one.
-bool ReadDecimal(const QString& text, qint64& value) {
-  bool ok = false;
-  const qint64 v = text.trimmed().toLongLong(&ok, 10);
-  if (!ok || v < INT32_MIN || v > INT32_MAX) return false;
+// A decimal 32-bit integer as the settings carry it (blanks around it and one sign in
+// front allowed); false when the text is not one.
+bool ReadDecimal(std::string_view text, int64_t& value) {
+  std::string_view digits = platform::TrimSpaces(text);
+  if (digits.starts_with('+') && !digits.substr(1).starts_with('-')) digits.remove_prefix(1);
+  int64_t v = 0;
+  if (!platform::ParseDecimal(digits, &v) || v < INT32_MIN || v > INT32_MAX) return false;
   value = v;
   return true;
 }
 
 }  // namespace
 
-QString ExtractNextField(QString& remaining) {
+std::string ExtractNextField(std::string& remaining) {
   try {
-    if (remaining.isEmpty()) return {};
-    const qsizetype first = remaining.indexOf(u'|');
-    if (first >= 0) remaining.remove(0, first + 1);
-    const qsizetype next = remaining.indexOf(u'|');
-    if (next < 0) return {};
-    return remaining.left(next);
+    if (remaining.empty()) return {};
+    const size_t first = remaining.find('|');
+    if (first != std::string::npos) remaining.erase(0, first + 1);
+    const size_t next = remaining.find('|');
+    if (next == std::string::npos) return {};
+    return remaining.substr(0, next);
   } catch (...) {
     return {};
   }
 }
 
-TProxy DecodeProxySetting(const QString& setting) {
+TProxy DecodeProxySetting(const std::string& setting) {
   TProxy proxy;
-  if (platform::TrimControls(QString(setting).remove(u'|').toStdString()).empty()) return proxy;
-  proxy.UseProxy = setting.contains(QLatin1String("|ID_PROXY|"));
-  proxy.Authentication = setting.contains(QLatin1String("|ID_AUTHENTICATION|"));
-  QString remaining = setting;
+  std::string without_bars = setting;
+  std::erase(without_bars, '|');
+  if (platform::TrimControls(without_bars).empty()) return proxy;
+  proxy.UseProxy = setting.find("|ID_PROXY|") != std::string::npos;
+  proxy.Authentication = setting.find("|ID_AUTHENTICATION|") != std::string::npos;
+  std::string remaining = setting;
   ExtractNextField(remaining);
   ExtractNextField(remaining);
   proxy.ServerName = ExtractNextField(remaining);
-  qint64 number = 8080;
+  int64_t number = 8080;
   if (!ReadDecimal(ExtractNextField(remaining), number)) number = 8080;
   proxy.Port = static_cast<uint16_t>(number & 0xFFFF);
   proxy.UserName = ExtractNextField(remaining);

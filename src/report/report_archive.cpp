@@ -111,9 +111,9 @@ void CreateArchiveFolder(const QString& archive) {
 void CompressReport(const QString& archive, const QString& first, const QString& second) {
   CreateArchiveFolder(archive);
 
-  const QString scrambled = host::ReadTolvexSetting(QStringLiteral("ArchivePassword"));
+  const QString scrambled = QString::fromStdString(host::ReadTolvexSetting("ArchivePassword"));
   if (scrambled.isEmpty()) throw Error("The setting \"ArchivePassword\" is missing");
-  const PasswordBytes password(DescrambleString(scrambled, 2));
+  const PasswordBytes password(QString::fromStdString(DescrambleString(scrambled.toStdString(), 2)));
   if (password.IsEmpty()) throw Error("The setting \"ArchivePassword\" does not give a password");
 
   // A fresh archive: never entries added to an old one.

@@ -74,7 +74,7 @@ int32_t LinkedStage::RunSendSteps(TReportData& report, ISendReportWorker* worker
   if (!ShouldContinue(worker)) return kReportCancelled;
 
   LogTrace(kTraceInitializingSettingsStore);
-  host::StartStoreForRun(QStringLiteral("PrepareAndSendReport (1)"));
+  host::StartStoreForRun("PrepareAndSendReport (1)");
   // Nobody watches a silent upload: a server or proxy that answers a byte now and then
   // must not keep it, and the crashed process's memory in the run folder, for ever.
   TUploadDeadline deadline;

@@ -1,26 +1,33 @@
 #include "report/server_answer.h"
 
 #include "platform/error.h"
+#include "platform/registry_file.h"
+#include "platform/text_format.h"
 
 #include <algorithm>
+#include <bit>
+#include <string_view>
 
 namespace tolvex::report {
 
-bool KeepServerAnswer(QByteArray& kept, const char* data, size_t size) {
-  const qsizetype room = kServerAnswerKept - kept.size();
-  if (room <= 0 || size == 0) return true;
+bool KeepServerAnswer(std::string& kept, const char* data, size_t size) {
+  if (kept.size() >= kServerAnswerKept || size == 0) return true;
+  const size_t room = kServerAnswerKept - kept.size();
   try {
-    kept.append(data, static_cast<qsizetype>(std::min<size_t>(static_cast<size_t>(room), size)));
+    kept.append(data, std::min(room, size));
   } catch (...) {
     return false;
   }
   return true;
 }
 
-QString ServerAnswerText(long status, const QByteArray& kept) {
+std::string ServerAnswerText(long status, const std::string& kept) {
   if (status < 200 || status > 299)
-    throw Error(QStringLiteral("The server answered with status %1").arg(status).toStdString(), "EHttpProtocolError");
-  return QString::fromUtf8(kept);
+    throw Error("The server answered with status " + std::to_string(status), "EHttpProtocolError");
+  // Through UTF-16 and back: every bad byte becomes one U+FFFD and a mark in front goes.
+  static_assert(std::endian::native == std::endian::little);
+  const std::u16string units = platform::Utf16Units(kept);
+  return platform::Utf16LeToUtf8(std::string_view(reinterpret_cast<const char*>(units.data()), units.size() * 2));
 }
 
 }  // namespace tolvex::report

@@ -3,22 +3,21 @@
 // delivered report, and shows the body as text in the trace line "Server responce = %s".
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-
 #include <cstddef>
+#include <string>
 
 namespace tolvex::report {
 
-inline constexpr qsizetype kServerAnswerKept = 64 * 1024;
+inline constexpr size_t kServerAnswerKept = 64 * 1024;
 
 // Appends a piece of the body to `kept` as far as the limit allows and drops the rest.
 // Never raises; false when memory for the piece ran out (the transfer then ends).
-bool KeepServerAnswer(QByteArray& kept, const char* data, size_t size);
+bool KeepServerAnswer(std::string& kept, const char* data, size_t size);
 
-// The text the trace line shows for the kept body: UTF-8, bad bytes replaced. Raises
+// The text the trace line shows for the kept body: UTF-8, each bad byte replaced by U+FFFD
+// and a byte order mark in front dropped. Raises
 // Error (class "EHttpProtocolError", "The server answered with status N") for a status
 // outside 200 to 299.
-QString ServerAnswerText(long status, const QByteArray& kept);
+std::string ServerAnswerText(long status, const std::string& kept);
 
 }  // namespace tolvex::report

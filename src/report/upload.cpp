@@ -77,7 +77,7 @@ class Transfer : public IWorkConnection {
   CURL* curl() const { return curl_; }
   curl_mime*& mime() { return mime_; }
   curl_slist*& headers() { return headers_; }
-  QByteArray& response() { return response_; }
+  std::string& response() { return response_; }
   QByteArray& extra_roots() { return extra_roots_; }
 
   template <typename T>
@@ -116,7 +116,7 @@ class Transfer : public IWorkConnection {
   CURL* curl_;
   curl_mime* mime_ = nullptr;
   curl_slist* headers_ = nullptr;
-  QByteArray response_;
+  std::string response_;
   QByteArray extra_roots_;
   bool disconnected_ = false;
   ISendReportWorker* worker_ = nullptr;
@@ -194,7 +194,7 @@ void BuildBody(Transfer& t, const TUploadForm& form) {
 }
 
 QString RequiredSetting(const char* name) {
-  const QString value = host::ReadTolvexSetting(QLatin1String(name));
+  const QString value = QString::fromStdString(host::ReadTolvexSetting(name));
   if (value.isEmpty()) Fail(QStringLiteral("The setting %1 is missing").arg(QLatin1String(name)));
   return value;
 }
@@ -211,7 +211,7 @@ void ApplyProxy(Transfer& t, const TProxy* proxy) {
     t.Set(CURLOPT_PROXYTYPE, static_cast<long>(type), "proxy type");
   };
   if (proxy->ProxyType == kvptSocks && proxy->UseProxy) {
-    use_server(proxy->ServerName, proxy->Port, CURLPROXY_SOCKS5_HOSTNAME);
+    use_server(QString::fromStdString(proxy->ServerName), proxy->Port, CURLPROXY_SOCKS5_HOSTNAME);
     // User and password or nothing: no other method (the system's Kerberos tickets) is offered.
     long methods = CURLAUTH_NONE;
     if (proxy->ProxyCustomKind == kvpckNorvaRelay) {
@@ -219,8 +219,8 @@ void ApplyProxy(Transfer& t, const TProxy* proxy) {
       t.Set(CURLOPT_PROXYPASSWORD, Utf8Z(RequiredSetting("RelayPassword")).constData(), "proxy password");
       methods = CURLAUTH_BASIC;
     } else if (proxy->Authentication) {
-      t.Set(CURLOPT_PROXYUSERNAME, Utf8Z(proxy->UserName).constData(), "proxy user");
-      t.Set(CURLOPT_PROXYPASSWORD, Utf8Z(proxy->Password).constData(), "proxy password");
+      t.Set(CURLOPT_PROXYUSERNAME, Utf8Z(QString::fromStdString(proxy->UserName)).constData(), "proxy user");
+      t.Set(CURLOPT_PROXYPASSWORD, Utf8Z(QString::fromStdString(proxy->Password)).constData(), "proxy password");
       methods = CURLAUTH_BASIC;
     }
     t.Set(CURLOPT_SOCKS5_AUTH, methods, "proxy authentication");
@@ -240,7 +240,7 @@ void ApplyProxy(Transfer& t, const TProxy* proxy) {
 
 long TimeoutSeconds() {
   bool ok = false;
-  const int test_value = host::ReadTolvexSetting(QLatin1String(kTestOnlyTimeoutSetting)).toInt(&ok);
+  const int test_value = QString::fromStdString(host::ReadTolvexSetting(kTestOnlyTimeoutSetting)).toInt(&ok);
   return ok && test_value >= 1 && test_value < kTimeoutSeconds ? test_value : kTimeoutSeconds;
 }
 
@@ -280,7 +280,7 @@ void Configure(Transfer& t) {
   t.Set(CURLOPT_SSL_VERIFYPEER, 1L, "peer verification");
   t.Set(CURLOPT_SSL_VERIFYHOST, 2L, "host verification");
   Check(ApplySystemTrust(t.curl()), "system roots");
-  const QString extra_roots = host::ReadTolvexSetting(QStringLiteral("TrustedCAFile"));
+  const QString extra_roots = QString::fromStdString(host::ReadTolvexSetting("TrustedCAFile"));
   if (!extra_roots.isEmpty()) {
     QFile file(extra_roots);
     if (!file.open(QIODevice::ReadOnly))
@@ -303,7 +303,7 @@ void Configure(Transfer& t) {
 }
 
 void SetHeaders(Transfer& t) {
-  const QString key = DescrambleString(RequiredSetting("UploadKey"), 2);
+  const QString key = QString::fromStdString(DescrambleString(RequiredSetting("UploadKey").toStdString(), 2));
   if (key.isEmpty()) Fail(QStringLiteral("The setting UploadKey gives no key"));
   for (const QChar c : key)
     if (c.unicode() < 33 || c.unicode() > 126) Fail(QStringLiteral("The setting UploadKey gives an unusable key"));
@@ -373,7 +373,7 @@ void Post(const TUploadForm& form, ISendReportWorker* worker, const TProxy* prox
   long status = 0;
   curl_easy_getinfo(t.curl(), CURLINFO_RESPONSE_CODE, &status);
   outcome = OutcomeOfStatus(status);
-  host::LogTraceFmt(kTraceServerResponse, {ServerAnswerText(status, t.response()).toStdString()});
+  host::LogTraceFmt(kTraceServerResponse, {ServerAnswerText(status, t.response())});
 }
 
 }  // namespace
@@ -426,11 +426,11 @@ bool SendReport(const TReportData& report, ISendReportWorker* worker, const TPro
 
 void ApplyHttpProxy(THttpProxyParams& params, const TProxy& proxy) {
   if (!proxy.UseProxy) return;
-  if (!proxy.ServerName.isEmpty()) params.ProxyServer = proxy.ServerName;
+  if (!proxy.ServerName.empty()) params.ProxyServer = QString::fromStdString(proxy.ServerName);
   if (proxy.Port != 0) params.ProxyPort = proxy.Port;
   if (proxy.Authentication) {
-    if (!proxy.UserName.isEmpty()) params.ProxyUsername = proxy.UserName;
-    if (!proxy.Password.isEmpty()) params.ProxyPassword = proxy.Password;
+    if (!proxy.UserName.empty()) params.ProxyUsername = QString::fromStdString(proxy.UserName);
+    if (!proxy.Password.empty()) params.ProxyPassword = QString::fromStdString(proxy.Password);
     params.BasicAuthentication = true;
   }
 }

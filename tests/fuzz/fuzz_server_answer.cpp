@@ -6,12 +6,10 @@
 #include "report/kept_trace_lines.h"
 #include "report/server_answer.h"
 
-#include <QByteArray>
-#include <QString>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 using namespace tolvex;
 
@@ -23,24 +21,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* body = reinterpret_cast<const char*>(data + 4);
   const size_t body_size = size - 4;
 
-  QByteArray kept, sent;
+  std::string kept, sent;
   for (int r = 0; r < repeats; ++r)
     for (size_t at = 0; at < body_size; at += piece) {
       const size_t n = std::min(piece, body_size - at);
       if (!report::KeepServerAnswer(kept, body + at, n)) __builtin_trap();
-      if (sent.size() < report::kServerAnswerKept + 1) sent.append(body + at, static_cast<qsizetype>(n));
+      if (sent.size() < report::kServerAnswerKept + 1) sent.append(body + at, n);
     }
   // The first bytes, no more than the limit, in order.
-  if (kept.size() > report::kServerAnswerKept || !sent.startsWith(kept)) __builtin_trap();
-  if (kept.size() < std::min<qsizetype>(sent.size(), report::kServerAnswerKept)) __builtin_trap();
+  if (kept.size() > report::kServerAnswerKept || !sent.starts_with(kept)) __builtin_trap();
+  if (kept.size() < std::min(sent.size(), report::kServerAnswerKept)) __builtin_trap();
 
   const bool delivered = status >= 200 && status <= 299;
   try {
-    const QString text = report::ServerAnswerText(status, kept);
+    const std::string text = report::ServerAnswerText(status, kept);
     if (!delivered) __builtin_trap();
-    const QString line =
-        QString::fromStdString(platform::FormatText(report::kTraceServerResponse, {text.toStdString()}));
-    if (line != QStringLiteral("Server responce = ") + text) __builtin_trap();
+    const std::string line = platform::FormatText(report::kTraceServerResponse, {text});
+    if (line != "Server responce = " + text) __builtin_trap();
   } catch (const Error&) {
     if (delivered) __builtin_trap();
   }

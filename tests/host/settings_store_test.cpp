@@ -46,9 +46,9 @@ TEST_F(SettingsStore, ReadSettingsKeepsOnlyValuesFramedByBars) {
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored ? c.stored : "(missing)");
-    const QString ident = QStringLiteral("Case%1").arg(++n);
-    if (c.stored) env.SetConnection(ident, QString::fromUtf8(c.stored));
-    EXPECT_EQ(ReadSettings(ident), QString::fromUtf8(c.expected));
+    const std::string ident = "Case" + std::to_string(++n);
+    if (c.stored) env.SetConnection(QString::fromStdString(ident), QString::fromUtf8(c.stored));
+    EXPECT_EQ(ReadSettings(ident), c.expected);
   }
   // Every module string was copied and handed back exactly once.
   EXPECT_EQ(ModuleCounter("qxTestLiveStrings"), 0);
@@ -56,14 +56,14 @@ TEST_F(SettingsStore, ReadSettingsKeepsOnlyValuesFramedByBars) {
 }
 
 TEST_F(SettingsStore, TraceLinesMaskTheProxyPasswordButTheValueIsWhole) {
-  const QString setting = QStringLiteral("|ID_PROXY|ID_AUTHENTICATION|h|3128|alice|made-up-pw|0|0|");
+  const std::string setting = "|ID_PROXY|ID_AUTHENTICATION|h|3128|alice|made-up-pw|0|0|";
   const QString masked = QStringLiteral("|ID_PROXY|ID_AUTHENTICATION|h|3128|alice|***|0|0|");
-  env.SetConnection(QStringLiteral("Connection"), setting);
+  env.SetConnection(QStringLiteral("Connection"), QString::fromStdString(setting));
   env.SetStoreValue(QStringLiteral("CustomerCare"), QStringLiteral("CustomProductName"), QStringLiteral("Brand"));
 
-  EXPECT_EQ(ReadSettings(QStringLiteral("Connection")), setting);
-  EXPECT_EQ(stReadString(QStringLiteral("Settings"), QStringLiteral("Connection")), setting);
-  EXPECT_EQ(stReadString(QStringLiteral("CustomerCare"), QStringLiteral("CustomProductName")), QStringLiteral("Brand"));
+  EXPECT_EQ(ReadSettings("Connection"), setting);
+  EXPECT_EQ(stReadString("Settings", "Connection"), setting);
+  EXPECT_EQ(stReadString("CustomerCare", "CustomProductName"), "Brand");
 
   const QStringList log = env.Log();
   const QStringList expected = {
@@ -84,6 +84,16 @@ TEST_F(SettingsStore, TraceLinesMaskTheProxyPasswordButTheValueIsWhole) {
   for (const QString& entry : log) EXPECT_FALSE(entry.contains(QLatin1String("made-up-pw"))) << entry.toStdString();
 }
 
+TEST_F(SettingsStore, NamesAndValuesCrossTheModuleWhole) {
+  // Two-, three- and four-byte characters; the last one is a surrogate pair in the module.
+  const std::string value = "Br\u00e4nde \u4e2d \U0001F600";
+  env.SetStoreValue(QStringLiteral("Kundenb\u00fcro"), QStringLiteral("N\u00e4me"), QString::fromStdString(value));
+  EXPECT_EQ(stReadString("Kundenb\u00fcro", "N\u00e4me"), value);
+  const QString line = QString::fromStdString("<- stReadString('Kundenb\u00fcro','N\u00e4me') = '" + value + "'");
+  EXPECT_GE(test::FindEntry(env.Log(), line), 0) << env.Log().join('\n').toStdString();
+  EXPECT_EQ(ModuleCounter("qxTestLiveStrings"), 0);
+}
+
 TEST(MaskConnectionSetting, Table) {
   const struct {
     const char* value;
@@ -95,12 +105,12 @@ TEST(MaskConnectionSetting, Table) {
       {"|ID_PROXY||h|1|u", "|ID_PROXY||h|1|u"},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(MaskConnectionSetting(QString::fromUtf8(c.value)), QString::fromUtf8(c.shown));
+  for (const auto& c : cases) EXPECT_EQ(MaskConnectionSetting(c.value), c.shown);
 }
 
 TEST_F(SettingsStore, ProductIdAndFrameworkCallsReachTheModule) {
   env.SetStoreValue(QStringLiteral("Product"), QStringLiteral("ProductID"), QStringLiteral("KV-TEST-7"));
-  EXPECT_EQ(GetProductID(true, 0), QStringLiteral("KV-TEST-7"));
+  EXPECT_EQ(GetProductID(true, 0), "KV-TEST-7");
   AllowDirectCalls();
   SetPortable(true);
   EXPECT_EQ(ModuleCounter("qxTestDirectCalls"), 1);
@@ -112,25 +122,26 @@ TEST_F(SettingsStore, ProductIdAndFrameworkCallsReachTheModule) {
 }
 
 TEST_F(SettingsStore, WithoutTheModuleReadsAreEmptyAndStillTraced) {
-  SetFrameworkModuleForTest(dir.File(QStringLiteral("missing/qxframework.so")));
+  SetFrameworkModuleForTest(dir.File(QStringLiteral("missing/qxframework.so")).toStdString());
   ResetSettingsStoreForTest();
   env.SetConnection(QStringLiteral("Connection"), QStringLiteral("|ID_PROXY||h|1|||0|0|"));
-  EXPECT_EQ(ReadSettings(QStringLiteral("Connection")), QString());
+  EXPECT_EQ(ReadSettings("Connection"), "");
   AllowDirectCalls();
   SetPortable(true);
   // The product code falls back to the executable's name and the arguments.
-  const QString derived = GetProductID(false, 3);
-  EXPECT_TRUE(derived.startsWith(QString::fromStdString(platform::FileNamePart(platform::ExecutablePath())).toUpper()))
-      << derived.toStdString();
+  const std::string derived = GetProductID(false, 3);
+  EXPECT_TRUE(derived.starts_with(
+      QString::fromStdString(platform::FileNamePart(platform::ExecutablePath())).toUpper().toStdString()))
+      << derived;
   const QStringList log = env.Log();
   EXPECT_GE(test::FindEntry(log, QStringLiteral("-> ReadSettings()")), 0);
   EXPECT_GE(test::FindEntry(log, QStringLiteral("<- ReadSettings('Connection')= ''")), 0);
 }
 
 TEST(LoadProductModule, LooksBesideTheExecutableThenAtTheNameItself) {
-  EXPECT_NE(LoadProductModule(QLatin1String(kFrameworkModuleName)), nullptr);
-  EXPECT_EQ(LoadProductModule(QStringLiteral("no-such-module.so")), nullptr);
-  EXPECT_EQ(LoadProductModule(QStringLiteral("/nonexistent/qxframework.so")), nullptr);
+  EXPECT_NE(LoadProductModule(kFrameworkModuleName), nullptr);
+  EXPECT_EQ(LoadProductModule("no-such-module.so"), nullptr);
+  EXPECT_EQ(LoadProductModule("/nonexistent/qxframework.so"), nullptr);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ using namespace tolvex::test;
 
 namespace {
 
-QString Latin1(const QByteArray& bytes) { return QString::fromLatin1(bytes); }
+std::string Latin1(const QByteArray& bytes) { return QString::fromLatin1(bytes).toStdString(); }
 
 TEST(Descrambler, UndoesTheScramblerInBothModes) {
   ReportEnv env;
@@ -31,11 +31,12 @@ TEST(Descrambler, UndoesTheScramblerInBothModes) {
       {QStringLiteral("\u00e9\t\u4e2d"), 1},  // outside 33..126: unchanged
   };
   for (const Case& c : cases) {
-    const QString scrambled = ScrambleForTest(c.plain, c.mode);
-    EXPECT_EQ(DescrambleString(scrambled, c.mode), c.plain) << c.plain.toStdString() << " mode " << c.mode;
+    const std::string scrambled = ScrambleForTest(c.plain, c.mode).toStdString();
+    EXPECT_EQ(DescrambleString(scrambled, c.mode), c.plain.toStdString())
+        << c.plain.toStdString() << " mode " << c.mode;
   }
   // Any mode other than 1 decodes first.
-  EXPECT_EQ(DescrambleString(ScrambleForTest(QStringLiteral("abc"), 2), 7), QStringLiteral("abc"));
+  EXPECT_EQ(DescrambleString(ScrambleForTest(QStringLiteral("abc"), 2).toStdString(), 7), "abc");
   EXPECT_EQ(ScrambleForTest(TestArchivePassword(), 2).size(), 16);
 }
 
@@ -47,26 +48,26 @@ TEST(Descrambler, RadixStageIsBase64BitOrderWithItsOwnAlphabet) {
   for (int i = 0; i < 256; ++i) bytes += static_cast<char>((i * 37 + 5) & 0xFF);
   for (qsizetype n : {0, 1, 2, 3, 4, 5, 255, 256}) {
     const QByteArray part = bytes.left(n);
-    QString encoded = QString::fromLatin1(part.toBase64(QByteArray::OmitTrailingEquals));
+    const std::string encoded = part.toBase64(QByteArray::OmitTrailingEquals).toStdString();
     EXPECT_EQ(DecodeRadix64(encoded), Latin1(part)) << "length " << n;
   }
   // A character outside the alphabet ends the text; what follows is ignored.
-  EXPECT_EQ(DecodeRadix64(QStringLiteral("VGVz=dA")), QStringLiteral("Tes"));
-  EXPECT_EQ(DecodeRadix64(QStringLiteral("VGV*zdA")), QStringLiteral("Te"));
-  EXPECT_EQ(DecodeRadix64(QStringLiteral("*VGVz")), QString());
-  EXPECT_EQ(DecodeRadix64(QString()), QString());
+  EXPECT_EQ(DecodeRadix64("VGVz=dA"), "Tes");
+  EXPECT_EQ(DecodeRadix64("VGV*zdA"), "Te");
+  EXPECT_EQ(DecodeRadix64("*VGVz"), "");
+  EXPECT_EQ(DecodeRadix64(""), "");
   // The second stage never touches decoded characters outside 33..126.
-  EXPECT_EQ(DescrambleString(QStringLiteral("gP8g"), 2), Latin1(QByteArray("\x80\xff\x20", 3)));
+  EXPECT_EQ(DescrambleString("gP8g", 2), Latin1(QByteArray("\x80\xff\x20", 3)));
 }
 
 TEST(Descrambler, SubstitutesOnlyCodes33To126) {
   ReportEnv env;
   const QString table = TestTable();
-  EXPECT_EQ(SubstituteSymbols(QStringLiteral(" ")), QStringLiteral(" "));
-  EXPECT_EQ(SubstituteSymbols(QStringLiteral("!")), QString(table[0]));
-  EXPECT_EQ(SubstituteSymbols(QStringLiteral("~")), QString(table[93]));
-  EXPECT_EQ(SubstituteSymbols(QStringLiteral(" \x7f\u00a0\n")), QStringLiteral(" \x7f\u00a0\n"));
-  EXPECT_EQ(SubstituteSymbols(QString()), QString());
+  EXPECT_EQ(SubstituteSymbols(" "), " ");
+  EXPECT_EQ(SubstituteSymbols("!"), QString(table[0]).toStdString());
+  EXPECT_EQ(SubstituteSymbols("~"), QString(table[93]).toStdString());
+  EXPECT_EQ(SubstituteSymbols(" \x7f\u00a0\n"), " \x7f\u00a0\n");
+  EXPECT_EQ(SubstituteSymbols(""), "");
 }
 
 TEST(Descrambler, MissingOrInvalidTablesRaiseClearErrors) {
@@ -88,7 +89,7 @@ TEST(Descrambler, MissingOrInvalidTablesRaiseClearErrors) {
     if (!c.value.isEmpty()) settings[QString::fromLatin1(c.setting)] = c.value;
     ReportEnv env(settings);
     try {
-      (void)DescrambleString(ScrambleForTest(QStringLiteral("abc"), 2), 2);
+      (void)DescrambleString(ScrambleForTest(QStringLiteral("abc"), 2).toStdString(), 2);
       ADD_FAILURE() << c.setting << " of " << c.value.size() << " characters was accepted";
     } catch (const tolvex::Error& error) {
       EXPECT_NE(QString::fromUtf8(error.what()).indexOf(QString::fromLatin1(c.setting)), -1) << error.what();

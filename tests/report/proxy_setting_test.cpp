@@ -33,6 +33,13 @@ TEST(DecodeProxySetting, Table) {
       {"|ID_PROXY||h|70000|||0|0|", true, false, "h", 70000 & 0xFFFF, "", "", 0, 0},
       {"|ID_PROXY||h|abc|||x|y|", true, false, "h", 8080, "", "", 0, 0},
       {"|ID_PROXY||h|99999999999|||7|-3|", true, false, "h", 8080, "", "", 7, -3},
+      // Numbers as the settings have always been read: blanks (Unicode ones too) around
+      // them and a "+" in front are fine, two signs are not.
+      {"|ID_PROXY||h| +3128\u00a0|||\t+1 |-0|", true, false, "h", 3128, "", "", 1, 0},
+      {"|ID_PROXY||h|+-5|||++1|--1|", true, false, "h", 8080, "", "", 0, 0},
+      // Fields are cut at the bars only, whatever the text between them.
+      {"|ID_PROXY|ID_AUTHENTICATION|h\u00f6st|1|J\u00f6rg|p\u00e4ss\xff|0|0|", true, true, "h\u00f6st", 1, "J\u00f6rg",
+       "p\u00e4ss\xff", 0, 0},
       // A last field without its closing bar is never returned.
       {"|ID_PROXY||h|3128|u|p|1|1", true, false, "h", 3128, "u", "p", 1, 0},
       {"|ID_PROXY||h|3128", true, false, "h", 8080, "", "", 0, 0},
@@ -41,13 +48,13 @@ TEST(DecodeProxySetting, Table) {
   };
   for (const DecodeCase& c : cases) {
     SCOPED_TRACE(c.setting);
-    const TProxy p = DecodeProxySetting(QString::fromUtf8(c.setting));
+    const TProxy p = DecodeProxySetting(c.setting);
     EXPECT_EQ(p.UseProxy, c.use_proxy);
     EXPECT_EQ(p.Authentication, c.authentication);
-    EXPECT_EQ(p.ServerName, QString::fromUtf8(c.server));
+    EXPECT_EQ(p.ServerName, c.server);
     EXPECT_EQ(p.Port, c.port);
-    EXPECT_EQ(p.UserName, QString::fromUtf8(c.user));
-    EXPECT_EQ(p.Password, QString::fromUtf8(c.password));
+    EXPECT_EQ(p.UserName, c.user);
+    EXPECT_EQ(p.Password, c.password);
     EXPECT_EQ(p.ProxyType, c.type);
     EXPECT_EQ(p.ProxyCustomKind, c.kind);
   }
@@ -70,11 +77,11 @@ TEST(ExtractNextField, WalksTheFieldsAndKeepsTheReturnedOneInFront) {
       {"|last", {{"", "last"}, {"", "last"}}},
   };
   for (const auto& c : cases) {
-    QString remaining = QString::fromUtf8(c.start);
+    std::string remaining = c.start;
     for (const Step& s : c.steps) {
       SCOPED_TRACE(std::string(c.start) + " -> " + s.field);
-      EXPECT_EQ(ExtractNextField(remaining), QString::fromUtf8(s.field));
-      EXPECT_EQ(remaining, QString::fromUtf8(s.remaining));
+      EXPECT_EQ(ExtractNextField(remaining), s.field);
+      EXPECT_EQ(remaining, s.remaining);
     }
   }
 }

@@ -39,7 +39,7 @@ QString QueryPair(const QString& name, const QString& value) {
 
 // The setting when it is an https address with exactly one "%s" and no other "%".
 std::optional<QString> RedirectAddress() {
-  const QString redirect = host::ReadTolvexSetting(QStringLiteral("LinkRedirect")).trimmed();
+  const QString redirect = QString::fromStdString(host::ReadTolvexSetting("LinkRedirect")).trimmed();
   if (redirect.isEmpty()) {
     host::LogTrace("GetOpenURL: the setting LinkRedirect is missing");
     return std::nullopt;
@@ -106,7 +106,7 @@ QString GetOpenURL(const QString& ui_language_code, const QString& topic) {
   if (!redirect) return {};
   QString version = QString::fromStdString(host::GetFileVersionString(platform::ExecutablePath(), 2));
   if (version.isEmpty()) version = QStringLiteral("0.0");
-  QString query = QueryPair(QStringLiteral("p"), host::GetProductID(true, 0)) +
+  QString query = QueryPair(QStringLiteral("p"), QString::fromStdString(host::GetProductID(true, 0))) +
                   QueryPair(QStringLiteral("v"), version) +
                   QueryPair(QStringLiteral("l"), lang::NormalizeLanguageCode(ui_language_code)) +
                   QueryPair(QStringLiteral("t"), topic) + QueryPair(QStringLiteral("refer"), SkinRefer());

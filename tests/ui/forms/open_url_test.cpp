@@ -48,7 +48,7 @@ class LinkMachine {
     WriteFileBytes(dir.File(QStringLiteral("hklm.reg")), test::LoggingOnRegistryText(settings));
     WriteFileBytes(dir.File(QStringLiteral("settings.ini")), "[Product]\nProductID=" + product.toUtf8() + "\n");
     WriteFileBytes(dir.File(QStringLiteral("skin.ini")), "[General]\r\nrefer=" + refer.toUtf8() + "\r\n");
-    host::SetFrameworkModuleForTest(QStringLiteral(TOLVEX_QXFRAMEWORK));
+    host::SetFrameworkModuleForTest(TOLVEX_QXFRAMEWORK);
     host::ResetSettingsStoreForTest();
     style::SetProductFolder(dir.Path());
     ResetOpenUrlCachesForTest();

@@ -160,7 +160,7 @@ bool TSkin::LoadFromFile(const QString& file_name, const QString& section) {
         if (!value.isEmpty()) FillSkinImage(value, type);
       }
       product_name_ = general("ProductName");
-      const QString custom = host::stReadString(QStringLiteral("CustomerCare"), QStringLiteral("CustomProductName"));
+      const QString custom = QString::fromStdString(host::stReadString("CustomerCare", "CustomProductName"));
       if (!custom.isEmpty()) product_name_ = lang::CustomNameWithMaker(custom);
       eula_folder_ = general("EULAFolder");
       company_name_ = general("CompanyName");

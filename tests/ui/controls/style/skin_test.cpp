@@ -199,7 +199,7 @@ TEST(Skin, CustomProductNameFromTheSettingsStore) {
     const char* stored;
     const char* expected;
   } cases[] = {{"Acme Shield", "Acme Shield/Norvalis"}, {"NORVALIS Pro", "NORVALIS Pro"}, {"", "Example Guard"}};
-  host::SetFrameworkModuleForTest(QStringLiteral(TOLVEX_PRODUCT_DIR "/qxframework.so"));
+  host::SetFrameworkModuleForTest(TOLVEX_PRODUCT_DIR "/qxframework.so");
   for (const auto& c : cases) {
     const QString settings = folder.dir.File(QStringLiteral("settings.ini"));
     WriteFileBytes(settings, QByteArray("[CustomerCare]\nCustomProductName=") + c.stored + "\n");
@@ -208,7 +208,7 @@ TEST(Skin, CustomProductNameFromTheSettingsStore) {
     EXPECT_EQ(skin.ProductName(), QString::fromLatin1(c.expected)) << c.stored;
   }
   host::ResetSettingsStoreForTest();
-  host::SetFrameworkModuleForTest(QString());
+  host::SetFrameworkModuleForTest({});
 }
 
 TEST(Skin, LoadSkinImageFallsBackFromEntryToFileToResource) {
