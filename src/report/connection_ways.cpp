@@ -44,14 +44,14 @@ TSendOutcome SendOverAllConnectionWays(const TUploadForm& form, ISendReportWorke
   Outcomes outcomes;
   try {
     if (ShouldContinue(worker)) {
-      const TProxy proxy = DecodeProxySetting(host::ReadSettings(QStringLiteral("SystemConnection")));
+      const TProxy proxy = DecodeProxySetting(host::ReadSettings("SystemConnection"));
       if (proxy.UseProxy) {
         host::LogTrace("SendUsingAllConnectionWays: Trying system proxy");
         outcomes.Add(SendFormBefore(form, worker, &proxy, deadline));
       }
     }
     if (ShouldContinue(worker) && !outcomes.Over()) {
-      const TProxy proxy = DecodeProxySetting(host::ReadSettings(QStringLiteral("Connection")));
+      const TProxy proxy = DecodeProxySetting(host::ReadSettings("Connection"));
       if (proxy.UseProxy) {
         host::LogTrace("SendUsingAllConnectionWays: Trying user proxy");
         outcomes.Add(SendFormBefore(form, worker, &proxy, deadline));
