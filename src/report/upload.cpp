@@ -35,6 +35,9 @@ constexpr char kUserAgent[] =
 constexpr char kUploadPath[] = "/support/faultdumps";
 constexpr char kRelayUserName[] = "kdm.proxy.user";
 constexpr long kTimeoutSeconds = 60;
+// The roots file of the setting TrustedCAFile is read whole; a system's whole bundle is a
+// few hundred KiB.
+constexpr int64_t kMaxRootsFileBytes = 16 * 1024 * 1024;
 
 [[noreturn]] void Fail(const std::string& message, const char* class_name = "EUploadError") {
   throw Error(message, class_name);
@@ -285,7 +288,9 @@ void Configure(Transfer& t) {
   Check(ApplySystemTrust(t.curl()), "system roots");
   const std::string extra_roots = host::ReadTolvexSetting("TrustedCAFile").toStdString();
   if (!extra_roots.empty()) {
-    platform::InputFile file = platform::ReadInputFile(extra_roots);
+    platform::InputFileOptions options;
+    options.max_bytes = kMaxRootsFileBytes;
+    platform::InputFile file = platform::ReadInputFile(extra_roots, options);
     if (!file.ok()) Fail("The file of the setting TrustedCAFile cannot be read: " + extra_roots);
     t.extra_roots() = std::move(file.bytes);
     t.Set(CURLOPT_SSL_CTX_FUNCTION, &AddExtraRoots, "trusted roots");

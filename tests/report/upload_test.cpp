@@ -236,6 +236,7 @@ TEST_F(Upload, MissingOrBadSettingsFailWithTheirName) {
       {"UploadKey", "", "UploadKey is missing"},
       {"ScrambleTable", "", "ScrambleTable"},
       {"TrustedCAFile", "/nonexistent/roots.pem", "TrustedCAFile cannot be read"},
+      {"TrustedCAFile", "/dev/zero", "TrustedCAFile cannot be read"},  // endless: refused, not read
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting);
