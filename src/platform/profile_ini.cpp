@@ -107,14 +107,8 @@ std::string ProfileIni::ReadString(std::string_view section, std::string_view ke
 int64_t ProfileIni::ReadInteger(std::string_view section, std::string_view key, int64_t fallback) const {
   const auto v = Value(section, key);
   if (!v) return fallback;
-  // Blanks around the number and a leading "+" are allowed.
-  std::string_view digits = TrimSpaces(*v);
-  if (digits.starts_with('+')) {
-    digits.remove_prefix(1);
-    if (digits.starts_with('-')) return fallback;
-  }
   int64_t n = 0;
-  return ParseDecimal(digits, &n) ? n : fallback;
+  return ParseTrimmedDecimal(*v, &n) ? n : fallback;
 }
 
 std::vector<std::string> ProfileIni::SectionNames() const {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <charconv>
+#include <cstdint>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -23,5 +24,10 @@ bool ParseDecimal(std::string_view field, T* value) {
   *value = parsed;
   return true;
 }
+
+// Whether the text is a decimal number that fits an int64_t once the white space at both
+// ends is dropped (space_trim.h), with an optional leading "+" or "-" (as a setting or a
+// profile value is read); `value` is set only then.
+bool ParseTrimmedDecimal(std::string_view text, int64_t* value);
 
 }  // namespace tolvex::platform

@@ -50,7 +50,7 @@ void Trace(const QString& text) { LogTrace("PendingReports: " + text.toStdString
 // The text fields of a record, in their order, with their place in the form.
 struct FieldRef {
   const char* name;
-  QString TUploadForm::*field;
+  std::string TUploadForm::*field;
 };
 constexpr FieldRef kFormFields[] = {
     {"ArchiveName", &TUploadForm::ArchiveName}, {"IssueDescription", &TUploadForm::IssueDescription},
@@ -140,7 +140,7 @@ QString CheckEntry(Entry& entry, bool* own) {
   const std::optional<TPendingRecord> record = ParsePendingRecord(QByteArray::fromStdString(file.bytes));
   if (!record) return QStringLiteral("the record does not parse");
   entry.record = *record;
-  entry.record.Form.Archive = entry.archive_path;
+  entry.record.Form.Archive = entry.archive_path.toStdString();
   struct stat st {};
   if (::lstat(entry.archive_path.toStdString().c_str(), &st) != 0) return QStringLiteral("no archive");
   if (!S_ISREG(st.st_mode)) return QStringLiteral("the archive is not a plain file");
@@ -274,7 +274,7 @@ SendResult SendOne(const Entry& listed, const QString& server) {
       file.ok() ? ParsePendingRecord(QByteArray::fromStdString(file.bytes)) : std::nullopt;
   if (!parsed) return SendResult::kSkipped;
   TPendingRecord record = *parsed;
-  record.Form.Archive = listed.archive_path;
+  record.Form.Archive = listed.archive_path.toStdString();
   // A wait longer than its tries ask for was written before the clock went back: over now.
   const int64_t wait = record.NextTry - Now();
   if (wait > 0 && wait <= PendingRetryDelay(record.Tries)) return SendResult::kSkipped;
@@ -311,7 +311,7 @@ QByteArray PendingRecordText(const TPendingRecord& record) {
   add("Made", QString::number(record.Made));
   add("Tries", QString::number(record.Tries));
   add("NextTry", QString::number(record.NextTry));
-  for (const FieldRef& field : kFormFields) add(field.name, record.Form.*field.field);
+  for (const FieldRef& field : kFormFields) add(field.name, QString::fromStdString(record.Form.*field.field));
   return text;
 }
 
@@ -341,9 +341,9 @@ std::optional<TPendingRecord> ParsePendingRecord(const QByteArray& text) {
     return std::nullopt;
   for (const FieldRef& field : kFormFields) {
     if (!values.contains(field.name)) return std::nullopt;
-    record.Form.*field.field = values.value(field.name);
+    record.Form.*field.field = values.value(field.name).toStdString();
   }
-  if (record.Form.ArchiveName.isEmpty() || record.Form.ArchiveName.contains(u'/')) return std::nullopt;
+  if (record.Form.ArchiveName.empty() || record.Form.ArchiveName.find('/') != std::string::npos) return std::nullopt;
   return record;
 }
 
@@ -399,7 +399,7 @@ bool KeepPendingReport(const TUploadForm& form) {
                            .arg(QDateTime::currentMSecsSinceEpoch(), 14, 10, QLatin1Char('0'))
                            .arg(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 10, 16, QLatin1Char('0'));
     const QString archive = folder + id + QLatin1String(kArchiveSuffix);
-    CopyWhole(form.Archive, archive);
+    CopyWhole(QString::fromStdString(form.Archive), archive);
     try {
       WriteWhole(folder + id + QLatin1String(kRecordSuffix), PendingRecordText(record));
     } catch (...) {

@@ -37,9 +37,9 @@ TTrustPlaces BuiltInPlaces(CURL* curl) {
 
 }  // namespace
 
-bool HasLookupLinks(const QByteArray& folder) {
-  if (folder.isEmpty()) return false;
-  DIR* dir = opendir(folder.constData());
+bool HasLookupLinks(const std::string& folder) {
+  if (folder.empty()) return false;
+  DIR* dir = opendir(folder.c_str());
   if (!dir) return false;
   bool found = false;
   while (const dirent* entry = readdir(dir))
@@ -56,12 +56,12 @@ CURLcode ApplySystemTrust(CURL* curl) {
   if (HasLookupLinks(places.folder)) {
     // A null bundle keeps curl from parsing the whole bundle before each handshake.
     const CURLcode code = curl_easy_setopt(curl, CURLOPT_CAINFO, static_cast<char*>(nullptr));
-    return code != CURLE_OK ? code : curl_easy_setopt(curl, CURLOPT_CAPATH, places.folder.constData());
+    return code != CURLE_OK ? code : curl_easy_setopt(curl, CURLOPT_CAPATH, places.folder.c_str());
   }
   const CURLcode code = curl_easy_setopt(curl, CURLOPT_CAPATH, static_cast<char*>(nullptr));
   return code != CURLE_OK
              ? code
-             : curl_easy_setopt(curl, CURLOPT_CAINFO, places.bundle.isEmpty() ? nullptr : places.bundle.constData());
+             : curl_easy_setopt(curl, CURLOPT_CAINFO, places.bundle.empty() ? nullptr : places.bundle.c_str());
 }
 
 void SetSystemTrustPlacesForTest(std::optional<TTrustPlaces> places) { TestPlaces() = std::move(places); }

@@ -6,22 +6,21 @@
 // roots are managed by its tools, so the same certificates are trusted either way.
 #pragma once
 
-#include <QByteArray>
-
 #include <curl/curl.h>
 
 #include <optional>
+#include <string>
 
 namespace tolvex::report {
 
 // Where the system keeps its roots: the hashed folder and the bundle file.
 struct TTrustPlaces {
-  QByteArray folder;
-  QByteArray bundle;
+  std::string folder;
+  std::string bundle;
 };
 
 // True when folder holds at least one lookup link ("<8 hex digits>.<digits>").
-bool HasLookupLinks(const QByteArray& folder);
+bool HasLookupLinks(const std::string& folder);
 
 // Gives curl the system's roots: the folder alone where it has lookup links, else the
 // bundle alone. The places are curl's built-in ones unless a test set its own.

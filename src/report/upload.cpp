@@ -4,7 +4,10 @@
 #include "host/log.h"
 #include "host/tolvex_settings.h"
 #include "platform/error.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
+#include "platform/text_fields.h"
+#include "platform/text_format.h"
 #include "report/descrambler.h"
 #include "report/kept_trace_lines.h"
 #include "report/progress_text.h"
@@ -18,9 +21,9 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include <QFile>
-
 #include <chrono>
+#include <ctime>
+#include <string>
 
 namespace tolvex::report {
 
@@ -32,35 +35,34 @@ constexpr char kUserAgent[] =
 constexpr char kUploadPath[] = "/support/faultdumps";
 constexpr char kRelayUserName[] = "kdm.proxy.user";
 constexpr long kTimeoutSeconds = 60;
+// The roots file of the setting TrustedCAFile is read whole; a system's whole bundle is a
+// few hundred KiB.
+constexpr int64_t kMaxRootsFileBytes = 16 * 1024 * 1024;
 
-[[noreturn]] void Fail(const QString& message, const char* class_name = "EUploadError") {
-  throw Error(message.toStdString(), class_name);
+[[noreturn]] void Fail(const std::string& message, const char* class_name = "EUploadError") {
+  throw Error(message, class_name);
 }
 
 void Check(CURLcode code, const char* what) {
-  if (code != CURLE_OK)
-    Fail(QStringLiteral("%1: %2").arg(QLatin1String(what), QLatin1String(curl_easy_strerror(code))));
+  if (code != CURLE_OK) Fail(std::string(what) + ": " + curl_easy_strerror(code));
 }
 
 // Host names and ports only: anything else would change what the address means.
-bool IsPlainHost(const QString& text) {
-  if (text.isEmpty()) return false;
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
-    const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.' ||
-                    u == '-' || u == '_' || u == ':' || u == '[' || u == ']';
+bool IsPlainHost(const std::string& text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                    c == '-' || c == '_' || c == ':' || c == '[' || c == ']';
     if (!ok) return false;
   }
   return true;
 }
 
-QByteArray Utf8Z(const QString& text) { return text.toUtf8(); }
-
 // The connection of one attempt; the work-event receiver may break it.
 class Transfer : public IWorkConnection {
  public:
   Transfer() : curl_(curl_easy_init()) {
-    if (!curl_) Fail(QStringLiteral("The HTTP client cannot be created"));
+    if (!curl_) Fail("The HTTP client cannot be created");
   }
   ~Transfer() override {
     if (headers_) curl_slist_free_all(headers_);
@@ -78,7 +80,7 @@ class Transfer : public IWorkConnection {
   curl_mime*& mime() { return mime_; }
   curl_slist*& headers() { return headers_; }
   std::string& response() { return response_; }
-  QByteArray& extra_roots() { return extra_roots_; }
+  std::string& extra_roots() { return extra_roots_; }
 
   template <typename T>
   void Set(CURLoption option, T value, const char* what) {
@@ -117,7 +119,7 @@ class Transfer : public IWorkConnection {
   curl_mime* mime_ = nullptr;
   curl_slist* headers_ = nullptr;
   std::string response_;
-  QByteArray extra_roots_;
+  std::string extra_roots_;
   bool disconnected_ = false;
   ISendReportWorker* worker_ = nullptr;
   bool begun_ = false;
@@ -143,9 +145,9 @@ size_t KeepResponse(char* data, size_t size, size_t count, void* self) {
 
 // Adds the roots of the "TrustedCAFile" setting to the system's roots.
 CURLcode AddExtraRoots(CURL* /*curl*/, void* ssl_ctx, void* self) {
-  const QByteArray& pem = static_cast<Transfer*>(self)->extra_roots();
+  const std::string& pem = static_cast<Transfer*>(self)->extra_roots();
   X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
-  BIO* bio = BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size()));
+  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
   if (!bio || !store) {
     BIO_free(bio);
     return CURLE_SSL_CACERT_BADFILE;
@@ -160,27 +162,26 @@ CURLcode AddExtraRoots(CURL* /*curl*/, void* ssl_ctx, void* self) {
   return added > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
 }
 
-void AddTextPart(curl_mime* mime, const char* name, const QString& value) {
+void AddTextPart(curl_mime* mime, const char* name, const std::string& value) {
   curl_mimepart* part = curl_mime_addpart(mime);
-  if (!part) Fail(QStringLiteral("The form cannot be built"));
-  const QByteArray bytes = FormFieldBytes(value);
+  if (!part) Fail("The form cannot be built");
+  const std::string bytes = FormFieldBytes(value);
   Check(curl_mime_name(part, name), "form part name");
-  Check(curl_mime_data(part, bytes.constData(), static_cast<size_t>(bytes.size())), "form part data");
+  Check(curl_mime_data(part, bytes.data(), bytes.size()), "form part data");
   Check(curl_mime_type(part, "text/plain"), "form part type");
   Check(curl_mime_encoder(part, "binary"), "form part encoding");
 }
 
 void BuildBody(Transfer& t, const TUploadForm& form) {
   t.mime() = curl_mime_init(t.curl());
-  if (!t.mime()) Fail(QStringLiteral("The form cannot be built"));
+  if (!t.mime()) Fail("The form cannot be built");
   curl_mimepart* file = curl_mime_addpart(t.mime());
-  if (!file) Fail(QStringLiteral("The form cannot be built"));
+  if (!file) Fail("The form cannot be built");
   Check(curl_mime_name(file, "File"), "form part name");
   // Streamed from the disk while it is sent, never read whole.
-  if (!platform::FileExists(form.Archive.toStdString()) ||
-      curl_mime_filedata(file, form.Archive.toStdString().c_str()) != CURLE_OK)
-    Fail(QStringLiteral("The report archive cannot be read: %1").arg(form.Archive));
-  Check(curl_mime_filename(file, FormFieldBytes(form.ArchiveName).constData()), "form file name");
+  if (!platform::FileExists(form.Archive) || curl_mime_filedata(file, form.Archive.c_str()) != CURLE_OK)
+    Fail("The report archive cannot be read: " + form.Archive);
+  Check(curl_mime_filename(file, FormFieldBytes(form.ArchiveName).c_str()), "form file name");
   Check(curl_mime_type(file, "multipart/form-data"), "form part type");
   Check(curl_mime_encoder(file, "binary"), "form part encoding");
 
@@ -193,9 +194,9 @@ void BuildBody(Transfer& t, const TUploadForm& form) {
   t.Set(CURLOPT_MIMEPOST, t.mime(), "form");
 }
 
-QString RequiredSetting(const char* name) {
-  const QString value = QString::fromStdString(host::ReadTolvexSetting(name));
-  if (value.isEmpty()) Fail(QStringLiteral("The setting %1 is missing").arg(QLatin1String(name)));
+std::string RequiredSetting(const char* name) {
+  const std::string value = host::ReadTolvexSetting(name);
+  if (value.empty()) Fail(std::string("The setting ") + name + " is missing");
   return value;
 }
 
@@ -204,44 +205,44 @@ void ApplyProxy(Transfer& t, const TProxy* proxy) {
   t.Set(CURLOPT_PROXY, "", "proxy");
   t.Set(CURLOPT_NOPROXY, "", "proxy exceptions");
   if (!proxy) return;
-  auto use_server = [&](const QString& server, uint16_t port, curl_proxytype type) {
-    if (!IsPlainHost(server)) Fail(QStringLiteral("The proxy server name is not a host name: %1").arg(server));
-    t.Set(CURLOPT_PROXY, Utf8Z(server).constData(), "proxy");
+  auto use_server = [&](const std::string& server, uint16_t port, curl_proxytype type) {
+    if (!IsPlainHost(server)) Fail("The proxy server name is not a host name: " + server);
+    t.Set(CURLOPT_PROXY, server.c_str(), "proxy");
     if (port != 0) t.Set(CURLOPT_PROXYPORT, static_cast<long>(port), "proxy port");
     t.Set(CURLOPT_PROXYTYPE, static_cast<long>(type), "proxy type");
   };
   if (proxy->ProxyType == kvptSocks && proxy->UseProxy) {
-    use_server(QString::fromStdString(proxy->ServerName), proxy->Port, CURLPROXY_SOCKS5_HOSTNAME);
+    use_server(proxy->ServerName, proxy->Port, CURLPROXY_SOCKS5_HOSTNAME);
     // User and password or nothing: no other method (the system's Kerberos tickets) is offered.
     long methods = CURLAUTH_NONE;
     if (proxy->ProxyCustomKind == kvpckNorvaRelay) {
       t.Set(CURLOPT_PROXYUSERNAME, kRelayUserName, "proxy user");
-      t.Set(CURLOPT_PROXYPASSWORD, Utf8Z(RequiredSetting("RelayPassword")).constData(), "proxy password");
+      t.Set(CURLOPT_PROXYPASSWORD, RequiredSetting("RelayPassword").c_str(), "proxy password");
       methods = CURLAUTH_BASIC;
     } else if (proxy->Authentication) {
-      t.Set(CURLOPT_PROXYUSERNAME, Utf8Z(QString::fromStdString(proxy->UserName)).constData(), "proxy user");
-      t.Set(CURLOPT_PROXYPASSWORD, Utf8Z(QString::fromStdString(proxy->Password)).constData(), "proxy password");
+      t.Set(CURLOPT_PROXYUSERNAME, proxy->UserName.c_str(), "proxy user");
+      t.Set(CURLOPT_PROXYPASSWORD, proxy->Password.c_str(), "proxy password");
       methods = CURLAUTH_BASIC;
     }
     t.Set(CURLOPT_SOCKS5_AUTH, methods, "proxy authentication");
   } else if (proxy->ProxyType == kvptHttp) {
     THttpProxyParams params;
     ApplyHttpProxy(params, *proxy);
-    if (params.ProxyServer.isEmpty()) return;
+    if (params.ProxyServer.empty()) return;
     use_server(params.ProxyServer, params.ProxyPort, CURLPROXY_HTTP);
     t.Set(CURLOPT_HTTPPROXYTUNNEL, 1L, "proxy tunnel");
     if (params.BasicAuthentication) {
       t.Set(CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC), "proxy authentication");
-      t.Set(CURLOPT_PROXYUSERNAME, Utf8Z(params.ProxyUsername).constData(), "proxy user");
-      t.Set(CURLOPT_PROXYPASSWORD, Utf8Z(params.ProxyPassword).constData(), "proxy password");
+      t.Set(CURLOPT_PROXYUSERNAME, params.ProxyUsername.c_str(), "proxy user");
+      t.Set(CURLOPT_PROXYPASSWORD, params.ProxyPassword.c_str(), "proxy password");
     }
   }
 }
 
 long TimeoutSeconds() {
-  bool ok = false;
-  const int test_value = QString::fromStdString(host::ReadTolvexSetting(kTestOnlyTimeoutSetting)).toInt(&ok);
-  return ok && test_value >= 1 && test_value < kTimeoutSeconds ? test_value : kTimeoutSeconds;
+  int64_t test_value = 0;
+  const bool ok = platform::ParseTrimmedDecimal(host::ReadTolvexSetting(kTestOnlyTimeoutSetting), &test_value);
+  return ok && test_value >= 1 && test_value < kTimeoutSeconds ? static_cast<long>(test_value) : kTimeoutSeconds;
 }
 
 // Curl's answers that say nothing about the network: the request could not even be made.
@@ -280,12 +281,13 @@ void Configure(Transfer& t) {
   t.Set(CURLOPT_SSL_VERIFYPEER, 1L, "peer verification");
   t.Set(CURLOPT_SSL_VERIFYHOST, 2L, "host verification");
   Check(ApplySystemTrust(t.curl()), "system roots");
-  const QString extra_roots = QString::fromStdString(host::ReadTolvexSetting("TrustedCAFile"));
-  if (!extra_roots.isEmpty()) {
-    QFile file(extra_roots);
-    if (!file.open(QIODevice::ReadOnly))
-      Fail(QStringLiteral("The file of the setting TrustedCAFile cannot be read: %1").arg(extra_roots));
-    t.extra_roots() = file.readAll();
+  const std::string extra_roots = host::ReadTolvexSetting("TrustedCAFile");
+  if (!extra_roots.empty()) {
+    platform::InputFileOptions options;
+    options.max_bytes = kMaxRootsFileBytes;
+    platform::InputFile file = platform::ReadInputFile(extra_roots, options);
+    if (!file.ok()) Fail("The file of the setting TrustedCAFile cannot be read: " + extra_roots);
+    t.extra_roots() = std::move(file.bytes);
     t.Set(CURLOPT_SSL_CTX_FUNCTION, &AddExtraRoots, "trusted roots");
     t.Set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&t), "trusted roots");
   }
@@ -303,15 +305,15 @@ void Configure(Transfer& t) {
 }
 
 void SetHeaders(Transfer& t) {
-  const QString key = QString::fromStdString(DescrambleString(RequiredSetting("UploadKey").toStdString(), 2));
-  if (key.isEmpty()) Fail(QStringLiteral("The setting UploadKey gives no key"));
-  for (const QChar c : key)
-    if (c.unicode() < 33 || c.unicode() > 126) Fail(QStringLiteral("The setting UploadKey gives an unusable key"));
-  const QByteArray auth = "Auth-Key: " + key.toLatin1();
-  const QByteArray api = "Api-Version: " + GetApiVersion().toLatin1();
-  for (const QByteArray& line : {auth, api, QByteArray("Expect:")}) {
-    curl_slist* next = curl_slist_append(t.headers(), line.constData());
-    if (!next) Fail(QStringLiteral("The request headers cannot be built"));
+  const std::string key = DescrambleString(RequiredSetting("UploadKey"), 2);
+  if (key.empty()) Fail("The setting UploadKey gives no key");
+  for (const char c : key)
+    if (c < 33 || c > 126) Fail("The setting UploadKey gives an unusable key");
+  const std::string auth = "Auth-Key: " + key;
+  const std::string api = "Api-Version: " + GetApiVersion();
+  for (const std::string& line : {auth, api, std::string("Expect:")}) {
+    curl_slist* next = curl_slist_append(t.headers(), line.c_str());
+    if (!next) Fail("The request headers cannot be built");
     t.headers() = next;
   }
   t.Set(CURLOPT_HTTPHEADER, t.headers(), "headers");
@@ -324,7 +326,7 @@ void ApplyDeadline(Transfer& t, const TUploadDeadline& deadline, TSendOutcome& o
       std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now()).count();
   if (left <= 0) {
     outcome = TSendOutcome::kOutOfTime;
-    Fail(QStringLiteral("The time for the upload is over"));
+    Fail("The time for the upload is over");
   }
   t.Set(CURLOPT_TIMEOUT_MS, static_cast<long>(left), "upload time bound");
 }
@@ -333,16 +335,16 @@ void ApplyDeadline(Transfer& t, const TUploadDeadline& deadline, TSendOutcome& o
 void Post(const TUploadForm& form, ISendReportWorker* worker, const TProxy* proxy, const TUploadDeadline& deadline,
           TSendOutcome& outcome) {
   static const bool global_init = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  if (!global_init) Fail(QStringLiteral("The HTTP client cannot be initialised"));
+  if (!global_init) Fail("The HTTP client cannot be initialised");
   // The error buffer outlives the transfer handle that writes into it.
   char details[CURL_ERROR_SIZE] = {};
   Transfer t;
   Configure(t);
   ApplyDeadline(t, deadline, outcome);
   ApplyProxy(t, proxy);
-  const QString server = RequiredSetting("ReportServer");
-  if (!IsPlainHost(server)) Fail(QStringLiteral("The setting ReportServer is not a host name: %1").arg(server));
-  t.Set(CURLOPT_URL, ("https://" + server.toLatin1() + kUploadPath).constData(), "address");
+  const std::string server = RequiredSetting("ReportServer");
+  if (!IsPlainHost(server)) Fail("The setting ReportServer is not a host name: " + server);
+  t.Set(CURLOPT_URL, ("https://" + server + kUploadPath).c_str(), "address");
   BuildBody(t, form);
 
   if (worker) {
@@ -354,10 +356,10 @@ void Post(const TUploadForm& form, ISendReportWorker* worker, const TProxy* prox
   t.Set(CURLOPT_ERRORBUFFER, details, "error text");
   const CURLcode code = curl_easy_perform(t.curl());
   if (code != CURLE_OK) {
-    QString message = QLatin1String(curl_easy_strerror(code));
+    std::string message = curl_easy_strerror(code);
     if (code == CURLE_ABORTED_BY_CALLBACK) {
       outcome = TSendOutcome::kCancelled;
-      message = QStringLiteral("Connection closed by a cancel request");
+      message = "Connection closed by a cancel request";
     } else {
       outcome = IsLocalFailure(code) ? TSendOutcome::kFailed : TSendOutcome::kNoConnection;
       // The client's timer counts whole milliseconds on a clock of its own, so it may
@@ -366,7 +368,7 @@ void Post(const TUploadForm& form, ISendReportWorker* worker, const TProxy* prox
       if (code == CURLE_OPERATION_TIMEDOUT && deadline &&
           std::chrono::steady_clock::now() + std::chrono::seconds(1) >= *deadline)
         outcome = TSendOutcome::kOutOfTime;
-      if (details[0]) message += QLatin1String(": ") + QString::fromUtf8(details);
+      if (details[0]) message += std::string(": ") + details;
     }
     Fail(message, "EHttpClientError");
   }
@@ -383,23 +385,23 @@ bool MayPassLater(TSendOutcome outcome) {
          outcome == TSendOutcome::kOutOfTime;
 }
 
-std::chrono::seconds UploadTimeBound(qint64 archive_bytes) {
+std::chrono::seconds UploadTimeBound(int64_t archive_bytes) {
   const long limit = TimeoutSeconds();
-  constexpr qint64 kBytesPerLimit = 3840 * 1024;  // 64 KiB a second for 60 seconds
-  const qint64 slices = archive_bytes > 0 ? (archive_bytes + kBytesPerLimit - 1) / kBytesPerLimit : 0;
+  constexpr int64_t kBytesPerLimit = 3840 * 1024;  // 64 KiB a second for 60 seconds
+  const int64_t slices = archive_bytes > 0 ? (archive_bytes + kBytesPerLimit - 1) / kBytesPerLimit : 0;
   return std::chrono::seconds(5 * limit + slices * limit);
 }
 
 TUploadForm UploadFormOf(const TReportData& report) {
   TUploadForm form;
-  form.Archive = QString::fromStdString(report.FileName);
-  form.ArchiveName = QString::fromStdString(platform::FileNamePart(report.FileName));
-  form.IssueDescription = QString::fromStdString(report.Description);
-  form.UserEmail = QString::fromStdString(report.EMail);
-  form.ExceptionCode = QString::number(report.ExCode);
-  form.BinaryName = QString::fromStdString(report.ExeName);
-  form.BinaryVersion = QString::fromStdString(host::GetFileVersionString(report.ExeName, 4));
-  form.DateTime = QString::number(LocalWallClockAsUtcSeconds(std::time(nullptr)));
+  form.Archive = report.FileName;
+  form.ArchiveName = platform::FileNamePart(report.FileName);
+  form.IssueDescription = report.Description;
+  form.UserEmail = report.EMail;
+  form.ExceptionCode = std::to_string(report.ExCode);
+  form.BinaryName = report.ExeName;
+  form.BinaryVersion = host::GetFileVersionString(report.ExeName, 4);
+  form.DateTime = std::to_string(LocalWallClockAsUtcSeconds(std::time(nullptr)));
   return form;
 }
 
@@ -426,28 +428,29 @@ bool SendReport(const TReportData& report, ISendReportWorker* worker, const TPro
 
 void ApplyHttpProxy(THttpProxyParams& params, const TProxy& proxy) {
   if (!proxy.UseProxy) return;
-  if (!proxy.ServerName.empty()) params.ProxyServer = QString::fromStdString(proxy.ServerName);
+  if (!proxy.ServerName.empty()) params.ProxyServer = proxy.ServerName;
   if (proxy.Port != 0) params.ProxyPort = proxy.Port;
   if (proxy.Authentication) {
-    if (!proxy.UserName.empty()) params.ProxyUsername = QString::fromStdString(proxy.UserName);
-    if (!proxy.Password.empty()) params.ProxyPassword = QString::fromStdString(proxy.Password);
+    if (!proxy.UserName.empty()) params.ProxyUsername = proxy.UserName;
+    if (!proxy.Password.empty()) params.ProxyPassword = proxy.Password;
     params.BasicAuthentication = true;
   }
 }
 
-QString GetApiVersion() { return QString::fromStdString(platform::FormatText("%d.%d", {2, 5})); }
+std::string GetApiVersion() { return platform::FormatText("%d.%d", {2, 5}); }
 
-QByteArray FormFieldBytes(const QString& text) {
-  QByteArray bytes;
-  bytes.reserve(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;  // one character
-    const char16_t u = c.unicode();
+std::string FormFieldBytes(std::string_view text) {
+  const std::u16string units = platform::Utf16Units(text);
+  std::string bytes;
+  bytes.reserve(units.size());
+  for (size_t i = 0; i < units.size(); ++i) {
+    const char16_t u = units[i];
+    const bool high = u >= 0xD800 && u <= 0xDBFF;
+    if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) ++i;  // one character
     // Control characters other than tab and line ends would reach whatever prints the
     // field (a terminal escape sequence, a NUL cutting the text short).
     const bool control = u < 0x20 && u != '\t' && u != '\n' && u != '\r';
-    bytes.append(u <= 255 && !control ? static_cast<char>(u) : '?');
+    bytes.push_back(u <= 255 && !control ? static_cast<char>(u) : '?');
   }
   return bytes;
 }

@@ -8,21 +8,20 @@
 #include "report/report_data.h"
 #include "report/send_worker.h"
 
-#include <QByteArray>
-#include <QString>
-
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace tolvex::report {
 
 // The HTTP client's proxy parameters.
 struct THttpProxyParams {
-  QString ProxyServer;
+  std::string ProxyServer;
   uint16_t ProxyPort = 0;
-  QString ProxyUsername;
-  QString ProxyPassword;
+  std::string ProxyUsername;
+  std::string ProxyPassword;
   // Basic credentials go with the first request, without waiting for a challenge.
   bool BasicAuthentication = false;
 };
@@ -48,19 +47,19 @@ using TUploadDeadline = std::optional<std::chrono::steady_clock::time_point>;
 // How long the whole upload of an archive of that size may take: five times the
 // connect and silence limit (five minutes) plus one such limit for each 3.75 MiB (so a
 // slow line still gets a 16 MiB archive out at 64 KiB a second).
-std::chrono::seconds UploadTimeBound(qint64 archive_bytes);
+std::chrono::seconds UploadTimeBound(int64_t archive_bytes);
 
 // What one upload sends: the archive on disk, the file name the server sees, and the six
-// text parts as they go out (before the one-byte-per-character encoding).
+// text parts as they go out (UTF-8, before the one-byte-per-character encoding).
 struct TUploadForm {
-  QString Archive;
-  QString ArchiveName;
-  QString IssueDescription;
-  QString UserEmail;
-  QString ExceptionCode;
-  QString BinaryName;
-  QString BinaryVersion;
-  QString DateTime;
+  std::string Archive;
+  std::string ArchiveName;
+  std::string IssueDescription;
+  std::string UserEmail;
+  std::string ExceptionCode;
+  std::string BinaryName;
+  std::string BinaryVersion;
+  std::string DateTime;
 };
 
 // The form of a report now: the archive at FileName under its own name, the executable's
@@ -82,11 +81,12 @@ bool SendReport(const TReportData& report, ISendReportWorker* worker, const TPro
 void ApplyHttpProxy(THttpProxyParams& params, const TProxy& proxy);
 
 // "2.5".
-QString GetApiVersion();
+std::string GetApiVersion();
 
 // A text form field's bytes: one byte per character, "?" for characters beyond code 255
 // and for control characters below code 32 other than tab, line feed and carriage return.
-QByteArray FormFieldBytes(const QString& text);
+// The text is UTF-8; each byte that begins no complete sequence is one "?" too.
+std::string FormFieldBytes(std::string_view text);
 
 // "DateTime" is the local wall-clock time counted as if it were UTC.
 using platform::LocalWallClockAsUtcSeconds;

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   const auto record = report::ParsePendingRecord(text);
   if (!record) return 0;
-  if (record->Tries < 1 || record->Made <= 0 || record->Server.isEmpty() || record->Form.ArchiveName.contains(u'/'))
+  if (record->Tries < 1 || record->Made <= 0 || record->Server.isEmpty() ||
+      record->Form.ArchiveName.find('/') != std::string::npos)
     __builtin_trap();
   const auto again = report::ParsePendingRecord(report::PendingRecordText(*record));
   if (!again || again->Server != record->Server || again->Made != record->Made || again->Tries != record->Tries ||

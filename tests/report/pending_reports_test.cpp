@@ -35,13 +35,13 @@ TPendingRecord SampleRecord() {
   r.Made = 1700000000;
   r.Tries = 2;
   r.NextTry = 1700003600;
-  r.Form.ArchiveName = QStringLiteral("report.kvrep");
-  r.Form.IssueDescription = QString::fromUtf8("Zeile 1\r\nZeile 2 = \xE2\x82\xAC %41 \x1B[0m");
-  r.Form.UserEmail = QStringLiteral("user@example.invalid");
-  r.Form.ExceptionCode = QStringLiteral("11");
-  r.Form.BinaryName = QStringLiteral("/opt/sample/sample product");
-  r.Form.BinaryVersion = QStringLiteral("2.7.0.113");
-  r.Form.DateTime = QStringLiteral("1700000000");
+  r.Form.ArchiveName = "report.kvrep";
+  r.Form.IssueDescription = "Zeile 1\r\nZeile 2 = \xE2\x82\xAC %41 \x1B[0m";
+  r.Form.UserEmail = "user@example.invalid";
+  r.Form.ExceptionCode = "11";
+  r.Form.BinaryName = "/opt/sample/sample product";
+  r.Form.BinaryVersion = "2.7.0.113";
+  r.Form.DateTime = "1700000000";
   return r;
 }
 
@@ -114,7 +114,7 @@ class PendingStore : public ::testing::Test {
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.resize(bytes);
     TUploadForm form = SampleRecord().Form;
-    form.Archive = archive;
+    form.Archive = archive.toStdString();
     return form;
   }
   // A report put into the folder by hand, as an earlier run would have left it.

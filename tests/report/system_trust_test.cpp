@@ -38,9 +38,9 @@ TEST_F(SystemTrust, TheHashedFolderOrElseTheBundleDecidesWhomTheUploadTrusts) {
   const QString test_root = RootsFolder(QStringLiteral("test-root"), certs_->ca, true);
   const QString other_root = RootsFolder(QStringLiteral("other-root"), certs_->untrusted_cert, true);
   const QString unlinked = RootsFolder(QStringLiteral("unlinked"), certs_->ca, false);
-  EXPECT_TRUE(HasLookupLinks(test_root.toLocal8Bit()));
-  EXPECT_FALSE(HasLookupLinks(unlinked.toLocal8Bit()));
-  EXPECT_FALSE(HasLookupLinks(dir.File(QStringLiteral("missing")).toLocal8Bit()));
+  EXPECT_TRUE(HasLookupLinks(test_root.toStdString()));
+  EXPECT_FALSE(HasLookupLinks(unlinked.toStdString()));
+  EXPECT_FALSE(HasLookupLinks(dir.File(QStringLiteral("missing")).toStdString()));
 
   test::Collector collector(dir.File(QStringLiteral("out")), Options());
   const struct {
@@ -65,7 +65,7 @@ TEST_F(SystemTrust, TheHashedFolderOrElseTheBundleDecidesWhomTheUploadTrusts) {
     SCOPED_TRACE(c.name);
     test::TempDir run;
     test::UploadEnvironment env(run.Path(), QStringLiteral("localhost:%1").arg(collector.port()), c.trusted_ca_file);
-    SetSystemTrustPlacesForTest(TTrustPlaces{c.folder.toLocal8Bit(), c.bundle.toLocal8Bit()});
+    SetSystemTrustPlacesForTest(TTrustPlaces{c.folder.toStdString(), c.bundle.toStdString()});
     EXPECT_EQ(SendReport(Report(), nullptr, nullptr), c.sent) << env.Log().join('\n').toStdString();
     if (c.sent) ++sent;
     EXPECT_EQ(collector.Received(), sent);

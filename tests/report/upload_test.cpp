@@ -13,8 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace tolvex::report {
 namespace {
@@ -125,6 +130,29 @@ TEST_F(Upload, RequestOnTheWireCarriesEveryHeaderAndPartExactly) {
   for (const QString& entry : log) EXPECT_FALSE(entry.contains(QLatin1String(test::kTestUploadKey)));
 }
 
+// An archive whose path is not UTF-8 (a folder named in a Latin-1 locale) is read from
+// the very bytes of its path, and its name goes out with "?" for the foreign byte.
+TEST_F(Upload, AnArchivePathThatIsNotUtf8IsSentAsItIs) {
+  Collector collector(dir.File(QStringLiteral("out")), Options());
+  test::UploadEnvironment env(dir.Path(), Server(collector.port()), certs_->ca);
+  TReportData report = Report();
+  const std::string folder = dir.File(QStringLiteral("d")).toStdString() + "\xE9j\xE0";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  const std::string path = folder + "/r\xE9port.kvrep";
+  ASSERT_EQ(::rename(report.FileName.c_str(), path.c_str()), 0);
+  report.FileName = path;
+
+  ASSERT_TRUE(SendReport(report, nullptr, nullptr)) << env.Log().join('\n').toStdString();
+  ASSERT_EQ(collector.Received(), 1);
+  const QJsonArray parts = RequestInfo(collector, 1)["parts"].toArray();
+  ASSERT_FALSE(parts.isEmpty());
+  EXPECT_EQ(Header(parts[0].toObject()["headers"].toArray(), "Content-Disposition"),
+            QStringLiteral("form-data; name=\"File\"; filename=\"r?port.kvrep\""));
+  std::ifstream sent(path, std::ios::binary);
+  const std::string archive{std::istreambuf_iterator<char>(sent), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(test::ReadFileBytes(collector.RequestFolder(1) + "part-1.bin").toStdString(), archive);
+}
+
 TEST_F(Upload, AnswersAndPeersThatMustFail) {
   const struct {
     const char* name;
@@ -208,6 +236,7 @@ TEST_F(Upload, MissingOrBadSettingsFailWithTheirName) {
       {"UploadKey", "", "UploadKey is missing"},
       {"ScrambleTable", "", "ScrambleTable"},
       {"TrustedCAFile", "/nonexistent/roots.pem", "TrustedCAFile cannot be read"},
+      {"TrustedCAFile", "/dev/zero", "TrustedCAFile cannot be read"},  // endless: refused, not read
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting);
@@ -247,13 +276,29 @@ TEST(UploadHelpers, DateTimeIsTheLocalWallClockCountedAsUtc) {
 
 TEST(UploadHelpers, FormFieldsAreOneBytePerCharacter) {
   // A character beyond the 16-bit range (a surrogate pair) is one character: one "?".
-  EXPECT_EQ(FormFieldBytes(QString::fromUtf8("a\xC3\xBF\xC4\x80\xF0\x9F\x98\x80z")), QByteArray("a\xFF??z"));
-  EXPECT_EQ(FormFieldBytes(QString()), QByteArray());
+  EXPECT_EQ(FormFieldBytes("a\xC3\xBF\xC4\x80\xF0\x9F\x98\x80z"), std::string("a\xFF??z"));
+  EXPECT_EQ(FormFieldBytes(""), std::string());
   // Control characters other than tab, line feed and carriage return are "?" too; the
   // rest of Latin-1 (DEL and above) passes.
-  EXPECT_EQ(FormFieldBytes(QString::fromUtf16(u"a\0b\x1B]0;x\x07\t\r\n\x1F\x7F\x80 ", 16)),
-            QByteArray("a?b?]0;x?\t\r\n?\x7F\x80 ", 16));
-  EXPECT_EQ(GetApiVersion(), QStringLiteral("2.5"));
+  EXPECT_EQ(FormFieldBytes(std::string("a\0b\x1B]0;x\x07\t\r\n\x1F\x7F\xC2\x80 ", 17)),
+            std::string("a?b?]0;x?\t\r\n?\x7F\x80 ", 16));
+  EXPECT_EQ(GetApiVersion(), "2.5");
+}
+
+// Text that is not UTF-8 (a file name in a Latin-1 locale, a cut-off sequence) gives one
+// "?" for each byte that begins no complete sequence, never a dropped or a raw byte.
+TEST(UploadHelpers, FormFieldsOfBytesThatAreNotUtf8) {
+  const struct {
+    std::string text;
+    std::string bytes;
+  } cases[] = {
+      {"r\xE9sum\xE9.kvrep", "r?sum?.kvrep"},         // Latin-1 bytes
+      {"a\xE2\x82", "a??"},                           // a sequence cut off at the end
+      {"\xE2\x82z", "??z"},                           // ... and in the middle
+      {"\xC0\xAF\xED\xA0\x80", "?????"},              // overlong form, an encoded surrogate
+      {"\xF4\x90\x80\x80\xFF\xC3\xA9", "?????\xE9"},  // beyond U+10FFFF, a stray byte
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormFieldBytes(c.text), c.bytes) << c.text;
 }
 
 TEST(UploadHelpers, ApplyHttpProxyCopiesOnlyWhatIsSet) {
