@@ -21,17 +21,18 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 // An attribute value between double quotes. Line breaks and tabs are written as character
 // references so a reader gets them back unchanged instead of blanks. Characters that XML
 // 1.0 cannot hold at all (other control characters, bytes that are no UTF-8, the
-// noncharacters U+FFFE and U+FFFF) become U+FFFD. A byte order mark that begins the value
-// is left out: the document has none.
+// noncharacters U+FFFE and U+FFFF) become U+FFFD. U+FEFF, the byte order mark, is left out
+// wherever it stands: the document has none.
 std::string EscapeAttribute(std::string_view value) {
-  if (value.starts_with(kByteOrderMark)) value.remove_prefix(kByteOrderMark.size());
   const std::string text = platform::ValidUtf8(value);
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    // In valid UTF-8 these bytes can only be U+FFFE and U+FFFF.
-    if (text.compare(i, 3, "\xEF\xBF\xBE") == 0 || text.compare(i, 3, "\xEF\xBF\xBF") == 0) {
+    // In valid UTF-8 these three bytes can only be the characters they encode.
+    if (text.compare(i, 3, kByteOrderMark) == 0) {
+      i += 2;
+    } else if (text.compare(i, 3, "\xEF\xBF\xBE") == 0 || text.compare(i, 3, "\xEF\xBF\xBF") == 0) {
       out += kReplacement;
       i += 2;
     } else if (c == '&') {

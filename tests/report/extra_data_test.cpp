@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using tolvex::report::ExtraDataDocument;
 using tolvex::report::SaveExtraData;
 using tolvex::report::TReportData;
 using namespace tolvex::test;
@@ -105,6 +106,10 @@ TEST(ExtraData, CharactersXmlCannotHoldBecomeReplacementCharacters) {
   ASSERT_NO_THROW(SaveExtraData(path.toStdString(), report));
   QStringList tags;
   EXPECT_EQ(ValuesOf(ReadBack(path), &tags).value(4), QStringLiteral("a\uFFFD\uFFFDb\uFFFD"));
+
+  // The byte order mark U+FEFF is left out wherever it stands.
+  report.Description = "\xEF\xBB\xBFx\xEF\xBB\xBFy";
+  EXPECT_NE(ExtraDataDocument(report).find("  <Description Value=\"xy\"/>\r\n"), std::string::npos);
 }
 
 TEST(ExtraData, FailuresRaise) {

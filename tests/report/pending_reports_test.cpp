@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +76,23 @@ TEST(PendingRecord, ReadsBackWhatWasWrittenAndRefusesAnythingElse) {
       {"too long", text + "X=" + QByteArray(kPendingRecordMaxBytes, 'a') + "\r\n"},
   };
   for (const auto& c : bad) EXPECT_FALSE(ParsePendingRecord(c.text.toStdString()).has_value()) << c.what;
+}
+
+// A value starting with U+FEFF and a "%" before no two hexadecimal digits read back as they
+// were; bytes that are no UTF-8 are kept as U+FFFD.
+TEST(PendingRecord, ValuesReadBackAsTheyWereWritten) {
+  TPendingRecord record = SampleRecord();
+  record.Server = "\xEF\xBB\xBFhost\xFF:1";
+  const auto parsed = ParsePendingRecord(PendingRecordText(record));
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(parsed->Server, "\xEF\xBB\xBFhost\xEF\xBF\xBD:1");
+
+  std::string text = PendingRecordText(SampleRecord());
+  const std::string server_line = "Server=127.0.0.1%3A1";
+  text.replace(text.find(server_line), server_line.size(), "Server=100%zz%4");
+  const auto literal = ParsePendingRecord(text);
+  ASSERT_TRUE(literal.has_value());
+  EXPECT_EQ(literal->Server, "100%zz%4");
 }
 
 TEST(PendingRecord, RetriesWaitLongerEachTime) {
@@ -179,6 +197,8 @@ TEST_F(PendingStore, WhatIsNotAPendingReportOfTheUsersIsSkippedAndTheUsersOwnRem
   QFile::remove(Pending() + "3-noarchive.kvrep");
   ASSERT_EQ(::mkfifo(QFile::encodeName(Pending() + "4-fifo.kvpending").constData(), 0600), 0);
   WriteFileBytes(Pending() + "notes.txt", "not ours to send");
+  // A name that is no UTF-8 is the user's junk all the same.
+  ASSERT_EQ(::close(::open((Pending().toStdString() + "odd-\xFF.txt").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600)), 0);
   Place(QStringLiteral("5-good"), due);
 
   EXPECT_EQ(SendPendingReports(), 0);
