@@ -215,10 +215,10 @@ std::vector<Entry> Look(const std::string& folder) {
       if (why.empty()) {
         entries.push_back(entry);
       } else if (own_entry && own) {
-        Trace(name + " is not a pending report (" + why + "); removed");
+        host::LogTraceFmt("PendingReports: %s is not a pending report (%s); removed", {name, why});
         RemoveUnlessClaimed(entry);
       } else {
-        Trace(name + " is not a pending report (" + why + "); skipped");
+        host::LogTraceFmt("PendingReports: %s is not a pending report (%s); skipped", {name, why});
       }
       continue;
     }

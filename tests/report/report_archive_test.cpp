@@ -117,6 +117,15 @@ TEST_F(ReportArchive, ReplacesAnOldArchiveAndWorksWithoutFolderPart) {
   ExpectReadable(env_.Dir().File(QStringLiteral("work/bare.zip")));
 }
 
+TEST_F(ReportArchive, APathThatIsNoUtf8IsUsedAsItIs) {
+  const std::string folder = env_.Dir().File(QStringLiteral("work")).toStdString() + "/r\xFF/";
+  ASSERT_NO_THROW(CompressReport(folder + "report\xFE.zip", dump_.toStdString(), extra_.toStdString()));
+  struct stat st {};
+  ASSERT_EQ(::stat((folder + "report\xFE.zip").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_GT(st.st_size, 0);
+}
+
 TEST_F(ReportArchive, FailuresRaiseAndLeaveNoArchive) {
   const QString archive = env_.Dir().File(QStringLiteral("report.zip"));
   WriteFileBytes(archive, "old");
