@@ -14,21 +14,26 @@
 
 namespace tolvex::platform {
 
-namespace {
-
-// A random number in base 36 (digits and lower-case letters), for names nobody can guess.
-std::string RandomName() {
+uint64_t RandomNumber() {
   uint64_t value = 0;
   for (size_t got = 0; got < sizeof value;) {
     const ssize_t n = ::getrandom(reinterpret_cast<char*>(&value) + got, sizeof value - got, 0);
     if (n > 0) {
       got += static_cast<size_t>(n);
     } else if (errno != EINTR) {
-      // No random source: the clock still varies the name; O_EXCL keeps the file ours.
+      // No random source: the clock still varies the number.
       value ^= static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
       break;
     }
   }
+  return value;
+}
+
+namespace {
+
+// A random number in base 36 (digits and lower-case letters), for names nobody can guess.
+std::string RandomName() {
+  uint64_t value = RandomNumber();
   std::string digits;
   do {
     digits.insert(digits.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[value % 36]);

@@ -13,6 +13,9 @@
 
 namespace tolvex::platform {
 
+// 64 random bits from the system (getrandom); should it have none, the clock's count.
+uint64_t RandomNumber();
+
 // 0 when every byte was written, else the errno of the failed write.
 int WriteAll(int fd, std::string_view bytes);
 // Copies everything from `from` (from its current offset to its end) to `to`: 0, or the

@@ -85,6 +85,21 @@ size_t Utf16Length(std::string_view text) {
   return units;
 }
 
+std::string ValidUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const Character c = NextCharacter(text, i);
+    // A U+FFFD of one byte stands for a byte that begins no character.
+    if (c.code == 0xFFFD && c.bytes == 1)
+      out += "\xEF\xBF\xBD";
+    else
+      out.append(text.substr(i, c.bytes));
+    i += c.bytes;
+  }
+  return out;
+}
+
 std::u16string Utf16Units(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());

@@ -52,5 +52,8 @@ std::string FormatText(std::string_view format, std::initializer_list<FormatArg>
 std::u16string Utf16Units(std::string_view text);
 // The number of UTF-16 units of that form, as the formatter's widths count them.
 size_t Utf16Length(std::string_view text);
+// The same text as valid UTF-8: each byte that the UTF-16 form reads as U+FFFD on its own
+// becomes the three bytes of U+FFFD; everything else stays as it is.
+std::string ValidUtf8(std::string_view text);
 
 }  // namespace tolvex::platform

@@ -4,72 +4,77 @@
 #include "platform/error.h"
 #include "platform/file_io.h"
 #include "platform/private_files.h"
-
-#include <QList>
+#include "platform/text_format.h"
 
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 
 namespace tolvex::report {
 
 namespace {
 
-bool IsXmlChar(char32_t c) {
-  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-         (c >= 0x10000 && c <= 0x10FFFF);
-}
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 // An attribute value between double quotes. Line breaks and tabs are written as character
 // references so a reader gets them back unchanged instead of blanks. Characters that XML
-// 1.0 cannot hold at all (other control characters, broken surrogates) become U+FFFD.
-QString EscapeAttribute(const QString& value) {
-  QString out;
-  out.reserve(value.size());
-  for (const char32_t c : value.toUcs4()) {
-    if (c == U'&')
-      out += QLatin1String("&amp;");
-    else if (c == U'<')
-      out += QLatin1String("&lt;");
-    else if (c == U'>')
-      out += QLatin1String("&gt;");
-    else if (c == U'"')
-      out += QLatin1String("&quot;");
-    else if (c == U'\t' || c == U'\n' || c == U'\r')
-      out += QStringLiteral("&#%1;").arg(static_cast<uint>(c));
-    else if (IsXmlChar(c))
-      out += QString::fromUcs4(&c, 1);
-    else
-      out += QChar(0xFFFD);
+// 1.0 cannot hold at all (other control characters, bytes that are no UTF-8, the
+// noncharacters U+FFFE and U+FFFF) become U+FFFD. U+FEFF, the byte order mark, is left out
+// wherever it stands: the document has none.
+std::string EscapeAttribute(std::string_view value) {
+  const std::string text = platform::ValidUtf8(value);
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    // In valid UTF-8 these three bytes can only be the characters they encode.
+    if (text.compare(i, 3, kByteOrderMark) == 0) {
+      i += 2;
+    } else if (text.compare(i, 3, "\xEF\xBF\xBE") == 0 || text.compare(i, 3, "\xEF\xBF\xBF") == 0) {
+      out += kReplacement;
+      i += 2;
+    } else if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else if (c == '"') {
+      out += "&quot;";
+    } else if (c == '\t' || c == '\n' || c == '\r') {
+      out += "&#" + std::to_string(static_cast<int>(c)) + ';';
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      out += kReplacement;
+    } else {
+      out += c;
+    }
   }
   return out;
 }
 
 }  // namespace
 
-QByteArray ExtraDataDocument(const TReportData& report) {
+std::string ExtraDataDocument(const TReportData& report) {
   const std::pair<const char*, const std::string*> fields[] = {{"ExeName", &report.ExeName},
                                                                {"UserName", &report.UserName},
                                                                {"EMail", &report.EMail},
                                                                {"Subject", &report.Subject},
                                                                {"Description", &report.Description}};
-  QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Root>\r\n");
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Root>\r\n";
   for (const auto& [element, value] : fields)
-    text += QLatin1String("  <") + QLatin1String(element) + QLatin1String(" Value=\"") +
-            EscapeAttribute(QString::fromStdString(*value)) + QLatin1String("\"/>\r\n");
-  text += QStringLiteral("</Root>\r\n");
-  return text.toUtf8();
+    text += std::string("  <") + element + " Value=\"" + EscapeAttribute(*value) + "\"/>\r\n";
+  text += "</Root>\r\n";
+  return text;
 }
 
-void SaveExtraData(const QString& path, const TReportData& report) {
-  const QByteArray bytes = ExtraDataDocument(report);
-  const int fd = platform::CreatePrivateFile(path.toStdString());
-  int code = platform::WriteAll(fd, bytes.toStdString());
+void SaveExtraData(const std::string& path, const TReportData& report) {
+  const std::string bytes = ExtraDataDocument(report);
+  const int fd = platform::CreatePrivateFile(path);
+  int code = platform::WriteAll(fd, bytes);
   if (::close(fd) != 0 && code == 0) code = errno;
-  if (code != 0)
-    throw Error(QStringLiteral("Cannot write '%1': %2")
-                    .arg(path, QString::fromStdString(platform::ErrnoText(code)))
-                    .toStdString());
+  if (code != 0) throw Error("Cannot write '" + path + "': " + platform::ErrnoText(code));
 }
 
 }  // namespace tolvex::report

@@ -4,8 +4,7 @@
 
 #include "report/report_data.h"
 
-#include <QByteArray>
-#include <QString>
+#include <string>
 
 namespace tolvex::report {
 
@@ -13,10 +12,10 @@ namespace tolvex::report {
 // element "Root" with the empty elements ExeName, UserName, EMail, Subject and
 // Description, each with one "Value" attribute, indented by two spaces, lines ending in
 // CR LF.
-QByteArray ExtraDataDocument(const TReportData& report);
+std::string ExtraDataDocument(const TReportData& report);
 
 // Writes the document to path (mode 0600, an existing file is replaced). Raises
 // tolvex::Error on any failure.
-void SaveExtraData(const QString& path, const TReportData& report);
+void SaveExtraData(const std::string& path, const TReportData& report);
 
 }  // namespace tolvex::report

@@ -13,21 +13,21 @@
 
 #include "report/upload.h"
 
-#include <QString>
-
 #include <cstdint>
 #include <ctime>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace tolvex::report {
 
 // The caps: at most 5 reports and 50 MB of archives, none older than 14 days; the oldest
 // goes first.
 inline constexpr int kPendingMaxReports = 5;
-inline constexpr qint64 kPendingMaxBytes = 50LL * 1000 * 1000;
+inline constexpr int64_t kPendingMaxBytes = 50LL * 1000 * 1000;
 inline constexpr int64_t kPendingMaxAgeSeconds = 14LL * 24 * 3600;
 // A record is read only when it is this small.
-inline constexpr qint64 kPendingRecordMaxBytes = 64 * 1024;
+inline constexpr int64_t kPendingRecordMaxBytes = 64 * 1024;
 
 // The Tolvex setting that switches keeping off: dword 0 (or the string "0"). On when
 // missing.
@@ -38,7 +38,7 @@ inline constexpr char kTestOnlyRetrySetting[] = "TestOnlyRetrySeconds";
 
 // What a record holds besides the archive.
 struct TPendingRecord {
-  QString Server;       // the ReportServer setting the report was made for
+  std::string Server;   // the ReportServer setting the report was made for
   int64_t Made = 0;     // when it was kept, seconds since 1970
   int32_t Tries = 0;    // failed attempts so far (1 after the first)
   int64_t NextTry = 0;  // not sent again before this time
@@ -46,8 +46,8 @@ struct TPendingRecord {
 };
 
 // The record's text, and its reading (nothing when it does not parse).
-QByteArray PendingRecordText(const TPendingRecord& record);
-std::optional<TPendingRecord> ParsePendingRecord(const QByteArray& text);
+std::string PendingRecordText(const TPendingRecord& record);
+std::optional<TPendingRecord> ParsePendingRecord(std::string_view text);
 
 // Seconds to wait after the n-th failed attempt: 15 minutes, 1 hour, 6 hours, then a day.
 int64_t PendingRetryDelay(int32_t tries);
@@ -57,7 +57,7 @@ bool KeepingUnsentReports();
 
 // The pending folder, ending in "/", made (mode 0700) when missing. Raises Error when the
 // user has none or it is not the user's own.
-QString EnsurePendingFolder();
+std::string EnsurePendingFolder();
 
 // Keeps the form's archive (copied) and record as a new pending report, then applies the
 // caps. True when it is kept. Writes "KeepPendingReport: ..." trace lines; never raises.

@@ -2,7 +2,7 @@
 // deflated and encrypted with the report-archive password.
 #pragma once
 
-#include <QString>
+#include <string>
 
 namespace tolvex::report {
 
@@ -10,6 +10,6 @@ namespace tolvex::report {
 // folders are created) holding `first` and then `second` under their bare file names.
 // The archive is mode 0600. Raises tolvex::Error on any failure and then leaves no
 // archive behind.
-void CompressReport(const QString& archive, const QString& first, const QString& second);
+void CompressReport(const std::string& archive, const std::string& first, const std::string& second);
 
 }  // namespace tolvex::report

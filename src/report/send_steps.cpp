@@ -15,7 +15,7 @@
 #include "report/working_folder.h"
 #include "tolvex_handoff.h"
 
-#include <QFileInfo>
+#include <sys/stat.h>
 
 #include <chrono>
 
@@ -54,7 +54,7 @@ class LinkedStage final : public ISendStage {
 
 int32_t LinkedStage::RunSendSteps(TReportData& report, ISendReportWorker* worker, const TRunFiles& files) const {
   LogTrace("Saving extra info");
-  SaveExtraData(QString::fromStdString(files.extra_path), report);
+  SaveExtraData(files.extra_path, report);
 
   LogTrace("Compressing report");
   // The archive is made and sent from the run's own folder, under the name FileName gives
@@ -67,8 +67,7 @@ int32_t LinkedStage::RunSendSteps(TReportData& report, ISendReportWorker* worker
                            archive_name != platform::FileNamePart(files.extra_path);
   TReportData sent = report;
   sent.FileName = files.run_folder + (usable_name ? archive_name : std::string(TOLVEX_ARCHIVE_FILE_NAME));
-  CompressReport(QString::fromStdString(sent.FileName), QString::fromStdString(files.dump_path),
-                 QString::fromStdString(files.extra_path));
+  CompressReport(sent.FileName, files.dump_path, files.extra_path);
   const PublishCopyAtEnd publish(sent.FileName, report.FileName);
 
   if (!ShouldContinue(worker)) return kReportCancelled;
@@ -78,9 +77,11 @@ int32_t LinkedStage::RunSendSteps(TReportData& report, ISendReportWorker* worker
   // Nobody watches a silent upload: a server or proxy that answers a byte now and then
   // must not keep it, and the crashed process's memory in the run folder, for ever.
   TUploadDeadline deadline;
-  if (!worker)
-    deadline =
-        std::chrono::steady_clock::now() + UploadTimeBound(QFileInfo(QString::fromStdString(sent.FileName)).size());
+  if (!worker) {
+    struct stat st {};
+    const int64_t archive_bytes = ::stat(sent.FileName.c_str(), &st) == 0 ? st.st_size : 0;
+    deadline = std::chrono::steady_clock::now() + UploadTimeBound(archive_bytes);
+  }
   const TUploadForm form = UploadFormOf(sent);
   const TSendOutcome outcome = SendOverAllConnectionWays(form, worker, deadline);
   if (outcome == TSendOutcome::kSent) {

@@ -2,18 +2,17 @@
 // bytes either give nothing or a record whose text reads back to the same record.
 #include "report/pending_reports.h"
 
-#include <QByteArray>
-
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 using namespace tolvex;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
   const auto record = report::ParsePendingRecord(text);
   if (!record) return 0;
-  if (record->Tries < 1 || record->Made <= 0 || record->Server.isEmpty() ||
+  if (record->Tries < 1 || record->Made <= 0 || record->Server.empty() ||
       record->Form.ArchiveName.find('/') != std::string::npos)
     __builtin_trap();
   const auto again = report::ParsePendingRecord(report::PendingRecordText(*record));

@@ -8,6 +8,7 @@
 using tolvex::platform::FormatText;
 using tolvex::platform::TryFormatText;
 using tolvex::platform::Utf16Units;
+using tolvex::platform::ValidUtf8;
 
 namespace {
 
@@ -72,6 +73,16 @@ TEST(TextFormat, Utf16UnitsReplaceEachBadByte) {
   EXPECT_EQ(Utf16Units("\xF0\x9F\x98"), u"\uFFFD\uFFFD\uFFFD");
   EXPECT_EQ(Utf16Units("\xC3"), u"\uFFFD");
   EXPECT_EQ(Utf16Units("\xF5\x80\xC1\xBF"), u"\uFFFD\uFFFD\uFFFD\uFFFD");
+}
+
+TEST(TextFormat, ValidUtf8ReplacesEachBadByteAndKeepsTheRest) {
+  // Good text, U+FFFD itself and the noncharacter U+FFFF stay byte for byte.
+  const std::string good = "a\xC3\xA9\xF0\x9F\x98\x80\xEF\xBF\xBD\xEF\xBF\xBF";
+  EXPECT_EQ(ValidUtf8(good), good);
+  EXPECT_EQ(ValidUtf8(std::string("a\0b", 3)), std::string("a\0b", 3));
+  EXPECT_EQ(ValidUtf8("\xED\xA0\x80z"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz");
+  EXPECT_EQ(ValidUtf8("x\xE2\x82"), "x\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(ValidUtf8("\xFF"), "\xEF\xBF\xBD");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using tolvex::report::ExtraDataDocument;
 using tolvex::report::SaveExtraData;
 using tolvex::report::TReportData;
 using namespace tolvex::test;
@@ -50,7 +51,7 @@ TEST(ExtraData, SilentReportHasThePathAndFourEmptyValues) {
   const QString path = dir.File(QStringLiteral("ExtraData.xml"));
   TReportData report;
   report.ExeName = "/opt/Norvalis/bin/scanner";
-  ASSERT_NO_THROW(SaveExtraData(path, report));
+  ASSERT_NO_THROW(SaveExtraData(path.toStdString(), report));
   EXPECT_EQ(ReadFileBytes(path), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                                             "<Root>\r\n"
                                             "  <ExeName Value=\"/opt/Norvalis/bin/scanner\"/>\r\n"
@@ -72,7 +73,7 @@ TEST(ExtraData, TypedTextIsEscapedAndReadsBackUnchanged) {
   report.ExeName = "/opt/a&b/<scan>\"er\"";
   report.EMail = "ann.o'neil@example.test";
   report.Description = "It crashed when I clicked <Scan> & \"Fix\".\r\nSecond line\n\tГлава Ω 中文 \U0001F600";
-  ASSERT_NO_THROW(SaveExtraData(path, report));
+  ASSERT_NO_THROW(SaveExtraData(path.toStdString(), report));
   EXPECT_EQ(ReadFileBytes(path),
             QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                        "<Root>\r\n"
@@ -102,21 +103,25 @@ TEST(ExtraData, CharactersXmlCannotHoldBecomeReplacementCharacters) {
   report.Description =
       "a\x01\xFF"
       "b\xEF\xBF\xBF";
-  ASSERT_NO_THROW(SaveExtraData(path, report));
+  ASSERT_NO_THROW(SaveExtraData(path.toStdString(), report));
   QStringList tags;
   EXPECT_EQ(ValuesOf(ReadBack(path), &tags).value(4), QStringLiteral("a\uFFFD\uFFFDb\uFFFD"));
+
+  // The byte order mark U+FEFF is left out wherever it stands.
+  report.Description = "\xEF\xBB\xBFx\xEF\xBB\xBFy";
+  EXPECT_NE(ExtraDataDocument(report).find("  <Description Value=\"xy\"/>\r\n"), std::string::npos);
 }
 
 TEST(ExtraData, FailuresRaise) {
   TempDir dir;
   TReportData report;
-  EXPECT_THROW(SaveExtraData(dir.File(QStringLiteral("missing/ExtraData.xml")), report), tolvex::Error);
+  EXPECT_THROW(SaveExtraData(dir.File(QStringLiteral("missing/ExtraData.xml")).toStdString(), report), tolvex::Error);
   // A symbolic link at the path is not followed.
   const QString target = dir.File(QStringLiteral("target"));
   const QString link = dir.File(QStringLiteral("ExtraData.xml"));
   WriteFileBytes(target, "keep");
   ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
-  EXPECT_THROW(SaveExtraData(link, report), tolvex::Error);
+  EXPECT_THROW(SaveExtraData(link.toStdString(), report), tolvex::Error);
   EXPECT_EQ(ReadFileBytes(target), QByteArray("keep"));
 }
 

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,7 +32,7 @@ using test::WriteFileBytes;
 
 TPendingRecord SampleRecord() {
   TPendingRecord r;
-  r.Server = QStringLiteral("127.0.0.1:1");
+  r.Server = "127.0.0.1:1";
   r.Made = 1700000000;
   r.Tries = 2;
   r.NextTry = 1700003600;
@@ -47,9 +48,9 @@ TPendingRecord SampleRecord() {
 
 TEST(PendingRecord, ReadsBackWhatWasWrittenAndRefusesAnythingElse) {
   const TPendingRecord record = SampleRecord();
-  const QByteArray text = PendingRecordText(record);
+  const QByteArray text = QByteArray::fromStdString(PendingRecordText(record));
   EXPECT_EQ(text.count('\n'), 12);  // one line per value: line breaks in values are encoded
-  const auto parsed = ParsePendingRecord(text);
+  const auto parsed = ParsePendingRecord(text.toStdString());
   ASSERT_TRUE(parsed.has_value());
   EXPECT_EQ(parsed->Server, record.Server);
   EXPECT_EQ(parsed->Made, record.Made);
@@ -74,7 +75,24 @@ TEST(PendingRecord, ReadsBackWhatWasWrittenAndRefusesAnythingElse) {
       {"not UTF-8", QByteArray(text).replace("UserEmail=", "UserEmail=%FF")},
       {"too long", text + "X=" + QByteArray(kPendingRecordMaxBytes, 'a') + "\r\n"},
   };
-  for (const auto& c : bad) EXPECT_FALSE(ParsePendingRecord(c.text).has_value()) << c.what;
+  for (const auto& c : bad) EXPECT_FALSE(ParsePendingRecord(c.text.toStdString()).has_value()) << c.what;
+}
+
+// A value starting with U+FEFF and a "%" before no two hexadecimal digits read back as they
+// were; bytes that are no UTF-8 are kept as U+FFFD.
+TEST(PendingRecord, ValuesReadBackAsTheyWereWritten) {
+  TPendingRecord record = SampleRecord();
+  record.Server = "\xEF\xBB\xBFhost\xFF:1";
+  const auto parsed = ParsePendingRecord(PendingRecordText(record));
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(parsed->Server, "\xEF\xBB\xBFhost\xEF\xBF\xBD:1");
+
+  std::string text = PendingRecordText(SampleRecord());
+  const std::string server_line = "Server=127.0.0.1%3A1";
+  text.replace(text.find(server_line), server_line.size(), "Server=100%zz%4");
+  const auto literal = ParsePendingRecord(text);
+  ASSERT_TRUE(literal.has_value());
+  EXPECT_EQ(literal->Server, "100%zz%4");
 }
 
 TEST(PendingRecord, RetriesWaitLongerEachTime) {
@@ -120,7 +138,7 @@ class PendingStore : public ::testing::Test {
   // A report put into the folder by hand, as an earlier run would have left it.
   void Place(const QString& id, const TPendingRecord& record, qint64 bytes = 1000) {
     QDir().mkpath(Pending());
-    WriteFileBytes(Pending() + id + ".kvpending", PendingRecordText(record));
+    WriteFileBytes(Pending() + id + ".kvpending", QByteArray::fromStdString(PendingRecordText(record)));
     WriteFileBytes(Pending() + id + ".kvrep", QByteArray(bytes, 'z'));
     ::chmod(QFile::encodeName(Pending() + id + ".kvpending").constData(), 0600);
     ::chmod(QFile::encodeName(Pending() + id + ".kvrep").constData(), 0600);
@@ -143,9 +161,9 @@ TEST_F(PendingStore, KeptReportsArePrivateAndTheCapsDropTheOldestFirst) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   ASSERT_EQ(::stat(QFile::encodeName(Pending() + records.first()).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  const auto kept = ParsePendingRecord(ReadFileBytes(Pending() + records.first()));
+  const auto kept = ParsePendingRecord(ReadFileBytes(Pending() + records.first()).toStdString());
   ASSERT_TRUE(kept.has_value());
-  EXPECT_EQ(kept->Server, QStringLiteral("127.0.0.1:1"));
+  EXPECT_EQ(kept->Server, "127.0.0.1:1");
   EXPECT_EQ(kept->Tries, 1);
   EXPECT_EQ(kept->Form.IssueDescription, SampleRecord().Form.IssueDescription);
 
@@ -174,11 +192,13 @@ TEST_F(PendingStore, WhatIsNotAPendingReportOfTheUsersIsSkippedAndTheUsersOwnRem
   Place(QStringLiteral("1-open"), due);
   ::chmod(QFile::encodeName(Pending() + "1-open.kvpending").constData(), 0666);
   Place(QStringLiteral("2-truncated"), due);
-  WriteFileBytes(Pending() + "2-truncated.kvpending", PendingRecordText(due).left(40));
+  WriteFileBytes(Pending() + "2-truncated.kvpending", QByteArray::fromStdString(PendingRecordText(due)).left(40));
   Place(QStringLiteral("3-noarchive"), due);
   QFile::remove(Pending() + "3-noarchive.kvrep");
   ASSERT_EQ(::mkfifo(QFile::encodeName(Pending() + "4-fifo.kvpending").constData(), 0600), 0);
   WriteFileBytes(Pending() + "notes.txt", "not ours to send");
+  // A name that is no UTF-8 is the user's junk all the same.
+  ASSERT_EQ(::close(::open((Pending().toStdString() + "odd-\xFF.txt").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600)), 0);
   Place(QStringLiteral("5-good"), due);
 
   EXPECT_EQ(SendPendingReports(), 0);
@@ -223,7 +243,7 @@ TEST_F(PendingStore, AnotherUsersFolderOrRecordIsNeverUsed) {
 TEST_F(PendingStore, ARecordGoesOnlyToItsServerAndAWaitBeyondTheLongestIsOver) {
   const int64_t now = std::time(nullptr);
   TPendingRecord elsewhere = SampleRecord();
-  elsewhere.Server = QStringLiteral("reports.elsewhere.invalid");
+  elsewhere.Server = "reports.elsewhere.invalid";
   elsewhere.Made = elsewhere.NextTry = now;
   Place(QStringLiteral("1-elsewhere"), elsewhere);
   const QByteArray before = ReadFileBytes(Pending() + "1-elsewhere.kvpending");
@@ -243,7 +263,7 @@ TEST_F(PendingStore, ARecordGoesOnlyToItsServerAndAWaitBeyondTheLongestIsOver) {
   EXPECT_EQ(SendPendingReports(), 0);
   EXPECT_TRUE(Traced(QStringLiteral("PendingReports: Sending pending report 2-ahead (try 3)")))
       << Trace().join(u'\n').toStdString();
-  const auto retried = ParsePendingRecord(ReadFileBytes(Pending() + "2-ahead.kvpending"));
+  const auto retried = ParsePendingRecord(ReadFileBytes(Pending() + "2-ahead.kvpending").toStdString());
   ASSERT_TRUE(retried.has_value());
   EXPECT_EQ(retried->Tries, 3);
   EXPECT_LE(retried->NextTry, std::time(nullptr) + PendingRetryDelay(3));

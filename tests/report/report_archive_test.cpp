@@ -71,7 +71,7 @@ class ReportArchive : public ::testing::Test {
 
 TEST_F(ReportArchive, HoldsBothFilesEncryptedInOrder) {
   const QString archive = env_.Dir().File(QStringLiteral("reports/new/sub/report.zip"));
-  ASSERT_NO_THROW(CompressReport(archive, dump_, extra_));
+  ASSERT_NO_THROW(CompressReport(archive.toStdString(), dump_.toStdString(), extra_.toStdString()));
   ExpectReadable(archive);
   EXPECT_LT(QFileInfo(archive).size(), dump_bytes_.size() / 2);  // compressed
   struct stat st {};
@@ -94,9 +94,10 @@ TEST_F(ReportArchive, HoldsBothFilesEncryptedInOrder) {
 
 TEST_F(ReportArchive, ReplacesAnOldArchiveAndWorksWithoutFolderPart) {
   const QString archive = env_.Dir().File(QStringLiteral("report.zip"));
-  ASSERT_NO_THROW(CompressReport(archive, extra_, dump_));  // an older archive, entries the other way round
+  // An older archive, entries the other way round.
+  ASSERT_NO_THROW(CompressReport(archive.toStdString(), extra_.toStdString(), dump_.toStdString()));
   ::chmod(QFile::encodeName(archive).constData(), 0644);
-  ASSERT_NO_THROW(CompressReport(archive, dump_, extra_));
+  ASSERT_NO_THROW(CompressReport(archive.toStdString(), dump_.toStdString(), extra_.toStdString()));
   ExpectReadable(archive);
   struct stat st {};
   ASSERT_EQ(::stat(QFile::encodeName(archive).constData(), &st), 0);
@@ -107,7 +108,7 @@ TEST_F(ReportArchive, ReplacesAnOldArchiveAndWorksWithoutFolderPart) {
   ASSERT_TRUE(QDir::setCurrent(env_.Dir().File(QStringLiteral("work"))));
   bool done = true;
   try {
-    CompressReport(QStringLiteral("bare.zip"), dump_, extra_);
+    CompressReport("bare.zip", dump_.toStdString(), extra_.toStdString());
   } catch (...) {
     done = false;
   }
@@ -116,19 +117,31 @@ TEST_F(ReportArchive, ReplacesAnOldArchiveAndWorksWithoutFolderPart) {
   ExpectReadable(env_.Dir().File(QStringLiteral("work/bare.zip")));
 }
 
+TEST_F(ReportArchive, APathThatIsNoUtf8IsUsedAsItIs) {
+  const std::string folder = env_.Dir().File(QStringLiteral("work")).toStdString() + "/r\xFF/";
+  ASSERT_NO_THROW(CompressReport(folder + "report\xFE.zip", dump_.toStdString(), extra_.toStdString()));
+  struct stat st {};
+  ASSERT_EQ(::stat((folder + "report\xFE.zip").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_GT(st.st_size, 0);
+}
+
 TEST_F(ReportArchive, FailuresRaiseAndLeaveNoArchive) {
   const QString archive = env_.Dir().File(QStringLiteral("report.zip"));
   WriteFileBytes(archive, "old");
-  EXPECT_THROW(CompressReport(archive, dump_, env_.Dir().File(QStringLiteral("work/none.xml"))), tolvex::Error);
+  EXPECT_THROW(CompressReport(archive.toStdString(), dump_.toStdString(),
+                              env_.Dir().File(QStringLiteral("work/none.xml")).toStdString()),
+               tolvex::Error);
   EXPECT_FALSE(QFile::exists(archive));
   // The folder cannot be made: a plain file stands where it should be.
-  EXPECT_THROW(CompressReport(env_.Dir().File(QStringLiteral("work/Dump.dmp/report.zip")), dump_, extra_),
+  EXPECT_THROW(CompressReport(env_.Dir().File(QStringLiteral("work/Dump.dmp/report.zip")).toStdString(),
+                              dump_.toStdString(), extra_.toStdString()),
                tolvex::Error);
   // A symbolic link at the archive path is removed, never written through.
   const QString target = env_.Dir().File(QStringLiteral("target"));
   WriteFileBytes(target, "keep");
   ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(archive).constData()), 0);
-  ASSERT_NO_THROW(CompressReport(archive, dump_, extra_));
+  ASSERT_NO_THROW(CompressReport(archive.toStdString(), dump_.toStdString(), extra_.toStdString()));
   EXPECT_EQ(ReadFileBytes(target), QByteArray("keep"));
   EXPECT_FALSE(QFileInfo(archive).isSymLink());
 }
@@ -140,7 +153,7 @@ TEST_F(ReportArchive, MissingPasswordSettingsRaiseWithoutTheSecret) {
     settings.remove(QString::fromLatin1(missing));
     env_.WriteSettings(settings);
     try {
-      CompressReport(archive, dump_, extra_);
+      CompressReport(archive.toStdString(), dump_.toStdString(), extra_.toStdString());
       ADD_FAILURE() << "archive written without " << missing;
     } catch (const tolvex::Error& error) {
       const QString text = QString::fromUtf8(error.what());
@@ -153,7 +166,7 @@ TEST_F(ReportArchive, MissingPasswordSettingsRaiseWithoutTheSecret) {
   auto settings = DefaultSettings();
   settings[QStringLiteral("ArchivePassword")] = QStringLiteral("*not scrambled*");
   env_.WriteSettings(settings);
-  EXPECT_THROW(CompressReport(archive, dump_, extra_), tolvex::Error);
+  EXPECT_THROW(CompressReport(archive.toStdString(), dump_.toStdString(), extra_.toStdString()), tolvex::Error);
   EXPECT_FALSE(QFile::exists(archive));
 }
 
