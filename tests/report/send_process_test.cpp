@@ -1,0 +1,175 @@
+// The sending steps in a process of their own: what they are given arrives whole, what
+// they leave comes back, and a process that cannot answer leaves the caller a clear "no
+// answer" instead of a hang or a made-up result.
+#include "report/send_process.h"
+
+#include "platform/error.h"
+#include "report/pipeline.h"
+#include "report/report_env.h"
+#include "support/env_guard.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+namespace tolvex::report {
+namespace {
+
+void Write(const std::string& path, const std::string& bytes) {
+  test::WriteFileBytes(QString::fromStdString(path), QByteArray::fromStdString(bytes));
+}
+
+std::string Fields(const TReportData& r, const TRunFiles& f) {
+  return r.ExeName + "|" + r.FileName + "|" + r.UserName + "|" + r.EMail + "|" + r.Subject + "|" + r.Description + "|" +
+         f.run_folder + "|" + f.dump_path + "|" + f.extra_path + "|" + std::to_string(r.ThreadID) + "|" +
+         std::to_string(r.ProcessID) + "|" + std::to_string(r.ExPointers) + "|" + std::to_string(r.ExCode) + "|" +
+         std::to_string(r.RepCreationErrorInfo) + "|" + std::to_string(r.KeptForLater);
+}
+
+// Writes what it was given, and its process, beside the dump; keeps the report for later.
+class RecordingStage final : public ISendStage {
+ public:
+  int32_t RunSendSteps(TReportData& report, ISendReportWorker* worker, const TRunFiles& files) const override {
+    Write(files.run_folder + "given", Fields(report, files) + (worker ? "|worker" : ""));
+    Write(files.run_folder + "pid", std::to_string(::getpid()));
+    report.KeptForLater = true;
+    return kReportUploadFailed;
+  }
+  void SendPendingReports() const override {
+    const char* folder = std::getenv("SEND_PROCESS_TEST_FOLDER");
+    if (folder) Write(std::string(folder) + "pending", std::to_string(::getpid()));
+  }
+};
+
+class RaisingStage final : public ISendStage {
+ public:
+  int32_t RunSendSteps(TReportData&, ISendReportWorker*, const TRunFiles&) const override {
+    throw tolvex::Error("the archive cannot be written", "EZipError");
+  }
+  void SendPendingReports() const override {}
+};
+
+// Ends the way a crash ends it, half-way through the steps.
+class CrashingStage final : public ISendStage {
+ public:
+  int32_t RunSendSteps(TReportData&, ISendReportWorker*, const TRunFiles&) const override { std::abort(); }
+  void SendPendingReports() const override { std::abort(); }
+};
+
+const ISendStage* LoadRecording() {
+  static const RecordingStage stage;
+  return &stage;
+}
+const ISendStage* LoadRaising() {
+  static const RaisingStage stage;
+  return &stage;
+}
+const ISendStage* LoadCrashing() {
+  static const CrashingStage stage;
+  return &stage;
+}
+const ISendStage* LoadNothing() { throw tolvex::Error("Cannot load tolvex_send.so: no such file", "EModuleError"); }
+
+bool ProcessExists(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+
+class SendProcessTest : public ::testing::Test {
+ protected:
+  TRunFiles Files() const {
+    const std::string folder = env_.Dir().Path().toStdString();
+    return TRunFiles{folder, folder + "Dump.dmp", folder + "ExtraData.xml"};
+  }
+  std::string Read(const std::string& name) const {
+    return test::ReadFileBytes(env_.Dir().File(QString::fromStdString(name))).toStdString();
+  }
+  test::ReportEnv env_;
+};
+
+TEST_F(SendProcessTest, RunsTheStepsThereWithEverythingTheyAreGivenAndGivesBackWhatTheyLeave) {
+  // The process is a copy of this one as it starts: it sees this variable.
+  const test::EnvGuard folder("SEND_PROCESS_TEST_FOLDER", env_.Dir().Path().toStdString());
+  const std::unique_ptr<SendProcess> process = SendProcess::Start(&LoadRecording);
+  ASSERT_TRUE(process);
+  TReportData report;
+  report.ExeName = "/opt/sample/crashing product";
+  report.FileName = "/tmp/r\xC3\xA9ports/report.kvrep";
+  report.EMail = "someone@example.invalid";
+  report.Description =
+      std::string("two\r\nlines, a NUL \0 and bytes \xFF\xFE that are no UTF-8", 50) + std::string(100000, 'x');
+  report.ThreadID = 4242;
+  report.ProcessID = 4241;
+  report.ExPointers = uintptr_t{0x7ffdeadbeef0};
+  report.ExCode = 0xC0000005u;
+  report.RepCreationErrorInfo = 7;
+  const TRunFiles files = Files();
+
+  EXPECT_EQ(process->RunSendSteps(report, files), std::optional<int32_t>(kReportUploadFailed));
+  EXPECT_TRUE(report.KeptForLater);
+  TReportData as_sent = report;
+  as_sent.KeptForLater = false;
+  EXPECT_EQ(Read("given"), Fields(as_sent, files));
+  EXPECT_NE(Read("pid"), std::to_string(::getpid()));
+  EXPECT_EQ(Read("pid"), std::to_string(process->Pid()));
+
+  // The same process serves the next request, and ends when the caller lets it go.
+  EXPECT_TRUE(process->SendPendingReports());
+  EXPECT_EQ(Read("pending"), std::to_string(process->Pid()));
+}
+
+TEST_F(SendProcessTest, EndsWithTheCallerAndLeavesNoProcessBehind) {
+  pid_t pid = 0;
+  {
+    const std::unique_ptr<SendProcess> process = SendProcess::Start(&LoadRecording);
+    ASSERT_TRUE(process);
+    pid = process->Pid();
+    EXPECT_TRUE(ProcessExists(pid));
+  }
+  // Reaped, not a zombie: the identifier is free again.
+  EXPECT_FALSE(ProcessExists(pid));
+}
+
+TEST_F(SendProcessTest, AStepThatRaisesGivesTheErrorResultAndItsTraceAsThePassWritesIt) {
+  const std::unique_ptr<SendProcess> process = SendProcess::Start(&LoadRaising);
+  ASSERT_TRUE(process);
+  TReportData report;
+  EXPECT_EQ(process->RunSendSteps(report, Files()), std::optional<int32_t>(kReportErrorRaised));
+  EXPECT_FALSE(report.KeptForLater);
+  const QString log = env_.NewLogEntries().join(u'\n');
+  EXPECT_TRUE(
+      log.contains(QStringLiteral("PrepareAndSendReport\r\nException: \r\n    ClassName = EZipError\r\n"
+                                  "    Message   = the archive cannot be written")))
+      << log.toStdString();
+}
+
+TEST_F(SendProcessTest, NoAnswerWhenTheProcessCannotLoadOrEndsHalfWay) {
+  struct Case {
+    const char* name;
+    SendProcess::TLoader load;
+    bool unloaded;
+  };
+  for (const Case& c : {Case{"module not loaded", &LoadNothing, true}, Case{"crash in a step", &LoadCrashing, false}}) {
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<SendProcess> process = SendProcess::Start(c.load);
+    ASSERT_TRUE(process);
+    TReportData report;
+    EXPECT_EQ(process->RunSendSteps(report, Files()), std::nullopt);
+    EXPECT_EQ(process->EndedUnloaded(), c.unloaded);
+    EXPECT_FALSE(ProcessExists(process->Pid()));
+    // Every later request is refused at once.
+    EXPECT_FALSE(process->SendPendingReports());
+  }
+  // Killed while it waits for a request.
+  const std::unique_ptr<SendProcess> process = SendProcess::Start(&LoadRecording);
+  ASSERT_TRUE(process);
+  ASSERT_EQ(::kill(process->Pid(), SIGKILL), 0);
+  EXPECT_FALSE(process->SendPendingReports());
+  EXPECT_FALSE(process->EndedUnloaded());
+}
+
+}  // namespace
+}  // namespace tolvex::report
