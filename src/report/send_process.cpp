@@ -22,7 +22,11 @@ constexpr int kExitNotLoaded = 3;
 constexpr size_t kMaxMessage = 256 * 1024;
 
 constexpr char kRunSteps = 'R';
+constexpr char kPackReport = 'K';
+constexpr char kSendPacked = 'S';
 constexpr char kSendPending = 'P';
+constexpr char kPacked = 'A';
+constexpr char kRaised = 'E';
 
 // Fields in the order they are written: numbers as 8 little-endian bytes, text as its
 // length and bytes.
@@ -70,19 +74,17 @@ class Reader {
   bool ok_ = true;
 };
 
-void WriteRun(Writer& w, const TReportData& r, const TRunFiles& f) {
-  w.Byte(kRunSteps);
-  for (const std::string* text : {&r.ExeName, &r.FileName, &r.UserName, &r.EMail, &r.Subject, &r.Description,
-                                  &f.run_folder, &f.dump_path, &f.extra_path})
+void WriteReport(Writer& w, const TReportData& r) {
+  for (const std::string* text : {&r.ExeName, &r.FileName, &r.UserName, &r.EMail, &r.Subject, &r.Description})
     w.Text(*text);
   for (const uint64_t number : {uint64_t{r.ThreadID}, uint64_t{r.ProcessID}, uint64_t{r.ExPointers}, uint64_t{r.ExCode},
                                 uint64_t{r.RepCreationErrorInfo}, uint64_t{r.KeptForLater}})
     w.Number(number);
 }
 
-void ReadRun(Reader& in, TReportData& r, TRunFiles& f) {
-  for (std::string* text : {&r.ExeName, &r.FileName, &r.UserName, &r.EMail, &r.Subject, &r.Description, &f.run_folder,
-                            &f.dump_path, &f.extra_path})
+TReportData ReadReport(Reader& in) {
+  TReportData r;
+  for (std::string* text : {&r.ExeName, &r.FileName, &r.UserName, &r.EMail, &r.Subject, &r.Description})
     *text = in.Text();
   r.ThreadID = static_cast<uint32_t>(in.Number());
   r.ProcessID = static_cast<uint32_t>(in.Number());
@@ -90,6 +92,17 @@ void ReadRun(Reader& in, TReportData& r, TRunFiles& f) {
   r.ExCode = static_cast<uint32_t>(in.Number());
   r.RepCreationErrorInfo = static_cast<uint32_t>(in.Number());
   r.KeptForLater = in.Number() != 0;
+  return r;
+}
+
+void WriteFiles(Writer& w, const TRunFiles& f) {
+  for (const std::string* text : {&f.run_folder, &f.dump_path, &f.extra_path}) w.Text(*text);
+}
+
+TRunFiles ReadFiles(Reader& in) {
+  TRunFiles f;
+  for (std::string* text : {&f.run_folder, &f.dump_path, &f.extra_path}) *text = in.Text();
+  return f;
 }
 
 bool SendMessage(int socket, const std::string& bytes) {
@@ -110,40 +123,70 @@ std::optional<std::string> ReceiveMessage(int socket) {
   return bytes;
 }
 
-[[noreturn]] void Serve(int socket, SendProcess::TLoader load) {
-  const ISendStage* stage = nullptr;
+// The steps' result and what they left of the report, as the pass would have them: a
+// step that raises is written to the trace and gives 1.
+template <typename TSteps>
+void AnswerSteps(Writer& answer, TReportData& report, TSteps steps) {
+  int32_t result = kReportErrorRaised;
   try {
-    stage = load();
+    result = steps();
   } catch (...) {
-    stage = nullptr;
+    host::LogCurrentException(kPassPlace);
   }
-  if (!stage) ::_exit(kExitNotLoaded);
+  answer.Number(static_cast<uint32_t>(result));
+  answer.Number(report.KeptForLater ? 1 : 0);
+}
+
+// The answer to one request; false for a request this process cannot serve.
+bool Answer(const TLoadedStages& stages, const std::string& request, Writer& answer) {
+  Reader in(request);
+  const char kind = in.Byte();
+  if (kind == kSendPending) {
+    if (!in.Ok() || !stages.send) return false;
+    stages.send->SendPendingReports();
+    answer.Byte(kSendPending);
+    return true;
+  }
+  TReportData report = ReadReport(in);
+  if (kind == kRunSteps || kind == kPackReport) {
+    const TRunFiles files = ReadFiles(in);
+    if (!in.Ok()) return false;
+    if (kind == kRunSteps) {
+      if (!stages.send) return false;
+      AnswerSteps(answer, report, [&] { return stages.send->RunSendSteps(report, nullptr, files); });
+      return true;
+    }
+    if (!stages.pack) return false;
+    try {
+      const std::string run_archive = stages.pack->PackReport(report, files);
+      answer.Byte(kPacked);
+      answer.Text(run_archive);
+    } catch (...) {
+      host::LogCurrentException(kPassPlace);
+      answer.Byte(kRaised);
+    }
+    return true;
+  }
+  if (kind != kSendPacked) return false;
+  const std::string run_archive = in.Text();
+  if (!in.Ok() || !stages.send) return false;
+  AnswerSteps(answer, report, [&] { return stages.send->SendPackedReport(report, nullptr, run_archive); });
+  return true;
+}
+
+[[noreturn]] void Serve(int socket, SendProcess::TLoader load) {
+  TLoadedStages stages;
+  try {
+    stages = load();
+  } catch (...) {
+    stages = {};
+  }
+  if (!stages.pack && !stages.send) ::_exit(kExitNotLoaded);
   for (;;) {
     const std::optional<std::string> request = ReceiveMessage(socket);
     if (!request) ::_exit(0);
-    Reader in(*request);
     Writer answer;
-    const char kind = in.Byte();
-    if (kind == kRunSteps) {
-      TReportData report;
-      TRunFiles files;
-      ReadRun(in, report, files);
-      if (!in.Ok()) ::_exit(2);
-      // As the pass itself: a step that raises is written to the trace and gives 1.
-      int32_t result = kReportErrorRaised;
-      try {
-        result = stage->RunSendSteps(report, nullptr, files);
-      } catch (...) {
-        host::LogCurrentException(kPassPlace);
-      }
-      answer.Number(static_cast<uint32_t>(result));
-      answer.Number(report.KeptForLater ? 1 : 0);
-    } else if (kind == kSendPending && in.Ok()) {
-      stage->SendPendingReports();
-      answer.Byte(kSendPending);
-    } else {
-      ::_exit(2);
-    }
+    if (!Answer(stages, *request, answer)) ::_exit(2);
     if (!SendMessage(socket, answer.Bytes())) ::_exit(0);
   }
 }
@@ -194,10 +237,10 @@ std::optional<std::string> SendProcess::Ask(const std::string& request) {
   return answer;
 }
 
-std::optional<int32_t> SendProcess::RunSendSteps(TReportData& report, const TRunFiles& files) {
-  Writer request;
-  WriteRun(request, report, files);
-  const std::optional<std::string> answer = Ask(request.Bytes());
+namespace {
+
+// The steps' result and KeptForLater from an answer; nullopt for none or a broken one.
+std::optional<int32_t> StepsResult(const std::optional<std::string>& answer, TReportData& report) {
   if (!answer) return std::nullopt;
   Reader in(*answer);
   const auto result = static_cast<int32_t>(static_cast<uint32_t>(in.Number()));
@@ -205,6 +248,40 @@ std::optional<int32_t> SendProcess::RunSendSteps(TReportData& report, const TRun
   if (!in.Ok()) return std::nullopt;
   report.KeptForLater = kept;
   return result;
+}
+
+}  // namespace
+
+std::optional<int32_t> SendProcess::RunSendSteps(TReportData& report, const TRunFiles& files) {
+  Writer request;
+  request.Byte(kRunSteps);
+  WriteReport(request, report);
+  WriteFiles(request, files);
+  return StepsResult(Ask(request.Bytes()), report);
+}
+
+std::optional<int32_t> SendProcess::SendPackedReport(TReportData& report, const std::string& run_archive) {
+  Writer request;
+  request.Byte(kSendPacked);
+  WriteReport(request, report);
+  request.Text(run_archive);
+  return StepsResult(Ask(request.Bytes()), report);
+}
+
+std::optional<TPacked> SendProcess::PackReport(const TReportData& report, const TRunFiles& files) {
+  Writer request;
+  request.Byte(kPackReport);
+  WriteReport(request, report);
+  WriteFiles(request, files);
+  const std::optional<std::string> answer = Ask(request.Bytes());
+  if (!answer) return std::nullopt;
+  Reader in(*answer);
+  TPacked packed;
+  const char kind = in.Byte();
+  packed.raised = kind == kRaised;
+  if (kind == kPacked) packed.run_archive = in.Text();
+  if (!in.Ok() || (kind != kPacked && kind != kRaised)) return std::nullopt;
+  return packed;
 }
 
 bool SendProcess::SendPendingReports() {

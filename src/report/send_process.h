@@ -18,14 +18,28 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace tolvex::report {
 
+// What a process has loaded: one of the two, or both.
+struct TLoadedStages {
+  const IPackStage* pack = nullptr;
+  const ISendStage* send = nullptr;
+};
+
+// The answer to PackReport.
+struct TPacked {
+  bool raised = false;      // a step raised; the process has written it to the trace
+  std::string run_archive;  // else the archive it made
+};
+
 class SendProcess {
  public:
-  using TLoader = const ISendStage* (*)();
+  using TLoader = TLoadedStages (*)();
 
-  // Forks the process, which calls `load` at once. Null when no process can be made.
+  // Forks the process, which calls `load` at once. Null when no process can be made. A
+  // request for a stage the process has not loaded gets no answer.
   static std::unique_ptr<SendProcess> Start(TLoader load);
   // Closes the connection and waits for the process to end.
   ~SendProcess();
@@ -36,6 +50,8 @@ class SendProcess {
   // process gave no answer. A step that raised gives kReportErrorRaised, and the process
   // has written the exception to the trace as the pass does.
   std::optional<int32_t> RunSendSteps(TReportData& report, const TRunFiles& files);
+  std::optional<int32_t> SendPackedReport(TReportData& report, const std::string& run_archive);
+  std::optional<TPacked> PackReport(const TReportData& report, const TRunFiles& files);
   // False when the process gave no answer.
   bool SendPendingReports();
   // True when the process ended without an answer because its module did not load:

@@ -22,11 +22,28 @@ struct TRunFiles {
   std::string extra_path;
 };
 
+// The first steps after the dump: the extra data and the archive. They need libzip only,
+// so the silent program can have them ready sooner than the upload.
+class IPackStage {
+ public:
+  // Writes the extra data and packs it with the dump, each after its trace line; gives
+  // the run's archive, in the run's folder under the name the server sees. Raises when
+  // either cannot be made.
+  virtual std::string PackReport(const TReportData& report, const TRunFiles& files) const = 0;
+
+ protected:
+  ~IPackStage() = default;
+};
+
 class ISendStage {
  public:
   // Runs the steps after the dump, in order, each after its trace line, and gives the
-  // pass's result (pipeline.h). May raise.
+  // pass's result (pipeline.h): PackReport, then SendPackedReport. May raise.
   virtual int32_t RunSendSteps(TReportData& report, ISendReportWorker* worker, const TRunFiles& files) const = 0;
+  // The steps after the archive: the settings store, the upload, keeping the report for
+  // later; the run's archive is copied to report.FileName when they end. May raise.
+  virtual int32_t SendPackedReport(TReportData& report, ISendReportWorker* worker,
+                                   const std::string& run_archive) const = 0;
   // Sends what earlier runs kept (pending_reports.h).
   virtual void SendPendingReports() const = 0;
 
@@ -42,7 +59,8 @@ const ISendStage& SendStage();
 // linked in.
 void StartSendStage();
 
-// The steps themselves, as linked into a program or the module.
+// The steps themselves, as linked into a program or the modules.
+const IPackStage& LinkedPackStage();
 const ISendStage& LinkedSendStage();
 
 }  // namespace tolvex::report

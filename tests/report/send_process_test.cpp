@@ -33,25 +33,40 @@ std::string Fields(const TReportData& r, const TRunFiles& f) {
 }
 
 // Writes what it was given, and its process, beside the dump; keeps the report for later.
-class RecordingStage final : public ISendStage {
+class RecordingStage final : public IPackStage, public ISendStage {
  public:
+  std::string PackReport(const TReportData& report, const TRunFiles& files) const override {
+    Write(files.run_folder + "packed", Fields(report, files) + "|" + std::to_string(::getpid()));
+    return files.run_folder + "r\xC3\xA9port.kvrep";
+  }
   int32_t RunSendSteps(TReportData& report, ISendReportWorker* worker, const TRunFiles& files) const override {
     Write(files.run_folder + "given", Fields(report, files) + (worker ? "|worker" : ""));
     Write(files.run_folder + "pid", std::to_string(::getpid()));
     report.KeptForLater = true;
     return kReportUploadFailed;
   }
-  void SendPendingReports() const override {
+  int32_t SendPackedReport(TReportData& report, ISendReportWorker*, const std::string& run_archive) const override {
+    Write(Folder() + "sent", report.FileName + "|" + run_archive + "|" + std::to_string(::getpid()));
+    return kReportSent;
+  }
+  void SendPendingReports() const override { Write(Folder() + "pending", std::to_string(::getpid())); }
+
+ private:
+  static std::string Folder() {
     const char* folder = std::getenv("SEND_PROCESS_TEST_FOLDER");
-    if (folder) Write(std::string(folder) + "pending", std::to_string(::getpid()));
+    return folder ? folder : "/nonexistent/";
   }
 };
 
-class RaisingStage final : public ISendStage {
+class RaisingStage final : public IPackStage, public ISendStage {
  public:
-  int32_t RunSendSteps(TReportData&, ISendReportWorker*, const TRunFiles&) const override {
+  std::string PackReport(const TReportData&, const TRunFiles&) const override {
     throw tolvex::Error("the archive cannot be written", "EZipError");
   }
+  int32_t RunSendSteps(TReportData&, ISendReportWorker*, const TRunFiles&) const override {
+    throw tolvex::Error("the upload cannot start", "ECurlError");
+  }
+  int32_t SendPackedReport(TReportData&, ISendReportWorker*, const std::string&) const override { return 0; }
   void SendPendingReports() const override {}
 };
 
@@ -59,22 +74,27 @@ class RaisingStage final : public ISendStage {
 class CrashingStage final : public ISendStage {
  public:
   int32_t RunSendSteps(TReportData&, ISendReportWorker*, const TRunFiles&) const override { std::abort(); }
+  int32_t SendPackedReport(TReportData&, ISendReportWorker*, const std::string&) const override { std::abort(); }
   void SendPendingReports() const override { std::abort(); }
 };
 
-const ISendStage* LoadRecording() {
+TLoadedStages LoadRecording() {
   static const RecordingStage stage;
-  return &stage;
+  return {&stage, &stage};
 }
-const ISendStage* LoadRaising() {
+TLoadedStages LoadRecordingPackOnly() {
+  static const RecordingStage stage;
+  return {&stage, nullptr};
+}
+TLoadedStages LoadRaising() {
   static const RaisingStage stage;
-  return &stage;
+  return {&stage, &stage};
 }
-const ISendStage* LoadCrashing() {
+TLoadedStages LoadCrashing() {
   static const CrashingStage stage;
-  return &stage;
+  return {nullptr, &stage};
 }
-const ISendStage* LoadNothing() { throw tolvex::Error("Cannot load tolvex_send.so: no such file", "EModuleError"); }
+TLoadedStages LoadNothing() { throw tolvex::Error("Cannot load tolvex_send.so: no such file", "EModuleError"); }
 
 bool ProcessExists(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
@@ -119,6 +139,25 @@ TEST_F(SendProcessTest, RunsTheStepsThereWithEverythingTheyAreGivenAndGivesBackW
   // The same process serves the next request, and ends when the caller lets it go.
   EXPECT_TRUE(process->SendPendingReports());
   EXPECT_EQ(Read("pending"), std::to_string(process->Pid()));
+
+  // The two halves of the steps, one request each.
+  const std::optional<TPacked> packed = process->PackReport(as_sent, files);
+  ASSERT_TRUE(packed);
+  EXPECT_FALSE(packed->raised);
+  EXPECT_EQ(packed->run_archive, files.run_folder + "r\xC3\xA9port.kvrep");
+  EXPECT_EQ(Read("packed"), Fields(as_sent, files) + "|" + std::to_string(process->Pid()));
+  EXPECT_EQ(process->SendPackedReport(report, packed->run_archive), std::optional<int32_t>(kReportSent));
+  EXPECT_EQ(Read("sent"), report.FileName + "|" + packed->run_archive + "|" + std::to_string(process->Pid()));
+}
+
+TEST_F(SendProcessTest, AProcessWithoutTheUploadGivesNoAnswerToItsRequests) {
+  const std::unique_ptr<SendProcess> process = SendProcess::Start(&LoadRecordingPackOnly);
+  ASSERT_TRUE(process);
+  TReportData report;
+  ASSERT_TRUE(process->PackReport(report, Files()));
+  EXPECT_EQ(process->SendPackedReport(report, "archive"), std::nullopt);
+  EXPECT_FALSE(process->EndedUnloaded());
+  EXPECT_FALSE(process->PackReport(report, Files()));
 }
 
 TEST_F(SendProcessTest, EndsWithTheCallerAndLeavesNoProcessBehind) {
@@ -139,11 +178,16 @@ TEST_F(SendProcessTest, AStepThatRaisesGivesTheErrorResultAndItsTraceAsThePassWr
   TReportData report;
   EXPECT_EQ(process->RunSendSteps(report, Files()), std::optional<int32_t>(kReportErrorRaised));
   EXPECT_FALSE(report.KeptForLater);
+  const std::optional<TPacked> packed = process->PackReport(report, Files());
+  ASSERT_TRUE(packed);
+  EXPECT_TRUE(packed->raised);
+  EXPECT_TRUE(packed->run_archive.empty());
   const QString log = env_.NewLogEntries().join(u'\n');
-  EXPECT_TRUE(
-      log.contains(QStringLiteral("PrepareAndSendReport\r\nException: \r\n    ClassName = EZipError\r\n"
-                                  "    Message   = the archive cannot be written")))
-      << log.toStdString();
+  for (const char* block : {"PrepareAndSendReport\r\nException: \r\n    ClassName = ECurlError\r\n"
+                            "    Message   = the upload cannot start",
+                            "PrepareAndSendReport\r\nException: \r\n    ClassName = EZipError\r\n"
+                            "    Message   = the archive cannot be written"})
+    EXPECT_TRUE(log.contains(QString::fromUtf8(block))) << block << "\n" << log.toStdString();
 }
 
 TEST_F(SendProcessTest, NoAnswerWhenTheProcessCannotLoadOrEndsHalfWay) {
