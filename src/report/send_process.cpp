@@ -3,11 +3,13 @@
 #include "host/log.h"
 #include "report/pipeline.h"
 
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -196,6 +198,7 @@ bool Answer(const TLoadedStages& stages, const std::string& request, Writer& ans
 std::unique_ptr<SendProcess> SendProcess::Start(TLoader load) {
   int sockets[2];
   if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets) != 0) return nullptr;
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) {
     ::close(sockets[0]);
@@ -203,6 +206,10 @@ std::unique_ptr<SendProcess> SendProcess::Start(TLoader load) {
     return nullptr;
   }
   if (pid == 0) {
+    // The run is one unit: when the program that took the dump is killed, its sending
+    // processes go with it, also half-way through a step, instead of working on in a run
+    // folder nobody holds any more.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(0);
     ::close(sockets[0]);
     Serve(sockets[1], load);
   }

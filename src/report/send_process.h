@@ -6,7 +6,7 @@
 //
 // The process runs a request only when asked and answers it before the next: the trace
 // lines and the steps' order are those of a run in one process. It ends when this side
-// closes the connection (also when this process ends). When it cannot load the module,
+// closes the connection, and is killed when this process dies. When it cannot load the module,
 // crashes or is killed, a request gives no answer, and the caller runs the steps itself.
 #pragma once
 

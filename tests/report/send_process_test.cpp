@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -70,6 +71,16 @@ class RaisingStage final : public IPackStage, public ISendStage {
   void SendPendingReports() const override {}
 };
 
+// Never ends a step: only a kill ends its process then.
+class HangingStage final : public ISendStage {
+ public:
+  int32_t RunSendSteps(TReportData&, ISendReportWorker*, const TRunFiles&) const override {
+    for (;;) ::pause();
+  }
+  int32_t SendPackedReport(TReportData&, ISendReportWorker*, const std::string&) const override { return 0; }
+  void SendPendingReports() const override {}
+};
+
 // Ends the way a crash ends it, half-way through the steps.
 class CrashingStage final : public ISendStage {
  public:
@@ -94,9 +105,20 @@ TLoadedStages LoadCrashing() {
   static const CrashingStage stage;
   return {nullptr, &stage};
 }
+TLoadedStages LoadHanging() {
+  static const HangingStage stage;
+  return {nullptr, &stage};
+}
 TLoadedStages LoadNothing() { throw tolvex::Error("Cannot load tolvex_send.so: no such file", "EModuleError"); }
 
 bool ProcessExists(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+
+// Alive and not yet ended: a process that has ended but waits to be reaped is not.
+bool ProcessRuns(pid_t pid) {
+  const QByteArray stat = test::ReadFileBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+  const qsizetype state = stat.lastIndexOf(')') + 2;
+  return state > 1 && state < stat.size() && stat[state] != 'Z' && stat[state] != 'X';
+}
 
 class SendProcessTest : public ::testing::Test {
  protected:
@@ -170,6 +192,32 @@ TEST_F(SendProcessTest, EndsWithTheCallerAndLeavesNoProcessBehind) {
   }
   // Reaped, not a zombie: the identifier is free again.
   EXPECT_FALSE(ProcessExists(pid));
+}
+
+TEST_F(SendProcessTest, GoesWhenTheProgramThatStartedItIsKilled) {
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t program = ::fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    // The program waits for a step that never ends.
+    const std::unique_ptr<SendProcess> process = SendProcess::Start(&LoadHanging);
+    const pid_t pid = process ? process->Pid() : 0;
+    (void)!::write(pipe_fds[1], &pid, sizeof pid);
+    TReportData report;
+    if (process) process->RunSendSteps(report, TRunFiles{});
+    ::_exit(0);
+  }
+  ::close(pipe_fds[1]);
+  pid_t sender = 0;
+  ASSERT_EQ(::read(pipe_fds[0], &sender, sizeof sender), static_cast<ssize_t>(sizeof sender));
+  ::close(pipe_fds[0]);
+  ASSERT_GT(sender, 0);
+  EXPECT_TRUE(ProcessRuns(sender));
+  ASSERT_EQ(::kill(program, SIGKILL), 0);
+  ASSERT_EQ(::waitpid(program, nullptr, 0), program);
+  for (int i = 0; i < 500 && ProcessRuns(sender); ++i) ::usleep(10000);
+  EXPECT_FALSE(ProcessRuns(sender));
 }
 
 TEST_F(SendProcessTest, AStepThatRaisesGivesTheErrorResultAndItsTraceAsThePassWritesIt) {
