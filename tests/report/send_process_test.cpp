@@ -74,7 +74,8 @@ class RaisingStage final : public IPackStage, public ISendStage {
 // Never ends a step: only a kill ends its process then.
 class HangingStage final : public ISendStage {
  public:
-  int32_t RunSendSteps(TReportData&, ISendReportWorker*, const TRunFiles&) const override {
+  int32_t RunSendSteps(TReportData&, ISendReportWorker*, const TRunFiles& files) const override {
+    Write(files.run_folder + "hanging", std::to_string(::getpid()));
     for (;;) ::pause();
   }
   int32_t SendPackedReport(TReportData&, ISendReportWorker*, const std::string&) const override { return 0; }
@@ -205,7 +206,7 @@ TEST_F(SendProcessTest, GoesWhenTheProgramThatStartedItIsKilled) {
     const pid_t pid = process ? process->Pid() : 0;
     (void)!::write(pipe_fds[1], &pid, sizeof pid);
     TReportData report;
-    if (process) process->RunSendSteps(report, TRunFiles{});
+    if (process) process->RunSendSteps(report, Files());
     ::_exit(0);
   }
   ::close(pipe_fds[1]);
@@ -213,6 +214,9 @@ TEST_F(SendProcessTest, GoesWhenTheProgramThatStartedItIsKilled) {
   ASSERT_EQ(::read(pipe_fds[0], &sender, sizeof sender), static_cast<ssize_t>(sizeof sender));
   ::close(pipe_fds[0]);
   ASSERT_GT(sender, 0);
+  // Killed half-way through the step, not while it waits for a request.
+  for (int i = 0; i < 500 && Read("hanging") != std::to_string(sender); ++i) ::usleep(10000);
+  ASSERT_EQ(Read("hanging"), std::to_string(sender));
   EXPECT_TRUE(ProcessRuns(sender));
   ASSERT_EQ(::kill(program, SIGKILL), 0);
   ASSERT_EQ(::waitpid(program, nullptr, 0), program);
