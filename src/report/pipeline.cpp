@@ -94,7 +94,7 @@ int32_t PrepareAndSendReport(TReportData& report, ISendReportWorker* worker) {
   try {
     result = RunSteps(report, worker);
   } catch (...) {
-    host::LogCurrentException("PrepareAndSendReport");
+    host::LogCurrentException(kPassPlace);
   }
   // The booking went to the disk's cache before the dump; it is flushed now that the
   // crashed process has ended and the report is on its way.

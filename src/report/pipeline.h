@@ -21,6 +21,9 @@ enum ReportResult : int32_t {
   kReportCancelled = 100,
 };
 
+// Where the pass writes an exception that ended it to the trace.
+inline constexpr char kPassPlace[] = "PrepareAndSendReport";
+
 // Runs limit check, dump, extra data, archive, settings store and upload in this order,
 // writing a trace line before each step. "Dump.dmp" and "ExtraData.xml" in the run's own
 // folder (see working_folder.h) are deleted with that folder whatever happens; the archive at the report's FileName

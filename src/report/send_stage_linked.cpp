@@ -4,5 +4,6 @@
 namespace tolvex::report {
 
 const ISendStage& SendStage() { return LinkedSendStage(); }
+void StartSendStage() {}
 
 }  // namespace tolvex::report

@@ -4,11 +4,9 @@
 #include "host/settings_store.h"
 #include "platform/paths.h"
 #include "report/connection_ways.h"
-#include "report/extra_data.h"
 #include "report/kept_trace_lines.h"
 #include "report/pending_reports.h"
 #include "report/pipeline.h"
-#include "report/report_archive.h"
 #include "report/send_stage.h"
 #include "report/should_continue.h"
 #include "report/upload.h"
@@ -48,26 +46,18 @@ class PublishCopyAtEnd {
 
 class LinkedStage final : public ISendStage {
  public:
-  int32_t RunSendSteps(TReportData& report, ISendReportWorker* worker, const TRunFiles& files) const override;
+  int32_t RunSendSteps(TReportData& report, ISendReportWorker* worker, const TRunFiles& files) const override {
+    return SendPackedReport(report, worker, LinkedPackStage().PackReport(report, files));
+  }
+  int32_t SendPackedReport(TReportData& report, ISendReportWorker* worker,
+                           const std::string& run_archive) const override;
   void SendPendingReports() const override { report::SendPendingReports(); }
 };
 
-int32_t LinkedStage::RunSendSteps(TReportData& report, ISendReportWorker* worker, const TRunFiles& files) const {
-  LogTrace("Saving extra info");
-  SaveExtraData(files.extra_path, report);
-
-  LogTrace("Compressing report");
-  // The archive is made and sent from the run's own folder, under the name FileName gives
-  // it (the server sees that name), and a copy is put at FileName once the upload is
-  // over: runs given the same FileName never send, or break, each other's archive, and a
-  // FileName whose folder has gone or changed hands costs only the copy.
-  // A name that would clash with a working file (or none) gives the usual archive name.
-  const std::string archive_name = platform::FileNamePart(report.FileName);
-  const bool usable_name = !archive_name.empty() && archive_name != platform::FileNamePart(files.dump_path) &&
-                           archive_name != platform::FileNamePart(files.extra_path);
+int32_t LinkedStage::SendPackedReport(TReportData& report, ISendReportWorker* worker,
+                                      const std::string& run_archive) const {
   TReportData sent = report;
-  sent.FileName = files.run_folder + (usable_name ? archive_name : std::string(TOLVEX_ARCHIVE_FILE_NAME));
-  CompressReport(sent.FileName, files.dump_path, files.extra_path);
+  sent.FileName = run_archive;
   const PublishCopyAtEnd publish(sent.FileName, report.FileName);
 
   if (!ShouldContinue(worker)) return kReportCancelled;

@@ -228,14 +228,15 @@ TEST_F(EndToEndTest, DialogActionWithoutADisplaySendsNothingButEndsTheCrashedPro
 }
 
 // The silent action maps no window-system library, and QtCore, libcurl, libzip and
-// OpenSSL only with the module it loads after the dump: the loader's own record of every
-// object it maps (also those loaded on demand) over a crash reported silently; the dialog
+// OpenSSL only in its sending processes, never in the process that stops and reads the
+// crashed one: the loader's own record of every object it maps (also those loaded on
+// demand, each line led by the process's number) over a crash reported silently; the dialog
 // action maps the window system, in the dialog program the catcher starts itself (the
 // silent program is not loaded first).
 TEST_F(EndToEndTest, OnlyTheDialogActionLoadsTheWindowSystem) {
   static const QRegularExpression window_system(
       QStringLiteral("file=[^ ]*(libQt6Gui|libQt6Widgets|libxcb|libEGL|libfontconfig|libX11)"));
-  static const QRegularExpression after_kill(
+  static const QRegularExpression sending_side(
       QStringLiteral("file=[^ ]*(libQt6Core|libicu|libcurl|libzip|libssl|libcrypto)"));
   static const QRegularExpression silent_program_loaded(QStringLiteral("needed by [^ ]*/Tolvex \\[0\\]"));
   for (const bool dialog : {false, true}) {
@@ -244,8 +245,9 @@ TEST_F(EndToEndTest, OnlyTheDialogActionLoadsTheWindowSystem) {
     Child product({kProduct, QString::fromLatin1(dialog ? "dialog" : "silent")},
                   Environment() << QStringLiteral("LD_DEBUG=files") << "LD_DEBUG_OUTPUT=" + folder + "ld");
     EXPECT_TRUE(KilledBySigkill(product.Wait(60000))) << dialog;
-    // The silent program loads its module once the crashed process has ended: its record
-    // is read when its pass has ended.
+    // The silent program's sending processes load the modules beside the dump step and
+    // may still be loading when the crashed process has ended: the record is read when
+    // the pass has ended.
     if (!dialog) {
       EXPECT_EQ(WaitForResultEntries(dir_.File("trace.log"), 1, 60000).size(), 1);
     }
@@ -263,13 +265,23 @@ TEST_F(EndToEndTest, OnlyTheDialogActionLoadsTheWindowSystem) {
         EXPECT_FALSE(silent_program_loaded.match(text).hasMatch());
       } else {
         EXPECT_FALSE(found.hasMatch()) << found.captured(0).toStdString();
-        // What only the steps after the dump use comes with their module, which the
-        // silent program loads once the crashed process has ended.
-        const qsizetype module = text.indexOf(QLatin1String("tolvex_send.so"));
-        EXPECT_GE(module, 0);
-        const QRegularExpressionMatch sender = after_kill.match(text);
-        EXPECT_TRUE(sender.hasMatch());
-        EXPECT_GT(sender.capturedStart(), module) << sender.captured(0).toStdString();
+        // What only the steps after the dump use comes with a module, in the process that
+        // loads it; the program's own number is on the lines of what it needs at its start.
+        static const QRegularExpression line_pid(QStringLiteral("^\\s*(\\d+):"));
+        static const QRegularExpression module(QStringLiteral("file=[^ ]*/tolvex_(send|pack)\\.so"));
+        QString program_pid;
+        QStringList module_loaders, loaders;
+        for (const QString& line : text.split(u'\n')) {
+          const QString pid = line_pid.match(line).captured(1);
+          if (program_pid.isEmpty() && silent_program_loaded.match(line).hasMatch()) program_pid = pid;
+          if (module.match(line).hasMatch()) module_loaders << pid;
+          if (!sending_side.match(line).hasMatch()) continue;
+          EXPECT_TRUE(module_loaders.contains(pid)) << line.toStdString();
+          loaders << pid;
+        }
+        EXPECT_FALSE(program_pid.isEmpty());
+        EXPECT_FALSE(loaders.isEmpty());
+        EXPECT_FALSE(loaders.contains(program_pid)) << program_pid.toStdString();
       }
     }
     EXPECT_TRUE(tolvex_seen) << dialog;

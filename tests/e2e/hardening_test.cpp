@@ -60,7 +60,8 @@ class HardeningTest : public ::testing::Test {
     // A product folder of its own with eight products, readable by every user of the tests.
     products_ = dir_.Path() + "products/";
     QDir().mkpath(products_);
-    for (const char* file : {"Tolvex", "tolvex_send.so", "logging.so", "qxframework.so", "libtolvexcatcher.so.1"})
+    for (const char* file :
+         {"Tolvex", "tolvex_send.so", "tolvex_pack.so", "logging.so", "qxframework.so", "libtolvexcatcher.so.1"})
       ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVEX_PRODUCT_DIR "/") + file, products_ + file));
     for (int i = 1; i <= kProducts; ++i)
       ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVEX_PRODUCT_DIR "/crashing_product"), Product(i)));
