@@ -48,11 +48,8 @@ void RunFromCommandLine(TDialogAction show_dialog) {
   report.ExCode = static_cast<uint32_t>(ReadInt64Param(GetParamValue(TOLVEX_ARG_EXCEPTION_CODE)));
   report.ExPointers = static_cast<uintptr_t>(ReadInt64Param(GetParamValue(TOLVEX_ARG_EXCEPTION_POINTERS)));
 
-  if (mode == TOLVEX_ACTION_SILENT) {
-    // The sending steps load beside the dump step, not after it.
-    report::StartSendStage();
-    PrepareAndSendReport(report, nullptr);
-  } else if (mode == TOLVEX_ACTION_DIALOG)
+  if (mode == TOLVEX_ACTION_SILENT)
+    PrepareAndSendReport(report, nullptr); else if (mode == TOLVEX_ACTION_DIALOG)
     show_dialog(report);
   else
     return;

@@ -93,7 +93,7 @@ bool WriteMiniDump(const std::string& dump_path, int process_handle, uint32_t pi
   return true;
 }
 
-DumpResult MakeDump(const std::string& dump_path, const TReportData& report) {
+DumpResult MakeDump(const std::string& dump_path, const TReportData& report, const std::function<void()>& ended) {
   if (report.ProcessID == 0) return DumpResult::kNoProcessId;
   if (report.ThreadID == 0) return DumpResult::kNoThreadId;
   if (report.FileName.empty()) return DumpResult::kNoFileName;
@@ -107,14 +107,15 @@ DumpResult MakeDump(const std::string& dump_path, const TReportData& report) {
   UniqueFd process(pidfd);
   // The crashed process is ended as soon as everything the dump holds has been read from
   // it, before the file is written; when the dump fails, once the attempt is over.
-  bool ended = false;
+  bool killed = false;
   const auto end_process = [&] {
     platform::TerminateCrashedProcess(report.ProcessID);
-    ended = true;
+    killed = true;
+    if (ended) ended();
   };
   const bool written =
       WriteMiniDump(dump_path, process.get(), report.ProcessID, report.ThreadID, report.ExPointers, end_process);
-  if (!ended) end_process();
+  if (!killed) end_process();
   return written ? DumpResult::kWritten : DumpResult::kWriteFailed;
 }
 

@@ -41,7 +41,8 @@ enum class DumpResult : int32_t {
 
 // Checks the report's identifiers in the order of the codes 6, 5, 4, then dumps. The
 // crashed process is killed once the dump has read it, before its file is written, or
-// after a failed attempt (kWriteFailed). Raises only when the writer counts as missing.
-DumpResult MakeDump(const std::string& dump_path, const TReportData& report);
+// after a failed attempt (kWriteFailed); `ended`, when given, is called right after the
+// kill. Raises only when the writer counts as missing.
+DumpResult MakeDump(const std::string& dump_path, const TReportData& report, const std::function<void()>& ended = {});
 
 }  // namespace tolvex::report

@@ -11,6 +11,7 @@
 #include "report/working_folder.h"
 
 #include <exception>
+#include <functional>
 #include <string>
 
 namespace tolvex::report {
@@ -77,7 +78,10 @@ int32_t RunSteps(TReportData& report, ISendReportWorker* worker) {
   if (worker) ShowProgressText(*worker, kMsgPreparing);
 
   LogTrace("Getting dump");
-  const DumpResult dump_result = MakeDump(dump_path, report);
+  // A silent pass starts its sending processes as soon as the crashed process has ended:
+  // they load the steps after the dump while the dump's file is written, and started any
+  // sooner they would only slow the dump, for which the crashed process waits.
+  const DumpResult dump_result = MakeDump(dump_path, report, worker ? std::function<void()>() : &StartSendStage);
   if (dump_result != DumpResult::kWritten) return static_cast<int32_t>(dump_result);
 
   if (!ShouldContinue(worker)) return kReportCancelled;

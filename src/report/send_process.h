@@ -1,13 +1,15 @@
-// The steps after the dump in a process of their own. The silent program starts it as a
-// crash report begins: it loads the sending module while this process takes the dump and
-// ends the crashed process, so the steps are ready when the dump is written instead of
-// loading only then. The two processes share no memory, so the loading neither waits
-// for nor slows the dump, as a thread of this process would.
+// The steps after the dump in a process of their own. The silent program starts two as
+// soon as the dump step has ended the crashed process: while it writes the dump's file,
+// one loads the archive's module and the other the upload's, so the archive is being
+// made while the upload's many libraries are still loading. A process is a copy of the
+// program as it is then, with nothing shared after: neither the program nor the other
+// process waits for its loading.
 //
 // The process runs a request only when asked and answers it before the next: the trace
-// lines and the steps' order are those of a run in one process. It ends when this side
-// closes the connection, and is killed when this process dies. When it cannot load the module,
-// crashes or is killed, a request gives no answer, and the caller runs the steps itself.
+// lines and the steps' order are those of a run in one process (each process's lines
+// carry its own thread number). It ends when this side closes the connection, and is
+// killed when this process dies. When it cannot load its module, crashes or is killed, a
+// request gives no answer, and the caller has the steps run elsewhere.
 #pragma once
 
 #include "report/report_data.h"

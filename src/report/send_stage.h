@@ -1,9 +1,9 @@
 // The steps that run once the crashed process has ended: extra data, archive, settings
 // store, upload, keeping a report for later and sending the kept ones. They are the only
-// users of libcurl, libzip and OpenSSL, so the silent program loads them from the module
-// "tolvex_send.so" beside it, in a process of its own while it takes the dump, and
-// nothing of those libraries is mapped into the process that stops and reads the crashed
-// one.
+// users of libcurl, libzip and OpenSSL, so the programs load them from the modules beside
+// them once the crashed process has ended (the silent program in processes of its own,
+// see send_process.h), and nothing of those libraries is mapped while the crashed
+// process waits for its end.
 #pragma once
 
 #include "report/report_data.h"
@@ -54,9 +54,9 @@ class ISendStage {
 // The stage of this program: linked in, or loaded from the module on first use. Raises
 // Error when the module cannot be loaded.
 const ISendStage& SendStage();
-// Where the steps are loaded from the module: starts loading them in a process of their
+// Where the steps are loaded from the modules: starts loading them in processes of their
 // own (send_process.h), which the stage then asks to run them. Nothing where they are
-// linked in.
+// linked in. Only for a program without threads of its own: it forks.
 void StartSendStage();
 
 // The steps themselves, as linked into a program or the modules.

@@ -1,11 +1,11 @@
 // The lean program's stages: the modules beside the program. "tolvex_send.so" holds every
 // step after the dump; "tolvex_pack.so" only the extra data and the archive, which need
-// libzip and not the upload's many libraries. A crash report starts two processes of
-// their own at once (send_process.h): one loads the archive's module and packs the report
-// as soon as the dump is written, while the other is still loading the upload's, which
-// then sends it. Where a process is missing or gave no answer, the next one takes the
-// steps over, and at last this program loads "tolvex_send.so" itself on first use (after
-// the dump step has ended the crashed process) and keeps it to the end.
+// libzip and not the upload's many libraries. A silent pass starts two processes of their
+// own (send_process.h) once the crashed process has ended: one loads the archive's module
+// and packs the report as soon as the dump is written, while the other is still loading
+// the upload's, which then sends it. Where a process is missing or gave no answer, the
+// next one takes the steps over, and at last this program loads "tolvex_send.so" itself
+// on first use and keeps it to the end.
 #include "host/log.h"
 #include "platform/error.h"
 #include "platform/module_loader.h"

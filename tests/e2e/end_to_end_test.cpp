@@ -227,7 +227,7 @@ TEST_F(EndToEndTest, DialogActionWithoutADisplaySendsNothingButEndsTheCrashedPro
   }
 }
 
-// The silent action maps no window-system library, and QtCore, libcurl, libzip and
+// The silent action maps no Qt and no window-system library, and libcurl, libzip and
 // OpenSSL only in its sending processes, never in the process that stops and reads the
 // crashed one: the loader's own record of every object it maps (also those loaded on
 // demand, each line led by the process's number) over a crash reported silently; the dialog
@@ -236,8 +236,8 @@ TEST_F(EndToEndTest, DialogActionWithoutADisplaySendsNothingButEndsTheCrashedPro
 TEST_F(EndToEndTest, OnlyTheDialogActionLoadsTheWindowSystem) {
   static const QRegularExpression window_system(
       QStringLiteral("file=[^ ]*(libQt6Gui|libQt6Widgets|libxcb|libEGL|libfontconfig|libX11)"));
-  static const QRegularExpression sending_side(
-      QStringLiteral("file=[^ ]*(libQt6Core|libicu|libcurl|libzip|libssl|libcrypto)"));
+  static const QRegularExpression sending_side(QStringLiteral("file=[^ ]*(libcurl|libzip|libssl|libcrypto)"));
+  static const QRegularExpression qt(QStringLiteral("file=[^ ]*libQt6"));
   static const QRegularExpression silent_program_loaded(QStringLiteral("needed by [^ ]*/Tolvex \\[0\\]"));
   for (const bool dialog : {false, true}) {
     const QString folder = dir_.Path() + (dialog ? "ld-dialog/" : "ld-silent/");
@@ -245,9 +245,8 @@ TEST_F(EndToEndTest, OnlyTheDialogActionLoadsTheWindowSystem) {
     Child product({kProduct, QString::fromLatin1(dialog ? "dialog" : "silent")},
                   Environment() << QStringLiteral("LD_DEBUG=files") << "LD_DEBUG_OUTPUT=" + folder + "ld");
     EXPECT_TRUE(KilledBySigkill(product.Wait(60000))) << dialog;
-    // The silent program's sending processes load the modules beside the dump step and
-    // may still be loading when the crashed process has ended: the record is read when
-    // the pass has ended.
+    // The silent program's sending processes load the modules once the crashed process
+    // has ended: the record is read when the pass has ended.
     if (!dialog) {
       EXPECT_EQ(WaitForResultEntries(dir_.File("trace.log"), 1, 60000).size(), 1);
     }
@@ -265,6 +264,8 @@ TEST_F(EndToEndTest, OnlyTheDialogActionLoadsTheWindowSystem) {
         EXPECT_FALSE(silent_program_loaded.match(text).hasMatch());
       } else {
         EXPECT_FALSE(found.hasMatch()) << found.captured(0).toStdString();
+        const QRegularExpressionMatch qt_found = qt.match(text);
+        EXPECT_FALSE(qt_found.hasMatch()) << qt_found.captured(0).toStdString();
         // What only the steps after the dump use comes with a module, in the process that
         // loads it; the program's own number is on the lines of what it needs at its start.
         static const QRegularExpression line_pid(QStringLiteral("^\\s*(\\d+):"));
