@@ -49,7 +49,8 @@ void RunFromCommandLine(TDialogAction show_dialog) {
   report.ExPointers = static_cast<uintptr_t>(ReadInt64Param(GetParamValue(TOLVEX_ARG_EXCEPTION_POINTERS)));
 
   if (mode == TOLVEX_ACTION_SILENT)
-    PrepareAndSendReport(report, nullptr); else if (mode == TOLVEX_ACTION_DIALOG)
+    PrepareAndSendReport(report, nullptr);
+  else if (mode == TOLVEX_ACTION_DIALOG)
     show_dialog(report);
   else
     return;
