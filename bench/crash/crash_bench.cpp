@@ -30,6 +30,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -68,6 +69,7 @@ double NowMs() {
 struct Crash {
   pid_t pid = -1;
   int out_fd = -1;
+  int pid_fd = -1;  // readable once the product has ended, so its end wakes the wait at once
   std::string out;
   double started = -1;     // monotonic ms
   double fault = -1;       // monotonic ms
@@ -106,6 +108,7 @@ bool Start(Crash* crash, const std::vector<std::string>& extra) {
   }
   close(out[1]);
   crash->out_fd = out[0];
+  crash->pid_fd = static_cast<int>(syscall(SYS_pidfd_open, crash->pid, 0));
   fcntl(crash->out_fd, F_SETFL, O_NONBLOCK);
   return crash->pid > 0;
 }
@@ -137,9 +140,13 @@ void Follow(std::vector<Crash>& crashes, const Collector& collector, int stored_
   const double deadline = NowMs() + kCrashDeadlineMs;
   int credited = stored_before;
   for (;;) {
+    // The product's end is timed when it happens, not at the next look: the floor's is
+    // little more than a millisecond, and a look every millisecond would add half of one.
     std::vector<pollfd> fds;
-    for (Crash& c : crashes)
+    for (Crash& c : crashes) {
       if (c.out_fd >= 0) fds.push_back({c.out_fd, POLLIN, 0});
+      if (c.pid_fd >= 0) fds.push_back({c.pid_fd, POLLIN, 0});
+    }
     poll(fds.data(), fds.size(), 1);
     const double now = NowMs();
     for (Crash& c : crashes) {
@@ -158,7 +165,10 @@ void Follow(std::vector<Crash>& crashes, const Collector& collector, int stored_
     pid_t reaped;
     while ((reaped = waitpid(-1, &status, WNOHANG | __WALL)) > 0)
       for (Crash& c : crashes)
-        if (c.pid == reaped) c.gone = now, c.status = status;
+        if (c.pid == reaped) {
+          c.gone = now, c.status = status;
+          if (c.pid_fd >= 0) close(c.pid_fd), c.pid_fd = -1;
+        }
     for (const int received = collector.Received(); credited < received; ++credited)
       for (Crash& c : crashes)
         if (c.stored < 0) {
@@ -178,8 +188,10 @@ void Follow(std::vector<Crash>& crashes, const Collector& collector, int stored_
     }
     usleep(1000);
   }
-  for (Crash& c : crashes)
+  for (Crash& c : crashes) {
     if (c.out_fd >= 0) close(c.out_fd), c.out_fd = -1;
+    if (c.pid_fd >= 0) close(c.pid_fd), c.pid_fd = -1;
+  }
 }
 
 double Percentile(std::vector<double> values, double p) {

@@ -116,12 +116,16 @@ bool SendMessage(int socket, const std::string& bytes) {
 
 // One whole message; nullopt at the end of the connection or on an error.
 std::optional<std::string> ReceiveMessage(int socket) {
-  std::string bytes(kMaxMessage, '\0');
+  // Its size first, without taking it, then the message itself.
+  ssize_t size;
+  do size = ::recv(socket, nullptr, 0, MSG_PEEK | MSG_TRUNC);
+  while (size < 0 && errno == EINTR);
+  if (size <= 0 || static_cast<size_t>(size) > kMaxMessage) return std::nullopt;
+  std::string bytes(static_cast<size_t>(size), '\0');
   ssize_t n;
-  do n = ::recv(socket, bytes.data(), bytes.size(), MSG_TRUNC);
+  do n = ::recv(socket, bytes.data(), bytes.size(), 0);
   while (n < 0 && errno == EINTR);
-  if (n <= 0 || static_cast<size_t>(n) > bytes.size()) return std::nullopt;
-  bytes.resize(static_cast<size_t>(n));
+  if (n != size) return std::nullopt;
   return bytes;
 }
 
@@ -218,6 +222,9 @@ std::unique_ptr<SendProcess> SendProcess::Start(TLoader load) {
 }
 
 SendProcess::~SendProcess() {
+  // Shut, not only closed: a process started later holds a copy of this end, which must
+  // not keep this one waiting for requests.
+  ::shutdown(socket_, SHUT_RDWR);
   ::close(socket_);
   Reap();
 }

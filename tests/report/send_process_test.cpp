@@ -193,6 +193,18 @@ TEST_F(SendProcessTest, EndsWithTheCallerAndLeavesNoProcessBehind) {
   }
   // Reaped, not a zombie: the identifier is free again.
   EXPECT_FALSE(ProcessExists(pid));
+
+  // The second process is a copy of this one with the first one's connection: letting
+  // the first go still ends it.
+  std::unique_ptr<SendProcess> first = SendProcess::Start(&LoadRecording);
+  std::unique_ptr<SendProcess> second = SendProcess::Start(&LoadRecording);
+  ASSERT_TRUE(first && second);
+  const pid_t first_pid = first->Pid(), second_pid = second->Pid();
+  first.reset();
+  EXPECT_FALSE(ProcessExists(first_pid));
+  EXPECT_TRUE(second->SendPendingReports());
+  second.reset();
+  EXPECT_FALSE(ProcessExists(second_pid));
 }
 
 TEST_F(SendProcessTest, GoesWhenTheProgramThatStartedItIsKilled) {
