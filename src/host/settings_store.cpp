@@ -3,15 +3,12 @@
 #include "host/log.h"
 #include "platform/ascii_text.h"
 #include "platform/paths.h"
-#include "platform/registry_file.h"
 #include "platform/text_format.h"
 
 #include <sys/utsname.h>
 
-#include <bit>
 #include <cstdint>
 #include <mutex>
-#include <string_view>
 
 namespace tolvex::host {
 
@@ -138,11 +135,7 @@ platform::ModuleHandle LoadProductModule(const std::string& name) {
 
 std::string TakeModuleString(const char16_t* module_string) {
   if (!module_string) return {};
-  // The module's strings are UTF-16 in the machine's byte order, which is little-endian.
-  static_assert(std::endian::native == std::endian::little);
-  const std::u16string_view units(module_string);
-  const std::string copy =
-      platform::Utf16LeToUtf8(std::string_view(reinterpret_cast<const char*>(units.data()), units.size() * 2));
+  const std::string copy = platform::Utf8FromUtf16(module_string);
   const StoreBinding* store = Store();
   if (store && store->free_local_string) store->free_local_string(module_string);
   return copy;

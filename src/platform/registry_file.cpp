@@ -16,50 +16,14 @@ namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-void AppendUtf8(char32_t c, std::string* out) {
-  if (c < 0x80) {
-    *out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    *out += static_cast<char>(0xC0 | (c >> 6));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    *out += static_cast<char>(0xE0 | (c >> 12));
-    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    *out += static_cast<char>(0xF0 | (c >> 18));
-    *out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-}  // namespace
-
+// UTF-16LE bytes to UTF-8; an odd last byte is ignored.
 std::string Utf16LeToUtf8(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  const auto unit = [&](size_t i) {
-    return static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                 (static_cast<unsigned char>(bytes[i + 1]) << 8));
-  };
-  size_t i = 0;
-  if (bytes.size() >= 2 && unit(0) == 0xFEFF) i = 2;
-  for (; i + 1 < bytes.size(); i += 2) {
-    const char16_t c = unit(i);
-    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
-      AppendUtf8(0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (unit(i + 2) - 0xDC00), &text);
-      i += 2;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      AppendUtf8(0xFFFD, &text);
-    } else {
-      AppendUtf8(c, &text);
-    }
-  }
-  return text;
+  std::u16string units(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < units.size(); ++i)
+    units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                     (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+  return Utf8FromUtf16(units);
 }
-
-namespace {
 
 std::string DecodeText(std::string_view bytes) {
   if (bytes.starts_with("\xFF\xFE")) return Utf16LeToUtf8(bytes.substr(2));

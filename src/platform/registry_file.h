@@ -53,9 +53,4 @@ std::optional<uint32_t> ReadRegistryDword(RegHiveId hive, std::string_view key, 
 // A string value; nothing when missing or of another type.
 std::optional<std::string> ReadRegistryString(RegHiveId hive, std::string_view key, std::string_view name);
 
-// UTF-16LE to UTF-8 (the form of a ".reg" file saved as Unicode, and of the strings the
-// framework module returns). A byte order mark at the start is dropped, a lone surrogate
-// becomes U+FFFD and an odd last byte is ignored.
-std::string Utf16LeToUtf8(std::string_view bytes);
-
 }  // namespace tolvex::platform

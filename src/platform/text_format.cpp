@@ -73,6 +73,24 @@ std::string_view Utf16Head(std::string_view text, size_t units) {
   return text.substr(0, i);
 }
 
+void AppendUtf8(char32_t c, std::string* out) {
+  if (c < 0x80) {
+    *out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    *out += static_cast<char>(0xC0 | (c >> 6));
+    *out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *out += static_cast<char>(0xE0 | (c >> 12));
+    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *out += static_cast<char>(0xF0 | (c >> 18));
+    *out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
 }  // namespace
 
 size_t Utf16Length(std::string_view text) {
@@ -114,6 +132,24 @@ std::u16string Utf16Units(std::string_view text) {
     i += c.bytes;
   }
   return out;
+}
+
+std::string Utf8FromUtf16(std::u16string_view units) {
+  std::string text;
+  text.reserve(units.size());
+  size_t i = units.starts_with(u'\uFEFF') ? 1 : 0;
+  for (; i < units.size(); ++i) {
+    const char16_t c = units[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+      AppendUtf8(0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (units[i + 1] - 0xDC00), &text);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      AppendUtf8(0xFFFD, &text);
+    } else {
+      AppendUtf8(c, &text);
+    }
+  }
+  return text;
 }
 
 std::optional<std::string> TryFormatText(std::string_view format, std::initializer_list<FormatArg> list) {

@@ -55,5 +55,8 @@ size_t Utf16Length(std::string_view text);
 // The same text as valid UTF-8: each byte that the UTF-16 form reads as U+FFFD on its own
 // becomes the three bytes of U+FFFD; everything else stays as it is.
 std::string ValidUtf8(std::string_view text);
+// UTF-16 units back to UTF-8 (the module's strings, the registry file saved as Unicode):
+// a byte order mark at the start is dropped and a lone surrogate becomes U+FFFD.
+std::string Utf8FromUtf16(std::u16string_view units);
 
 }  // namespace tolvex::platform

@@ -2,13 +2,10 @@
 
 #include "host/tolvex_settings.h"
 #include "platform/error.h"
-#include "platform/registry_file.h"
 #include "platform/text_format.h"
 
-#include <bit>
 #include <cstdint>
 #include <set>
-#include <string_view>
 
 namespace tolvex::report {
 
@@ -20,13 +17,6 @@ constexpr size_t kAlphabetSize = 64;
 constexpr char16_t kFirstSymbol = 33;
 constexpr char16_t kLastSymbol = 126;
 constexpr size_t kTableSize = kLastSymbol - kFirstSymbol + 1;
-
-static_assert(std::endian::native == std::endian::little);
-
-// The UTF-8 text of UTF-16 units in the machine's (little-endian) byte order.
-std::string Utf8Text(std::u16string_view units) {
-  return platform::Utf16LeToUtf8(std::string_view(reinterpret_cast<const char*>(units.data()), units.size() * 2));
-}
 
 // The radix alphabet: 64 distinct characters; a character's position is its 6-bit value.
 std::u16string RadixAlphabet() {
@@ -70,7 +60,7 @@ std::string DecodeRadix64(const std::string& source) {
       accumulator &= (1u << pending) - 1;
     }
   }
-  return Utf8Text(result);
+  return platform::Utf8FromUtf16(result);
 }
 
 std::string SubstituteSymbols(const std::string& source) {
@@ -78,7 +68,7 @@ std::string SubstituteSymbols(const std::string& source) {
   std::u16string result = platform::Utf16Units(source);
   for (char16_t& c : result)
     if (c >= kFirstSymbol && c <= kLastSymbol) c = table[c - kFirstSymbol];
-  return Utf8Text(result);
+  return platform::Utf8FromUtf16(result);
 }
 
 }  // namespace tolvex::report

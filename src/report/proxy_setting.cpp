@@ -1,7 +1,6 @@
 #include "report/proxy_setting.h"
 
 #include "platform/ascii_text.h"
-#include "platform/space_trim.h"
 #include "platform/text_fields.h"
 
 #include <cstdint>
@@ -14,10 +13,8 @@ namespace {
 // A decimal 32-bit integer as the settings carry it (blanks around it and one sign in
 // front allowed); false when the text is not one.
 bool ReadDecimal(std::string_view text, int64_t& value) {
-  std::string_view digits = platform::TrimSpaces(text);
-  if (digits.starts_with('+') && !digits.substr(1).starts_with('-')) digits.remove_prefix(1);
   int64_t v = 0;
-  if (!platform::ParseDecimal(digits, &v) || v < INT32_MIN || v > INT32_MAX) return false;
+  if (!platform::ParseTrimmedDecimal(text, &v) || v < INT32_MIN || v > INT32_MAX) return false;
   value = v;
   return true;
 }

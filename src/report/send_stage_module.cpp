@@ -49,7 +49,7 @@ TLoadedStages LoadPackModule() { return {LoadModuleStage<IPackStage>(kPackModule
 const ISendStage& LoadedStage() {
   // Loaded once; a failed load is tried again by the next caller.
   static const ISendStage* stage = nullptr;
-  if (!stage) stage = LoadModuleStage<ISendStage>(kSendModuleName, kSendModuleEntry);
+  if (!stage) stage = LoadSendModule().send;
   return *stage;
 }
 

@@ -1,12 +1,9 @@
 #include "report/server_answer.h"
 
 #include "platform/error.h"
-#include "platform/registry_file.h"
 #include "platform/text_format.h"
 
 #include <algorithm>
-#include <bit>
-#include <string_view>
 
 namespace tolvex::report {
 
@@ -25,9 +22,7 @@ std::string ServerAnswerText(long status, const std::string& kept) {
   if (status < 200 || status > 299)
     throw Error("The server answered with status " + std::to_string(status), "EHttpProtocolError");
   // Through UTF-16 and back: every bad byte becomes one U+FFFD and a mark in front goes.
-  static_assert(std::endian::native == std::endian::little);
-  const std::u16string units = platform::Utf16Units(kept);
-  return platform::Utf16LeToUtf8(std::string_view(reinterpret_cast<const char*>(units.data()), units.size() * 2));
+  return platform::Utf8FromUtf16(platform::Utf16Units(kept));
 }
 
 }  // namespace tolvex::report
