@@ -23,8 +23,9 @@ void ShowReportDialog(report::TReportData& report) {
   }
   SwitchToWidgetApplication(display.platform.toLocal8Bit().constData());
   // Qt's accessibility bridge waits for its session-bus connection as it starts (the first
-  // control would start it otherwise): fontconfig reads its files on a pool thread meanwhile.
-  controls::PrepareFontConfiguration();
+  // control would start it otherwise): meanwhile fontconfig reads its files and the
+  // design's fonts are registered on a pool thread, which the font set-up then waits for.
+  controls::PrepareFonts();
   controls::StartAccessibilityBridge();
   controls::InstallFontSubstitutions();
   try {
