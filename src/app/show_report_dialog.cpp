@@ -10,6 +10,8 @@
 #include "ui/forms/dump_options_form.h"
 #include "ui/forms/report_send_handlers.h"
 
+#include <QApplication>
+
 #include <memory>
 
 namespace tolvex::app {
@@ -28,6 +30,11 @@ void ShowReportDialog(report::TReportData& report) {
   controls::PrepareFonts();
   controls::StartAccessibilityBridge();
   controls::InstallFontSubstitutions();
+  // Windows that set no font of their own (an edit box's context menu) use the design's
+  // system font, Segoe UI 9 pt. The text boxes, made before their parents give them the
+  // form's fonts, then lay out their empty documents in a face the form loads anyway
+  // rather than in Qt's default one.
+  QApplication::setFont(controls::FontFromPoints(QStringLiteral("Segoe UI"), 9));
   try {
     auto dialog = std::make_unique<forms::TfrmDumpOptions>(nullptr);
     dialog->SetOnReportSendRequest(forms::ReportSendRequestEvent(EventsContainer()));
