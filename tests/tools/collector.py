@@ -188,6 +188,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+    # Simultaneous reporters connect at once: with the default queue of 5 the kernel drops
+    # the connections beyond it, and each comes back only after a second's retransmission.
+    request_queue_size = 64
 
     def handle_error(self, request, client_address):
         sys.stderr.write("collector: connection from %s failed: %s\n" % (client_address, sys.exc_info()[1]))
