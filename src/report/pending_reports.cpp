@@ -373,7 +373,7 @@ std::optional<TPendingRecord> ParsePendingRecord(std::string_view text) {
     if (found == values.end()) return std::nullopt;
     record.Form.*field.field = found->second;
   }
-  const std::string archive_name = value_of("ArchiveName");
+  const std::string& archive_name = record.Form.ArchiveName;
   if (archive_name.empty() || archive_name.find('/') != std::string::npos) return std::nullopt;
   return record;
 }

@@ -2,7 +2,6 @@
 // and built into the silent program's module.
 #include "host/log.h"
 #include "host/settings_store.h"
-#include "platform/paths.h"
 #include "report/connection_ways.h"
 #include "report/kept_trace_lines.h"
 #include "report/pending_reports.h"
@@ -11,7 +10,6 @@
 #include "report/should_continue.h"
 #include "report/upload.h"
 #include "report/working_folder.h"
-#include "tolvex_handoff.h"
 
 #include <sys/stat.h>
 
